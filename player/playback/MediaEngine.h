@@ -1,0 +1,57 @@
+#pragma once
+// The player's media engine: one file at a time, opened without playing, then steered. The window
+// and the transport talk only to this interface; the program uses the GStreamer engine, the tests of
+// the transport and the status display a scripted fake.
+#include <QObject>
+#include <QString>
+
+class MediaEngine : public QObject
+{
+    Q_OBJECT
+public:
+    // Play states as the rest of the player reads them.
+    enum State { Stopped = 0, Paused = 1, Playing = 2, NoFile = 6 };
+
+    using QObject::QObject;
+    ~MediaEngine() override = default;
+
+    // Setting opens the file without starting it and returns once it is ready (or has failed), so
+    // MediaDuration is right in the next statement. Reading gives the path last set, empty when none.
+    virtual void setMediaFile(const QString &path) = 0;
+    virtual QString MediaFile() const = 0;
+
+    virtual double MediaDuration() const = 0;              // seconds; 0 when no file is open
+    virtual double MediaPosition() const = 0;              // seconds; 0 when no file is open
+    virtual void setMediaPosition(double seconds) = 0;
+    virtual int MediaState() const = 0;                    // one of State
+
+    virtual void MediaPlay() = 0;                          // start, or resume when paused
+    virtual void MediaPause() = 0;
+    virtual void MediaStop() = 0;
+
+    // Hundredths of a decibel: 0 is full level, -3000 is 30 dB down.
+    virtual void setMediaVolume(int hundredthsDb) = 0;
+    virtual int MediaVolume() const = 0;
+    // Hundredths of a decibel of attenuation: positive values attenuate the left channel, negative
+    // values the right one; 0 leaves both.
+    virtual void setMediaBalance(int hundredthsDb) = 0;
+    virtual int MediaBalance() const = 0;
+
+    // Start-up options: accepted and kept, nothing more is asked of them.
+    void setMediaOption1017(bool on) { option1017_ = on; }
+    bool MediaOption1017() const { return option1017_; }
+    void setMediaOption1018(bool on) { option1018_ = on; }
+    bool MediaOption1018() const { return option1018_; }
+    void setMediaOption1107(bool on) { option1107_ = on; }
+    bool MediaOption1107() const { return option1107_; }
+
+signals:
+    // Raised on the GUI thread whenever MediaState changes; the two values are the old and new state
+    // (handlers read MediaState themselves).
+    void MediaStateChanged(int oldState, int newState);
+
+private:
+    bool option1017_ = false;
+    bool option1018_ = false;
+    bool option1107_ = false;
+};

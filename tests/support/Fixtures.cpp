@@ -1,0 +1,98 @@
+#include "tests/support/Fixtures.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace fixtures {
+
+bool run(const QString &program, const QStringList &args, QByteArray *output)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForStarted(10000))
+        return false;
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000))
+        return false;
+    if (output)
+        *output = p.readAll();
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool makeToneWav(const QString &path, double seconds, double frequencyHz, int sampleRate, int channels)
+{
+    return run("sox", {"-n", "-r", QString::number(sampleRate), "-c", QString::number(channels),
+                       "-b", "16", path, "synth", QString::number(seconds), "sine",
+                       QString::number(frequencyHz), "vol", "0.5"});
+}
+
+bool makeMp3(const QString &path, double seconds, double frequencyHz, const QStringList &lameArgs)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return false;
+    const QString wav = dir.filePath("tone.wav");
+    if (!makeToneWav(wav, seconds, frequencyHz))
+        return false;
+    QStringList args{"--quiet"};
+    args += lameArgs.isEmpty() ? QStringList{"-b", "128"} : lameArgs;
+    args << wav << path;
+    return run("lame", args);
+}
+
+static void put32(QByteArray &b, quint32 v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        b.append(char((v >> shift) & 0xFF));
+}
+
+static void putVarLen(QByteArray &b, quint32 v)
+{
+    QByteArray bytes;
+    bytes.prepend(char(v & 0x7F));
+    while (v >>= 7)
+        bytes.prepend(char((v & 0x7F) | 0x80));
+    b.append(bytes);
+}
+
+bool makeMidi(const QString &path, double seconds)
+{
+    const quint32 ticksPerBeat = 480;               // 120 bpm: 960 ticks a second
+    const quint32 length = quint32(seconds * 960.0);
+    QByteArray track;
+    putVarLen(track, 0);
+    track.append("\xC0\x00", 2);                    // program 0: acoustic grand piano
+    putVarLen(track, 0);
+    track.append("\x90\x45\x64", 3);                // note on, A4, velocity 100
+    putVarLen(track, length);
+    track.append("\x80\x45\x40", 3);                // note off
+    putVarLen(track, 0);
+    track.append("\xFF\x2F\x00", 3);                // end of track
+
+    QByteArray file("MThd", 4);
+    put32(file, 6);
+    file.append("\x00\x00\x00\x01", 4);             // format 0, one track
+    file.append(char(ticksPerBeat >> 8)).append(char(ticksPerBeat & 0xFF));
+    file.append("MTrk", 4);
+    put32(file, quint32(track.size()));
+    file.append(track);
+    return writeAll(path, file);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+} // namespace fixtures
