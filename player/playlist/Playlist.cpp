@@ -1,0 +1,420 @@
+#include "player/playlist/Playlist.h"
+
+#include "player/playlist/RandomIndex.h"
+#include "player/playlist/SelectionOrder.h"
+#include "player/tags/clsMP3Info.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+const QString Playlist::kOpenFilter = QStringLiteral(
+    "MP3 Audio (*.mp3);;Wave Files (*.wav);;MIDI Files (*.mid);;PlayList (*.mpl);;All Files (*.*)");
+const QString Playlist::kSaveFilter = QStringLiteral("Playlist (*.mpl)");
+const QString Playlist::kFullMessage = QStringLiteral(
+    "The playlist is full: it holds at most %1 songs, so the rest were not added.")
+                                           .arg(PlaylistModel::kMaxSongs);
+
+namespace {
+
+enum class SongType { None, Mp3, WaveOrMidi };
+
+// The type is the last three characters, whatever comes before them (no dot needed).
+SongType typeOf(const QString &name)
+{
+    const QString type = name.right(3).toLower();
+    if (type == QLatin1String("mp3"))
+        return SongType::Mp3;
+    if (type == QLatin1String("wav") || type == QLatin1String("mid"))
+        return SongType::WaveOrMidi;
+    return SongType::None;
+}
+
+// Text of the given length from a 0-based start; a negative length (names too short for the
+// arithmetic) takes everything from the start.
+QString cut(const QString &text, qsizetype start, qsizetype length)
+{
+    return length < 0 ? text.mid(start) : text.mid(start, length);
+}
+
+// Directory entries sorted by name without regard to case; names that differ only in case keep a
+// fixed order among themselves.
+QStringList sortedEntries(const QDir &dir, QDir::Filters filters)
+{
+    const QStringList names = dir.entryList(filters, QDir::Unsorted);
+    std::vector<std::pair<QString, QString>> keyed;
+    keyed.reserve(size_t(names.size()));
+    for (const QString &name : names)
+        keyed.emplace_back(name.toCaseFolded(), name);
+    std::sort(keyed.begin(), keyed.end());
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (auto &entry : keyed)
+        sorted.append(std::move(entry.second));
+    return sorted;
+}
+
+QString joinPath(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+QStringList splitLines(const QByteArray &bytes)
+{
+    // CR LF, a lone CR and a lone LF all end a line; a last line without an ending still counts.
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        lines.append(QFile::decodeName(bytes.mid(start, i - start)));
+        if (c == '\r' && i + 1 < size && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        lines.append(QFile::decodeName(bytes.mid(start)));
+    return lines;
+}
+
+} // namespace
+
+// The songs one operation adds, appended to the model in one go when it ends.
+struct Playlist::Batch
+{
+    std::vector<PlaylistSong> songs;
+    std::unique_ptr<PlaylistProgress> progress;
+    bool full = false;
+    bool stopped = false;
+
+    // False once the walk or load should end: the playlist filled up or the user cancelled.
+    bool keepGoing()
+    {
+        if (!stopped && progress && !progress->KeepGoing(int(songs.size())))
+            stopped = true;
+        return !stopped && !full;
+    }
+};
+
+Playlist::Playlist(PlaylistHost &host) : host_(host) {}
+
+Playlist::~Playlist() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Adding
+
+PlaylistSong Playlist::makeSong(const QString &path)
+{
+    PlaylistSong song{path, {}, {}};
+    const qsizetype p = path.lastIndexOf(QLatin1Char('/')) + 1;  // 1-based position of the last "/"
+    if (typeOf(path) == SongType::Mp3) {
+        if (!SongInfo)
+            SongInfo = std::make_unique<clsMP3Info>();
+        try {
+            SongInfo->setFilename(path);
+            song.title = SongInfo->Title();
+            song.artist = SongInfo->Artist();
+        } catch (const std::runtime_error &) {
+            // A file that cannot be read is listed like a missing one: by its name. Playing it
+            // later is the media engine's business.
+            song.title.clear();
+            song.artist.clear();
+        }
+        if (song.title.isEmpty())
+            song.title = cut(path, p, path.size() - p - 4);  // the file name without ".mp3"
+    } else {
+        song.title = cut(path, 0, path.size() - 4);  // the whole path without its last four characters
+        if (path.size() < 4)
+            song.title = path.mid(p);
+        song.artist = QStringLiteral("Unknown");
+    }
+    return song;
+}
+
+bool Playlist::addSong(Batch &batch, const QString &path)
+{
+    if (typeOf(path) == SongType::None)
+        return false;
+    if (model_.Count() + int(batch.songs.size()) >= PlaylistModel::kMaxSongs) {
+        batch.full = true;
+        return false;
+    }
+    batch.songs.push_back(makeSong(path));
+    return true;
+}
+
+void Playlist::finish(Batch &batch)
+{
+    model_.Append(std::move(batch.songs));
+    batch.songs.clear();
+    batch.progress.reset();
+    if (batch.full)
+        host_.ShowMessage(kFullMessage);
+}
+
+bool Playlist::AddSong(const QString &path)
+{
+    Batch batch;
+    const bool added = addSong(batch, path);
+    finish(batch);
+    return added;
+}
+
+void Playlist::walkFolder(Batch &batch, const QString &path)
+{
+    // An explicit stack instead of recursion, so that a deep tree cannot exhaust the call stack; and
+    // every real folder is walked once at most, so a symbolic link that loops back ends the descent.
+    struct Frame
+    {
+        QString folder;
+        QStringList subfolders;
+        qsizetype next = 0;
+    };
+    QSet<QString> walked;
+    std::vector<Frame> stack;
+    const auto enter = [&](QString folder) {
+        if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+            folder.chop(1);
+        const QString real = QFileInfo(folder).canonicalFilePath();
+        if (real.isEmpty() || walked.contains(real))
+            return;
+        walked.insert(real);
+        // A folder that cannot be read lists nothing and so adds nothing.
+        QStringList subfolders = sortedEntries(QDir(folder), QDir::Dirs | QDir::NoDotAndDotDot);
+        stack.push_back(Frame{std::move(folder), std::move(subfolders), 0});
+    };
+
+    enter(path);
+    while (!stack.empty() && batch.keepGoing()) {
+        Frame &top = stack.back();
+        if (top.next < top.subfolders.size()) {
+            const QString sub = joinPath(top.folder, top.subfolders[top.next++]);
+            enter(sub);  // may grow the stack: top is not used after this
+            continue;
+        }
+        const QString folder = std::move(top.folder);
+        stack.pop_back();
+        for (const QString &name : sortedEntries(QDir(folder), QDir::Files)) {
+            if (typeOf(name) != SongType::None)
+                addSong(batch, joinPath(folder, name));
+            if (!batch.keepGoing())
+                return;
+        }
+    }
+}
+
+void Playlist::AddFolder(const QString &path)
+{
+    Batch batch;
+    batch.progress = host_.StartProgress(QStringLiteral("Adding songs..."));
+    walkFolder(batch, path);
+    finish(batch);
+}
+
+QString Playlist::UpOneDir(const QString &sPathName)
+{
+    const qsizetype a = sPathName.lastIndexOf(QLatin1Char('/'));
+    if (a < 0)
+        return sPathName;  // nothing above a bare name that we know of
+    const QString r = sPathName.left(a);
+    return r.isEmpty() ? QStringLiteral("/") : r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Playlist files
+
+void Playlist::LoadPlaylist(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile() || info.isHidden())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("Unable to open the playlist \"%1\": %2")
+                                     .arg(path, file.errorString()).toStdString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw std::runtime_error(QStringLiteral("Unable to read the playlist \"%1\": %2")
+                                     .arg(path, file.errorString()).toStdString());
+    file.close();
+
+    Batch batch;
+    batch.progress = host_.StartProgress(QStringLiteral("Loading the playlist..."));
+    for (const QString &line : splitLines(bytes)) {
+        addSong(batch, line);
+        if (!batch.keepGoing())
+            break;
+    }
+    finish(batch);
+    if (model_.Count() >= 1)
+        host_.ShowCurrentSong(1);
+}
+
+void Playlist::SavePlaylist(const QString &path) const
+{
+    QByteArray bytes;
+    for (int n = 1; n <= model_.Count(); ++n)
+        bytes += QFile::encodeName(model_.Path(n)) + "\r\n";
+    QSaveFile file(path);
+    const auto fail = [&](const QString &reason) {
+        throw std::runtime_error(QStringLiteral("Unable to save the playlist \"%1\": %2")
+                                     .arg(path, reason).toStdString());
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        fail(file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        fail(reason);
+    }
+    if (!file.commit())
+        fail(file.errorString());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reorders
+
+std::vector<QString> Playlist::column(int which) const
+{
+    std::vector<QString> texts;
+    texts.reserve(size_t(model_.Count()));
+    for (int n = 1; n <= model_.Count(); ++n)
+        texts.push_back(which == PlaylistModel::TitleColumn ? model_.Title(n) : model_.Artist(n));
+    return texts;
+}
+
+void Playlist::SortByTitle()
+{
+    model_.Permute(SelectionOrder(CaseInsensitiveRanks(column(PlaylistModel::TitleColumn))));
+}
+
+void Playlist::SortByArtist()
+{
+    model_.Permute(SelectionOrder(
+        CaseInsensitiveRanks(column(PlaylistModel::ArtistColumn), column(PlaylistModel::TitleColumn))));
+}
+
+void Playlist::SortByFilename()
+{
+    const QStringList paths = model_.Filenames();
+    const std::vector<int> order = SelectionOrder(CaseInsensitiveRanks({paths.begin(), paths.end()}));
+    QStringList sorted;
+    sorted.reserve(paths.size());
+    for (int from : order)
+        sorted.append(paths[from]);
+    rebuild(sorted);
+}
+
+void Playlist::Randomize()
+{
+    // Each position swaps with one drawn from the whole list; the generator is not reseeded, so the
+    // order follows from the generator's state alone.
+    QStringList paths = model_.Filenames();
+    const int n = int(paths.size());
+    for (int i = 0; i < n; ++i) {
+        const int a = RandomIndex(int16_t(n - 1));
+        paths.swapItemsAt(a, i);
+    }
+    rebuild(paths);
+}
+
+void Playlist::ReverseOrder()
+{
+    QStringList paths = model_.Filenames();
+    std::reverse(paths.begin(), paths.end());
+    rebuild(paths);
+}
+
+void Playlist::rebuild(const QStringList &paths)
+{
+    // Every path was accepted when it was added, so every one comes back as a row; titles and
+    // artists are read afresh (a tag edited meanwhile shows its new text).
+    std::vector<PlaylistSong> songs;
+    songs.reserve(size_t(paths.size()));
+    for (const QString &path : paths)
+        songs.push_back(makeSong(path));
+    model_.ReplaceAll(std::move(songs));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Removing
+
+void Playlist::DeleteSong(int n)
+{
+    if (n < 1 || n > model_.Count())
+        return;
+    if (host_.bConfirmDelete()) {
+        const QString text = QStringLiteral("Are you sure you want to remove this song from your playlist?\r\n"
+                                            "The song will still be on your computer at:\r\n")
+                             + model_.Path(n);
+        if (!host_.AskYesNo(QStringLiteral("Are you sure?"), text))
+            return;
+    }
+    model_.RemoveSong(n);
+}
+
+void Playlist::Clear()
+{
+    model_.Clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+template <typename Command>
+void Playlist::guarded(Command command)
+{
+    try {
+        command();
+    } catch (const std::exception &e) {
+        host_.ShowMessage(QString::fromUtf8(e.what()));
+    }
+}
+
+void Playlist::OpenCommand()
+{
+    guarded([this] {
+        const QString name = host_.OpenFileName(kOpenFilter);
+        if (name.isEmpty())
+            return;
+        if (name.right(3).compare(QLatin1String("mpl"), Qt::CaseInsensitive) == 0)
+            LoadPlaylist(name);
+        else
+            AddSong(name);  // a refused type is ignored without a message
+    });
+}
+
+void Playlist::SaveCommand()
+{
+    guarded([this] {
+        const QString name = host_.SaveFileName(kSaveFilter);
+        if (!name.isEmpty())
+            SavePlaylist(name);
+    });
+}
+
+void Playlist::DropFiles(const QStringList &paths)
+{
+    guarded([&] {
+        Batch batch;
+        batch.progress = host_.StartProgress(QStringLiteral("Adding songs..."));
+        for (const QString &path : paths) {
+            if (QFileInfo(path).isDir())
+                walkFolder(batch, path);
+            else
+                addSong(batch, path);
+            if (!batch.keepGoing())
+                break;
+        }
+        finish(batch);
+    });
+}

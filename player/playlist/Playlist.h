@@ -1,0 +1,96 @@
+#pragma once
+// The playlist's procedures: adding songs, files and folders, playlist files, the reorders and the
+// removals. They work on the PlaylistModel they own and reach the window only through a
+// PlaylistHost. No widget here.
+//
+// One difference from a pair of separate lists: AddSong appends the path together with the row
+// (the model keeps them in one record), so callers never append to lstFilenames themselves.
+//
+// Errors: LoadPlaylist and SavePlaylist throw std::runtime_error (what() is the message) and then
+// have changed nothing. The commands (OpenCommand, SaveCommand, DropFiles) are event handlers:
+// they catch every error and show it through the host.
+#include "player/playlist/PlaylistHost.h"
+#include "player/playlist/PlaylistModel.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class clsMP3Info;
+
+class Playlist
+{
+public:
+    // The host must outlive the playlist.
+    explicit Playlist(PlaylistHost &host);
+    ~Playlist();
+    Playlist(const Playlist &) = delete;
+    Playlist &operator=(const Playlist &) = delete;
+
+    PlaylistModel &model() { return model_; }
+    const PlaylistModel &model() const { return model_; }
+
+    // The filters of the open dialog (five entries) and the save dialog (one), in QFileDialog form.
+    static const QString kOpenFilter;
+    static const QString kSaveFilter;
+    static const QString kFullMessage;
+
+    // --- adding ---
+    // Appends a row for path (title and artist from its tag or its name) with path beside it. False
+    // when its type is not MP3, wave or MIDI (last three characters, any case), or when the playlist
+    // is full (the user is told).
+    bool AddSong(const QString &path);
+    // Appends every song of the folder tree under path: in each folder its subfolders first, each
+    // one completely, then its own files; both by name ignoring case, hidden entries left out.
+    // A folder reached again through a symbolic link is not walked again; unreadable folders add
+    // nothing.
+    void AddFolder(const QString &path);
+    // The parent folder: "/music/rock" -> "/music", "/music" -> "/", "/" -> "/".
+    static QString UpOneDir(const QString &sPathName);
+
+    // --- playlist files ---
+    // Appends the songs listed in the file (a missing file, a folder or a hidden file: nothing
+    // happens), then makes song 1 current when the playlist is not empty. Throws when the file
+    // cannot be read; nothing is added then.
+    void LoadPlaylist(const QString &path);
+    // Writes every path followed by CR LF, replacing the file atomically. Throws on failure; the
+    // old file is then untouched.
+    void SavePlaylist(const QString &path) const;
+
+    // --- reorders (the "Sort By" submenu) ---
+    void SortByArtist();    // artist, then title; rows swap texts in place
+    void SortByTitle();     // title; rows swap texts in place
+    void SortByFilename();  // full path; rows rebuilt
+    void Randomize();       // RandomIndex swaps; rows rebuilt
+    void ReverseOrder();    // rows rebuilt
+
+    // --- removing ---
+    // Removes song n (1-based) after the confirmation box when bConfirmDelete is on. An n outside
+    // the playlist (0: no song selected) does nothing.
+    void DeleteSong(int n);
+    void Clear();
+
+    // --- commands (event handlers: they catch and report every error) ---
+    void OpenCommand();   // "Open" / "&Open": a playlist file is loaded, any other file added
+    void SaveCommand();   // "Save" / "&Save"
+    // Files and folders dropped from a file manager, in the order delivered: a folder (as the file
+    // system says) is walked, anything else goes to AddSong.
+    void DropFiles(const QStringList &paths);
+
+private:
+    struct Batch;
+    bool addSong(Batch &batch, const QString &path);
+    void walkFolder(Batch &batch, const QString &path);
+    void finish(Batch &batch);
+    PlaylistSong makeSong(const QString &path);
+    void rebuild(const QStringList &paths);
+    std::vector<QString> column(int which) const;
+    template <typename Command> void guarded(Command command);
+
+    PlaylistHost &host_;
+    PlaylistModel model_;
+    std::unique_ptr<clsMP3Info> SongInfo;  // created on first use, reused for every song
+};

@@ -1,0 +1,86 @@
+#include "player/playlist/PlaylistDialogs.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
+
+namespace playlist_dialogs {
+
+QString OpenFileName(QWidget *parent, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+}
+
+QString SaveFileName(QWidget *parent, const QString &filter)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(QStringLiteral("mpl"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+bool AskYesNo(QWidget *parent, const QString &title, const QString &text)
+{
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+           == QMessageBox::Yes;
+}
+
+void ShowMessage(QWidget *parent, const QString &text)
+{
+    QMessageBox::warning(parent, QStringLiteral("Quenlo"), text, QMessageBox::Ok);
+}
+
+namespace {
+
+class ProgressDialog : public PlaylistProgress
+{
+public:
+    ProgressDialog(QWidget *parent, const QString &label) : parent_(parent), label_(label) { clock_.start(); }
+
+    bool KeepGoing(int songsSoFar) override
+    {
+        // Checking the clock is cheap; the dialog and the event loop are visited a few times a
+        // second at most, so they do not slow the walk down.
+        if (clock_.elapsed() < nextCheck_)
+            return !cancelled_;
+        nextCheck_ = clock_.elapsed() + 50;
+        if (!dialog_ && clock_.elapsed() >= 500) {
+            dialog_ = std::make_unique<QProgressDialog>(label_, QStringLiteral("Cancel"), 0, 0, parent_);
+            dialog_->setWindowModality(Qt::WindowModal);
+            dialog_->setMinimumDuration(0);
+            dialog_->setAutoClose(false);
+            dialog_->setAutoReset(false);
+            dialog_->show();
+        }
+        if (dialog_) {
+            dialog_->setLabelText(QStringLiteral("%1\n%2 songs").arg(label_).arg(songsSoFar));
+            QApplication::processEvents();
+            cancelled_ = cancelled_ || dialog_->wasCanceled();
+        }
+        return !cancelled_;
+    }
+
+private:
+    QPointer<QWidget> parent_;
+    QString label_;
+    QElapsedTimer clock_;
+    qint64 nextCheck_ = 0;
+    std::unique_ptr<QProgressDialog> dialog_;
+    bool cancelled_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<PlaylistProgress> StartProgress(QWidget *parent, const QString &label)
+{
+    return std::make_unique<ProgressDialog>(parent, label);
+}
+
+} // namespace playlist_dialogs

@@ -1,0 +1,28 @@
+#pragma once
+// Stock implementations of PlaylistHost's dialog members, for the window to call in one line each:
+// the common open and save dialogs, the delete confirmation, the message box and the progress
+// dialog of a long walk or load.
+#include "player/playlist/PlaylistHost.h"
+
+#include <QString>
+
+#include <memory>
+
+class QWidget;
+
+namespace playlist_dialogs {
+
+// The open dialog: one file; "" when cancelled.
+QString OpenFileName(QWidget *parent, const QString &filter);
+// The save dialog: asks before replacing a file, and adds ".mpl" to a name typed without a suffix so
+// that the open command later recognises the file as a playlist; "" when cancelled.
+QString SaveFileName(QWidget *parent, const QString &filter);
+// Question icon, Yes and No, Yes the default.
+bool AskYesNo(QWidget *parent, const QString &title, const QString &text);
+// Warning icon, OK only, the program's name as title.
+void ShowMessage(QWidget *parent, const QString &text);
+// A window-modal progress dialog with Cancel that appears only once the work has taken half a
+// second; while it shows, pending events (painting, timer ticks) run between files.
+std::unique_ptr<PlaylistProgress> StartProgress(QWidget *parent, const QString &label);
+
+} // namespace playlist_dialogs

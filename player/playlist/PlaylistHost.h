@@ -1,0 +1,47 @@
+#pragma once
+// What the playlist needs of the main window: the transport's two procedures, two fields of the
+// player state, the common dialogs and message boxes, and the pop-up menu. The window implements
+// it (PlaylistDialogs.h has the stock dialogs for the dialog members); the playlist never sees the
+// window, and tests give it a fake.
+#include <QPoint>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+// A long folder walk or playlist load reports to one of these as it goes.
+class PlaylistProgress
+{
+public:
+    virtual ~PlaylistProgress() = default;
+    // Called often (after every file); songsSoFar counts the songs found up to now. Returns false
+    // when the user asked to stop: the operation then ends, keeping the songs found so far.
+    virtual bool KeepGoing(int songsSoFar) = 0;
+};
+
+class PlaylistHost
+{
+public:
+    virtual ~PlaylistHost() = default;
+
+    // --- transport and player state ---
+    virtual int16_t CurrentSong() const = 0;
+    virtual void ShowCurrentSong(int16_t index) = 0;  // make index current, open it, don't play
+    virtual void PlaySong(int16_t index) = 0;         // make index current and play it
+    virtual bool bConfirmDelete() const = 0;          // ask before removing a song
+
+    // --- dialogs (all modal) ---
+    // The open dialog with the given filter ("Text (*.x);;Text (*.y)"); "" when cancelled.
+    virtual QString OpenFileName(const QString &filter) = 0;
+    // The save dialog with the given filter; "" when cancelled.
+    virtual QString SaveFileName(const QString &filter) = 0;
+    // A question box with the question icon, Yes and No, Yes the default; true for Yes.
+    virtual bool AskYesNo(const QString &title, const QString &text) = 0;
+    // A message box with an OK button that tells the user why something could not be done.
+    virtual void ShowMessage(const QString &text) = 0;
+    // Progress for a walk or load that may take long; may return nullptr (no progress shown).
+    virtual std::unique_ptr<PlaylistProgress> StartProgress(const QString &label) = 0;
+
+    // --- the list's pop-up menu (mnuSort) at a point in global screen coordinates ---
+    virtual void ShowPlaylistMenu(const QPoint &globalPos) = 0;
+};

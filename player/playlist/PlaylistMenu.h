@@ -1,0 +1,44 @@
+#pragma once
+// The playlist's pop-up menu mnuSort ("Sort"), never shown in a menu bar. Every item is a QAction
+// whose objectName is the item's name (mnuOpen, mnuSortBy, mnuBar4, ...), so the window and tests
+// find them by name. ConnectTo wires the items the playlist handles itself; the window connects
+// mnuHidePlaylist, mnuFileInfo and the three mnuPref items.
+#include <QMenu>
+
+class Playlist;
+class PlaylistView;
+
+class PlaylistMenu : public QMenu
+{
+    Q_OBJECT
+public:
+    explicit PlaylistMenu(QWidget *parent = nullptr);
+
+    // Open, Save, Clear, Delete (of the view's selected song) and the five "Sort By" items.
+    void ConnectTo(Playlist &playlist, PlaylistView &view);
+
+    // Owned by the menu (Qt parent tree).
+    QAction *mnuOpen;
+    QAction *mnuSave;
+    QAction *mnuBar;
+    QAction *mnuClear;
+    QAction *mnuDelete;
+    QAction *mnuBar2;
+    QAction *mnuHidePlaylist;  // checkable: checked while the playlist is hidden
+    QAction *mnuBar6;
+    QMenu *mnuSortByMenu;
+    QAction *mnuSortBy;        // the submenu's own item
+    QAction *mnuArtist;
+    QAction *mnuTitle;
+    QAction *mnuFilename;
+    QAction *mnuBar4;
+    QAction *mnuRandom;
+    QAction *mnuReverse;
+    QAction *mnuBar3;
+    QAction *mnuFileInfo;
+    QMenu *mnuPrefMenu;
+    QAction *mnuPref;          // the submenu's own item
+    QAction *mnuFont;
+    QAction *mnuFontColor;
+    QAction *mnuBackColor;
+};

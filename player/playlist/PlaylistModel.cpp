@@ -1,0 +1,162 @@
+#include "player/playlist/PlaylistModel.h"
+
+#include <algorithm>
+#include <utility>
+
+PlaylistModel::PlaylistModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+QString PlaylistModel::Number(int n) const
+{
+    return valid(n) ? QString::number(n) : QString();
+}
+
+QString PlaylistModel::Title(int n) const
+{
+    return valid(n) ? rows_[size_t(n - 1)].song.title : QString();
+}
+
+QString PlaylistModel::Artist(int n) const
+{
+    return valid(n) ? rows_[size_t(n - 1)].song.artist : QString();
+}
+
+QString PlaylistModel::Path(int n) const
+{
+    return valid(n) ? rows_[size_t(n - 1)].song.path : QString();
+}
+
+bool PlaylistModel::IsBold(int n) const
+{
+    return valid(n) && rows_[size_t(n - 1)].bold;
+}
+
+QStringList PlaylistModel::Filenames() const
+{
+    QStringList paths;
+    paths.reserve(Count());
+    for (const Row &row : rows_)
+        paths.append(row.song.path);
+    return paths;
+}
+
+void PlaylistModel::Append(std::vector<PlaylistSong> songs)
+{
+    if (songs.empty())
+        return;
+    const int first = Count();
+    beginInsertRows({}, first, first + int(songs.size()) - 1);
+    rows_.reserve(rows_.size() + songs.size());
+    for (PlaylistSong &song : songs)
+        rows_.push_back(Row{std::move(song), false});
+    endInsertRows();
+}
+
+void PlaylistModel::RemoveSong(int n)
+{
+    if (!valid(n))
+        return;
+    beginRemoveRows({}, n - 1, n - 1);
+    rows_.erase(rows_.begin() + (n - 1));
+    endRemoveRows();
+    // The "Number" texts of the rows below changed with their positions.
+    if (n <= Count())
+        emit dataChanged(index(n - 1, NumberColumn), index(Count() - 1, NumberColumn), {Qt::DisplayRole});
+}
+
+void PlaylistModel::Clear()
+{
+    if (rows_.empty())
+        return;
+    beginResetModel();
+    rows_.clear();
+    endResetModel();
+}
+
+void PlaylistModel::ReplaceAll(std::vector<PlaylistSong> songs)
+{
+    beginResetModel();
+    rows_.clear();
+    rows_.reserve(songs.size());
+    for (PlaylistSong &song : songs)
+        rows_.push_back(Row{std::move(song), false});
+    endResetModel();
+}
+
+void PlaylistModel::Permute(const std::vector<int> &order)
+{
+    if (order.size() != rows_.size() || rows_.empty())
+        return;
+    std::vector<PlaylistSong> moved;
+    moved.reserve(rows_.size());
+    for (int from : order)
+        moved.push_back(std::move(rows_[size_t(from)].song));
+    for (size_t i = 0; i < rows_.size(); ++i)
+        rows_[i].song = std::move(moved[i]);
+    emit dataChanged(index(0, TitleColumn), index(Count() - 1, ArtistColumn), {Qt::DisplayRole});
+}
+
+void PlaylistModel::SetSongTexts(int n, const QString &title, const QString &artist)
+{
+    if (!valid(n))
+        return;
+    rows_[size_t(n - 1)].song.title = title;
+    rows_[size_t(n - 1)].song.artist = artist;
+    emit dataChanged(index(n - 1, TitleColumn), index(n - 1, ArtistColumn), {Qt::DisplayRole});
+}
+
+void PlaylistModel::setSongBold(int n, bool bold)
+{
+    if (!valid(n) || rows_[size_t(n - 1)].bold == bold)
+        return;
+    rows_[size_t(n - 1)].bold = bold;
+    emit dataChanged(index(n - 1, NumberColumn), index(n - 1, ArtistColumn), {BoldRole});
+}
+
+int PlaylistModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : Count();
+}
+
+int PlaylistModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant PlaylistModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= Count() || index.column() >= ColumnCount)
+        return {};
+    const Row &row = rows_[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case NumberColumn: return QString::number(index.row() + 1);
+        case TitleColumn: return row.song.title;
+        case ArtistColumn: return row.song.artist;
+        }
+        return {};
+    case BoldRole:
+        return row.bold;
+    default:
+        return {};
+    }
+}
+
+QVariant PlaylistModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case NumberColumn: return QStringLiteral("Number");
+    case TitleColumn: return QStringLiteral("SongTitle");
+    case ArtistColumn: return QStringLiteral("Artist");
+    }
+    return {};
+}
+
+Qt::ItemFlags PlaylistModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The playlist: one row per song with its number, title and artist, and beside every row the full
+// path of its file. Keeping the path inside the row makes the list of rows and the list of paths
+// (lstFilenames) aligned by construction; the number of a row is its position, so numbering never
+// goes stale either.
+//
+// Positions in this interface are 1-based song numbers (1 ... Count()), as everywhere in the player;
+// the Qt model interface underneath uses 0-based rows. Every change is announced once per operation
+// (one insert, remove, reset or data-changed notice), never once per row, so big imports and sorts
+// stay cheap for the view. The model never sorts by itself.
+#include <QAbstractTableModel>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+struct PlaylistSong
+{
+    QString path;    // exactly the text the song was added with
+    QString title;
+    QString artist;
+};
+
+class PlaylistModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    // Positions and counts are 16-bit signed integers in the player.
+    static constexpr int kMaxSongs = 32767;
+
+    enum Column { NumberColumn = 0, TitleColumn = 1, ArtistColumn = 2, ColumnCount = 3 };
+    // True for the rows drawn bold (the current song).
+    static constexpr int BoldRole = Qt::UserRole + 1;
+
+    explicit PlaylistModel(QObject *parent = nullptr);
+
+    // --- reading (n is 1-based; n outside 1 ... Count() yields empty text / false) ---
+    int Count() const { return int(rows_.size()); }
+    QString Number(int n) const;   // the "Number" text: the decimal form of n
+    QString Title(int n) const;
+    QString Artist(int n) const;
+    QString Path(int n) const;     // entry n - 1 of lstFilenames
+    bool IsBold(int n) const;
+    QStringList Filenames() const; // lstFilenames, in playlist order
+
+    // --- changing ---
+    // Appends the songs after the last row, in order; the caller keeps the count within kMaxSongs.
+    void Append(std::vector<PlaylistSong> songs);
+    // Removes song n; the rows below move up (and so are renumbered). Bold stays with its song.
+    void RemoveSong(int n);
+    void Clear();
+    // Replaces every row (a rebuild): no row is bold afterwards.
+    void ReplaceAll(std::vector<PlaylistSong> songs);
+    // Rearranges the songs so that position i holds the song that stood at order[i] (0-based);
+    // order must be a permutation of 0 ... Count() - 1. Bold and selection belong to positions,
+    // so they stay where they are while the songs move under them.
+    void Permute(const std::vector<int> &order);
+    // The file-info command's rewrite of one row's texts.
+    void SetSongTexts(int n, const QString &title, const QString &artist);
+    void setSongBold(int n, bool bold);
+
+    // --- QAbstractTableModel ---
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    struct Row
+    {
+        PlaylistSong song;
+        bool bold = false;
+    };
+    bool valid(int n) const { return n >= 1 && n <= Count(); }
+
+    std::vector<Row> rows_;
+};

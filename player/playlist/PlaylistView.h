@@ -1,0 +1,41 @@
+#pragma once
+// The playlist list view lstPlayList1: three columns over the PlaylistModel, the current song drawn
+// bold, files and folders dropped from a file manager, the Delete key, the right click that
+// selects the row under the pointer and opens the playlist menu, and the double click that plays
+// the selected song. It never sorts its rows.
+#include <QTreeView>
+
+#include <cstdint>
+
+class Playlist;
+class PlaylistHost;
+
+class PlaylistView : public QTreeView
+{
+    Q_OBJECT
+public:
+    // Column widths in twips, as the window's layout gives them.
+    static constexpr int kNumberWidth = 375;
+    static constexpr int kTitleWidth = 2100;
+    static constexpr int kArtistWidth = 1000;
+
+    // Both must outlive the view; the view shows playlist.model().
+    PlaylistView(Playlist &playlist, PlaylistHost &host, QWidget *parent = nullptr);
+
+    // The selected song: the selected row's "Number" as an integer; 0 when no row is selected.
+    int SelectedSong() const;
+    // Makes song n the only selected row and scrolls it into view (n outside the list: nothing).
+    void selectAndShowSong(int n);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    Playlist &playlist_;
+    PlaylistHost &host_;
+};
