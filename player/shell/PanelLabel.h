@@ -1,0 +1,26 @@
+#pragma once
+// A picture panel or text label of the skinned window that keeps its mouse presses: a press on it
+// never reaches the window background (so it never drags the window) and is told with its button
+// and the pointer's screen position, for the panels that open a pop-up menu.
+#include <QLabel>
+#include <QPointF>
+
+class PanelLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit PanelLabel(QWidget *parent = nullptr);
+
+    // Shows the picture unscaled and takes its size, as a skinned panel does.
+    void setPicture(const QPixmap &picture);
+
+signals:
+    void pressed(Qt::MouseButton button, QPointF globalPos);
+    void released(Qt::MouseButton button);
+    void clicked(); // the left button went up over the label
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+};
