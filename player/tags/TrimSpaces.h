@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+
+namespace tagtext {
+
+// Song texts are trimmed of the space character only: tabs and NUL bytes are part of the text.
+inline QString trimSpaces(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace tagtext
