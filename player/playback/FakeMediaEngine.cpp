@@ -1,0 +1,69 @@
+#include "player/playback/FakeMediaEngine.h"
+
+void FakeMediaEngine::scriptState(int state)
+{
+    changeState(state);
+}
+
+void FakeMediaEngine::changeState(int state)
+{
+    if (state == state_)
+        return;
+    const int old = state_;
+    state_ = state;
+    emit MediaStateChanged(old, state);
+}
+
+void FakeMediaEngine::setMediaFile(const QString &path)
+{
+    calls_.append(QStringLiteral("MediaFile ") + path);
+    position_ = 0;
+    if (path.isEmpty() || unplayable_.contains(path)) {
+        file_.clear();
+        duration_ = 0;
+        changeState(NoFile);
+        return;
+    }
+    file_ = path;
+    duration_ = durations_.value(path, defaultDuration_);
+    changeState(Stopped);
+}
+
+void FakeMediaEngine::setMediaPosition(double seconds)
+{
+    calls_.append(QStringLiteral("MediaPosition ") + QString::number(seconds));
+    position_ = seconds;
+}
+
+void FakeMediaEngine::MediaPlay()
+{
+    calls_.append(QStringLiteral("MediaPlay"));
+    if (!file_.isEmpty())
+        changeState(Playing);
+}
+
+void FakeMediaEngine::MediaPause()
+{
+    calls_.append(QStringLiteral("MediaPause"));
+    if (state_ == Playing)
+        changeState(Paused);
+}
+
+void FakeMediaEngine::MediaStop()
+{
+    calls_.append(QStringLiteral("MediaStop"));
+    if (!file_.isEmpty())
+        changeState(Stopped);
+}
+
+void FakeMediaEngine::setMediaVolume(int hundredthsDb)
+{
+    calls_.append(QStringLiteral("MediaVolume ") + QString::number(hundredthsDb));
+    volume_ = hundredthsDb;
+}
+
+void FakeMediaEngine::setMediaBalance(int hundredthsDb)
+{
+    calls_.append(QStringLiteral("MediaBalance ") + QString::number(hundredthsDb));
+    balance_ = hundredthsDb;
+}

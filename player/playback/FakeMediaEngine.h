@@ -1,0 +1,60 @@
+#pragma once
+// A scripted media engine for the tests of the transport and the status display: no sound, no
+// clock. Opening, playing, pausing and stopping change the state as a real engine would (and
+// announce it); the test sets durations, positions and states by hand and reads back every command
+// the player gave, in order.
+#include "player/playback/MediaEngine.h"
+
+#include <QHash>
+#include <QStringList>
+
+class FakeMediaEngine : public MediaEngine
+{
+public:
+    using MediaEngine::MediaEngine;
+
+    // --- script ---
+    // The length a file reports once it is opened (others report defaultDuration).
+    void setDurationFor(const QString &path, double seconds) { durations_.insert(path, seconds); }
+    void setDefaultDuration(double seconds) { defaultDuration_ = seconds; }
+    // A path that fails to open: the engine keeps no file and reports state 6.
+    void setUnplayable(const QString &path) { unplayable_.append(path); }
+    // Changes what the engine reports now, without recording a command.
+    void scriptDuration(double seconds) { duration_ = seconds; }
+    void scriptPosition(double seconds) { position_ = seconds; }
+    void scriptState(int state);   // announces the change like the real engine
+
+    // Commands received, in order: "MediaFile <path>", "MediaPlay", "MediaPause", "MediaStop",
+    // "MediaPosition <seconds>", "MediaVolume <n>", "MediaBalance <n>".
+    const QStringList &calls() const { return calls_; }
+    void clearCalls() { calls_.clear(); }
+
+    // --- MediaEngine ---
+    void setMediaFile(const QString &path) override;
+    QString MediaFile() const override { return file_; }
+    double MediaDuration() const override { return duration_; }
+    double MediaPosition() const override { return position_; }
+    void setMediaPosition(double seconds) override;
+    int MediaState() const override { return state_; }
+    void MediaPlay() override;
+    void MediaPause() override;
+    void MediaStop() override;
+    void setMediaVolume(int hundredthsDb) override;
+    int MediaVolume() const override { return volume_; }
+    void setMediaBalance(int hundredthsDb) override;
+    int MediaBalance() const override { return balance_; }
+
+private:
+    void changeState(int state);
+
+    QHash<QString, double> durations_;
+    QStringList unplayable_;
+    double defaultDuration_ = 0;
+    QStringList calls_;
+    QString file_;
+    double duration_ = 0;
+    double position_ = 0;
+    int state_ = NoFile;
+    int volume_ = 0;
+    int balance_ = 0;
+};

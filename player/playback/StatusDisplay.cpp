@@ -1,0 +1,58 @@
+#include "player/playback/StatusDisplay.h"
+
+#include "player/playback/FormatTime.h"
+
+#include <cmath>
+
+QString RotateCaption(const QString &caption)
+{
+    if (caption.size() < 2)
+        return caption;
+    const qsizetype head = caption.at(0).isHighSurrogate() && caption.at(1).isLowSurrogate() ? 2 : 1;
+    return caption.mid(head) + caption.left(head);
+}
+
+StatusDisplay::StatusDisplay(MediaEngine &engine, TransportHost &host, Transport &transport)
+    : engine_(engine), host_(host), transport_(transport)
+{
+}
+
+void StatusDisplay::Timer1_Timer()
+{
+    // 1. The state word, and the two things a state asks for.
+    const int state = engine_.MediaState();
+    if (state == MediaEngine::Stopped && !host_.bStoppedByUser())
+        transport_.imgNext_Click();   // the engine ran to the end of the file
+    if (state == MediaEngine::Playing) {
+        // A song shorter than half a second leaves the seek bar an empty range; a knob position
+        // means nothing there, so it is left alone.
+        if (host_.SeekMax() > 0)
+            host_.setSeekValue(float(engine_.MediaPosition()));
+    }
+    const QString word = StatusWord(state);
+
+    // 2. The caption runs leftwards one character per tick.
+    if (host_.bScrollTitle()) {
+        const QString title = host_.sFormTitle();
+        if (!title.isEmpty())
+            host_.setFormTitle(RotateCaption(title));
+        host_.setCaption(host_.sFormTitle());
+    }
+
+    // 3. The times, read after step 1 may have moved on to another song.
+    const int now = engine_.MediaState();
+    if (now != MediaEngine::Stopped && now != MediaEngine::NoFile)
+        host_.setStatusLabel(word + FormatTime(engine_.MediaPosition()) + QLatin1Char('/')
+                             + FormatTime(engine_.MediaDuration()));
+    else
+        host_.setStatusLabel(word + QStringLiteral("0:00/0:00"));
+
+    // 4. The end of the song: the rounded position has reached the whole seconds of the length,
+    // about half a second before the engine would report it. With no file open there is no song to
+    // end; only a play request that failed to open its file moves on (bStoppedByUser false), so a
+    // list that was just filled does not start playing by itself.
+    if (engine_.MediaState() == MediaEngine::NoFile && host_.bStoppedByUser())
+        return;
+    if (RoundHalfEven(engine_.MediaPosition()) >= std::trunc(engine_.MediaDuration()))
+        transport_.imgNext_Click();
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The status timer's work: the state word and m:ss/m:ss times in the status label, the seek knob
+// following the play position, the scrolling caption, and the advance at the end of a song. The
+// window owns the 500 ms timer and calls Timer1_Timer on each tick.
+#include "player/playback/MediaEngine.h"
+#include "player/playback/Transport.h"
+#include "player/playback/TransportHost.h"
+
+#include <QString>
+
+// The caption one step further left: its first character moved to its end. A character outside
+// the basic plane moves as a whole, so the caption never shows half a surrogate pair.
+QString RotateCaption(const QString &caption);
+
+class StatusDisplay
+{
+public:
+    static constexpr int kTimer1IntervalMs = 500;
+
+    // All three must outlive the display; the transport supplies the Next action.
+    StatusDisplay(MediaEngine &engine, TransportHost &host, Transport &transport);
+
+    // One tick of Timer1.
+    void Timer1_Timer();
+
+private:
+    MediaEngine &engine_;
+    TransportHost &host_;
+    Transport &transport_;
+};

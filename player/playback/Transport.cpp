@@ -1,0 +1,181 @@
+#include "player/playback/Transport.h"
+
+#include "player/playback/FormatTime.h"
+#include "player/playlist/RandomIndex.h"
+
+#include <algorithm>
+
+namespace {
+
+// Playlist positions are 16-bit; a host reporting more rows than that is treated as full.
+int clampedCount(const TransportHost &host)
+{
+    return std::clamp(host.SongCount(), 0, int(INT16_MAX));
+}
+
+// k uniform over 1..n (1 for an empty list): RandomIndex of n - 1 is 0..n-1.
+int randomSong(int n)
+{
+    return 1 + RandomIndex(int16_t(n - 1));
+}
+
+} // namespace
+
+std::optional<StatePictures> StatePicturesFor(int mediaState)
+{
+    switch (mediaState) {
+    case MediaEngine::Stopped:
+    case MediaEngine::NoFile:
+        return StatePictures{17, 10, 7};   // STOPACTIVE, PLAY, PAUSE
+    case MediaEngine::Paused:
+        return StatePictures{16, 11, 8};   // STOP, PLAYACTIVE, PAUSEACTIVE
+    case MediaEngine::Playing:
+        return StatePictures{16, 11, 7};   // STOP, PLAYACTIVE, PAUSE
+    default:
+        return std::nullopt;
+    }
+}
+
+Transport::Transport(MediaEngine &engine, TransportHost &host, QObject *parent)
+    : QObject(parent), engine_(engine), host_(host)
+{
+    connect(&engine_, &MediaEngine::MediaStateChanged, this,
+            [this](int, int) { MediaPlayer1_MediaStateChanged(); });
+}
+
+void Transport::ShowCurrentSong(int index)
+{
+    const int n = clampedCount(host_);
+    if (index > n || index < 1)
+        return;
+
+    // After removals or a clear the old current row may be gone; its highlight went with it.
+    const int old = host_.CurrentSong();
+    if (old >= 1 && old <= n)
+        host_.setSongBold(old, false);
+
+    host_.setCurrentSong(int16_t(index));
+    engine_.setMediaFile(host_.SongPath(index));
+
+    const QString title = host_.SongTitle(index);
+    const QString artist = host_.SongArtist(index);
+    host_.setSongLabel(QStringLiteral("Current Song: ") + title + QStringLiteral(" by ") + artist);
+
+    const QString caption = host_.sPlayerName() + QStringLiteral(" - [") + title + QLatin1Char('-')
+                            + artist + QStringLiteral("]  ");
+    host_.setFormTitle(caption);
+    host_.setCaption(caption);
+
+    host_.setSeekMax(std::max<int32_t>(0, RoundToInt32(engine_.MediaDuration())));
+    host_.setSeekMin(0);
+
+    host_.selectAndShowSong(index);
+    host_.setSongBold(index, true);
+}
+
+void Transport::PlaySong(int index)
+{
+    ShowCurrentSong(index < 1 ? 1 : index);
+    // With an index past the list this replays the file that was already open.
+    if (!engine_.MediaFile().isEmpty()) {
+        engine_.MediaPlay();
+        host_.setStoppedByUser(false);
+    }
+}
+
+void Transport::imgPlay_Click()
+{
+    const int selected = host_.SelectedSong();
+    PlaySong(selected > 0 ? selected : host_.CurrentSong());
+}
+
+void Transport::imgPause_Click()
+{
+    if (engine_.MediaState() == MediaEngine::Playing)
+        engine_.MediaPause();
+    else
+        engine_.MediaPlay();
+}
+
+void Transport::imgStop_Click()
+{
+    engine_.MediaStop();
+    engine_.setMediaPosition(0);
+    host_.setStoppedByUser(true);
+}
+
+void Transport::imgNext_Click()
+{
+    const int n = clampedCount(host_);
+    const int current = host_.CurrentSong();
+
+    if (host_.ShuffleChecked()) {
+        ReseedRandomFromClock();
+        int k = 1;
+        if (n >= 2) {
+            // Never the song that is on now: with two songs this always takes the other one.
+            do {
+                k = randomSong(n);
+            } while (k == current);
+        }
+        PlaySong(k);
+        return;
+    }
+
+    if (current != n) {
+        PlaySong(current + 1);
+    } else if (host_.RepeatChecked()) {
+        PlaySong(1);
+    } else {
+        // End of the list: show the first song, ready but silent.
+        host_.setStoppedByUser(true);
+        ShowCurrentSong(1);
+    }
+}
+
+void Transport::imgPrev_Click()
+{
+    const int n = clampedCount(host_);
+
+    if (host_.ShuffleChecked()) {
+        ReseedRandomFromClock();
+        PlaySong(randomSong(n));   // may pick the current song again
+        return;
+    }
+
+    // Previous wraps from the first song to the last whatever Repeat says.
+    const int current = host_.CurrentSong();
+    PlaySong(current == 1 ? n : current - 1);
+}
+
+void Transport::lstPlayList1_DblClick()
+{
+    const int selected = host_.SelectedSong();
+    if (selected > 0)
+        PlaySong(selected);
+}
+
+void Transport::MediaPlayer1_MediaStateChanged()
+{
+    const auto pictures = StatePicturesFor(engine_.MediaState());
+    if (!pictures)
+        return;
+    host_.setStatePicture(StateButton::Stop, pictures->stop);
+    host_.setStatePicture(StateButton::Play, pictures->play);
+    host_.setStatePicture(StateButton::Pause, pictures->pause);
+}
+
+void Transport::Slider1_Scroll(int value)
+{
+    engine_.setMediaVolume(value);
+}
+
+void Transport::Slider2_Scroll(int value)
+{
+    engine_.setMediaBalance(value);
+}
+
+void Transport::KelSlider1_Moved()
+{
+    engine_.setMediaPosition(engine_.MediaDuration() * (double(host_.SeekPercent()) / 100.0));
+}

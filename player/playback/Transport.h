@@ -1,0 +1,56 @@
+#pragma once
+// The transport: making a playlist row the current song, the five buttons, Shuffle and Repeat, the
+// state pictures, and the three sliders that steer the engine. The window forwards its events here;
+// everything it shows goes back through TransportHost.
+#include "player/playback/MediaEngine.h"
+#include "player/playback/TransportHost.h"
+
+#include <QObject>
+#include <optional>
+
+// Skin picture indices (1-based) of the three state buttons for one engine state.
+struct StatePictures
+{
+    int stop;
+    int play;
+    int pause;
+};
+
+// The pictures for an engine state; nullopt for a state that leaves the buttons as they are.
+std::optional<StatePictures> StatePicturesFor(int mediaState);
+
+class Transport : public QObject
+{
+    Q_OBJECT
+public:
+    // Both must outlive the transport. The engine's MediaStateChanged is connected here.
+    Transport(MediaEngine &engine, TransportHost &host, QObject *parent = nullptr);
+
+    // Makes row index current and opens its file without playing it; an index past the list
+    // changes nothing.
+    void ShowCurrentSong(int index);
+    // ShowCurrentSong (index 0 or less reads as 1), then plays whatever file is open.
+    void PlaySong(int index);
+
+    // Button clicks.
+    void imgPlay_Click();   // the selected row, or the current song when no row is selected
+    void imgPause_Click();  // pause when playing, else play
+    void imgStop_Click();
+    void imgNext_Click();   // also the status timer's advance
+    void imgPrev_Click();
+
+    // Double click on the playlist: plays the selected row; nothing without one.
+    void lstPlayList1_DblClick();
+
+    // Sets the state pictures from the engine's current state.
+    void MediaPlayer1_MediaStateChanged();
+
+    // User moves only: positions set by the program must not come here.
+    void Slider1_Scroll(int value);   // volume
+    void Slider2_Scroll(int value);   // balance
+    void KelSlider1_Moved();          // seek to the knob's percentage of the length
+
+private:
+    MediaEngine &engine_;
+    TransportHost &host_;
+};

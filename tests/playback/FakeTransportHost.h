@@ -1,0 +1,139 @@
+#pragma once
+// A window stand-in for the transport and status tests: playlist rows in memory, and everything the
+// logic shows or stores kept where a test can read it. Touching a row that does not exist fails the
+// running test, since the window's list would have no such row.
+#include "player/playback/TransportHost.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+struct FakeRow
+{
+    QString title;
+    QString artist;
+    QString path;
+    bool bold = false;
+};
+
+class FakeTransportHost : public TransportHost
+{
+public:
+    // --- what the test sets up ---
+    std::vector<FakeRow> rows;
+    int selected = 0;
+    QString playerName = QStringLiteral("Quenlo");
+    QString formTitle;
+    bool scrollTitle = false;
+    int16_t currentSong = 1;
+    bool stoppedByUser = true;
+    bool repeat = false;
+    bool shuffle = false;
+    int32_t percent = 0;
+
+    // --- what the logic wrote ---
+    QString label1;
+    QString label2;
+    QString caption;
+    int captionWrites = 0;
+    int32_t seekMax = 0;
+    int32_t seekMin = 0;
+    float seekValue = 0;
+    int seekValueWrites = 0;
+    int shownRow = 0;
+    int pictureStop = 0;
+    int picturePlay = 0;
+    int picturePause = 0;
+
+    // Appends rows named "Song i" by "Artist i" at "/music/i.mp3", i from 1.
+    void addSongs(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const int n = int(rows.size()) + 1;
+            rows.push_back({QStringLiteral("Song %1").arg(n), QStringLiteral("Artist %1").arg(n),
+                            QStringLiteral("/music/%1.mp3").arg(n)});
+        }
+    }
+    static QString pathOf(int row) { return QStringLiteral("/music/%1.mp3").arg(row); }
+
+    std::vector<int> boldRows() const
+    {
+        std::vector<int> out;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].bold)
+                out.push_back(int(i) + 1);
+        return out;
+    }
+
+    int SongCount() const override { return int(rows.size()); }
+    int SelectedSong() const override { return selected; }
+    QString SongTitle(int row) const override { return at(row).title; }
+    QString SongArtist(int row) const override { return at(row).artist; }
+    QString SongPath(int row) const override { return at(row).path; }
+    void setSongBold(int row, bool bold) override { at(row).bold = bold; }
+    void selectAndShowSong(int row) override
+    {
+        if (!exists(row))
+            return;
+        selected = row;
+        shownRow = row;
+    }
+
+    void setSongLabel(const QString &text) override { label1 = text; }
+    void setStatusLabel(const QString &text) override { label2 = text; }
+    void setCaption(const QString &text) override
+    {
+        caption = text;
+        ++captionWrites;
+    }
+
+    QString sPlayerName() const override { return playerName; }
+    QString sFormTitle() const override { return formTitle; }
+    void setFormTitle(const QString &text) override { formTitle = text; }
+    bool bScrollTitle() const override { return scrollTitle; }
+    int16_t CurrentSong() const override { return currentSong; }
+    void setCurrentSong(int16_t row) override { currentSong = row; }
+    bool bStoppedByUser() const override { return stoppedByUser; }
+    void setStoppedByUser(bool stopped) override { stoppedByUser = stopped; }
+
+    bool RepeatChecked() const override { return repeat; }
+    bool ShuffleChecked() const override { return shuffle; }
+
+    void setSeekMax(int32_t max) override { seekMax = max; }
+    void setSeekMin(int32_t min) override { seekMin = min; }
+    int32_t SeekMax() const override { return seekMax; }
+    void setSeekValue(float value) override
+    {
+        seekValue = value;
+        ++seekValueWrites;
+    }
+    int32_t SeekPercent() const override { return percent; }
+
+    void setStatePicture(StateButton button, int imageIndex) override
+    {
+        switch (button) {
+        case StateButton::Stop: pictureStop = imageIndex; break;
+        case StateButton::Play: picturePlay = imageIndex; break;
+        case StateButton::Pause: picturePause = imageIndex; break;
+        }
+    }
+
+private:
+    bool exists(int row) const
+    {
+        if (row >= 1 && row <= int(rows.size()))
+            return true;
+        ADD_FAILURE() << "row " << row << " does not exist (" << rows.size() << " rows)";
+        return false;
+    }
+    const FakeRow &at(int row) const { return exists(row) ? rows[size_t(row - 1)] : none_; }
+    FakeRow &at(int row)
+    {
+        none_ = {};
+        return exists(row) ? rows[size_t(row - 1)] : none_;
+    }
+
+    FakeRow none_;
+};
