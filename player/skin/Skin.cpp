@@ -1,0 +1,159 @@
+#include "player/skin/Skin.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+const std::array<SkinPicture, 20> kPictures{{
+    {1, "BKGRND1", "bkgrnd1.bmp"},
+    {2, "BKGRND2", "bkgrnd2.bmp"},
+    {3, "BUTTON", "Button.bmp"},
+    {4, "BUTTONDOWN", "ButtonDown.bmp"},
+    {5, "NEXTTRACK", "NextTrack.bmp"},
+    {6, "NEXTTRACKDOWN", "NextTrackDown.bmp"},
+    {7, "PAUSE", "Pause.bmp"},
+    {8, "PAUSEACTIVE", "PauseActive.bmp"},
+    {9, "PAUSEDOWN", "PauseDown.bmp"},
+    {10, "PLAY", "Play.bmp"},
+    {11, "PLAYACTIVE", "PlayActive.bmp"},
+    {12, "PLAYDOWN", "PlayDown.bmp"},
+    {13, "PREVTRACK", "PrevTrack.bmp"},
+    {14, "PREVTRACKDOWN", "PrevTrackDown.bmp"},
+    {15, "SMALLBUTTON", "SmallButton.bmp"},
+    {16, "STOP", "Stop.bmp"},
+    {17, "STOPACTIVE", "StopActive.bmp"},
+    {18, "STOPDOWN", "StopDown.bmp"},
+    {19, "TITLEBAR", "TitleBar.bmp"},
+    {20, "BKGRND3", "bkgrnd3.bmp"},
+}};
+
+struct Assignment
+{
+    SkinControl control;
+    int index;
+};
+
+// The resting pictures, in the order they are put up.
+constexpr std::array<Assignment, 8> kRestingPictures{{
+    {SkinControl::imgPlay, SkinIndex::PLAY},
+    {SkinControl::imgPause, SkinIndex::PAUSE},
+    {SkinControl::imgStop, SkinIndex::STOP},
+    {SkinControl::imgPrev, SkinIndex::PREVTRACK},
+    {SkinControl::imgNext, SkinIndex::NEXTTRACK},
+    {SkinControl::Picture2, SkinIndex::BKGRND1},
+    {SkinControl::Picture3, SkinIndex::BKGRND2},
+    {SkinControl::Picture4, SkinIndex::BKGRND3},
+}};
+
+std::runtime_error pictureError(const QString &what)
+{
+    return std::runtime_error(what.toStdString());
+}
+
+// Loads one picture file; the format is told by the content, as a picture loader does.
+QPixmap loadPicture(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        throw pictureError(QStringLiteral("File not found: %1").arg(path));
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        if (reader.error() == QImageReader::DeviceError || !QFileInfo(path).isReadable())
+            throw pictureError(QStringLiteral("Permission denied: %1").arg(path));
+        throw pictureError(QStringLiteral("Invalid picture: %1").arg(path));
+    }
+    QPixmap picture = QPixmap::fromImage(image);
+    if (picture.isNull())
+        throw pictureError(QStringLiteral("Invalid picture: %1").arg(path));
+    return picture;
+}
+
+QString describe(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+const std::array<SkinPicture, 20> &skinPictures()
+{
+    return kPictures;
+}
+
+void Skin::LoadImages(const QString &imagePath)
+{
+    try {
+        ImageList1_.clear();
+        for (const SkinPicture &entry : kPictures)
+            ImageList1_.add(QString::fromLatin1(entry.key),
+                            loadPicture(imagePath + QString::fromLatin1(entry.fileName)));
+        host_.setKnobBitmap(imagePath + QString::fromLatin1(kKnobFileName));
+    } catch (const std::exception &error) {
+        host_.showMessage(describe(error) + QStringLiteral(" in LoadImages"));
+    }
+}
+
+void Skin::SetPictures()
+{
+    try {
+        for (const Assignment &assignment : kRestingPictures) {
+            if (!ImageList1_.has(assignment.index)) {
+                throw pictureError(QStringLiteral("Element not found: picture %1 (\"%2\")")
+                                       .arg(assignment.index)
+                                       .arg(QString::fromLatin1(kPictures[assignment.index - 1].key)));
+            }
+            host_.setPicture(assignment.control, ImageList1_.picture(assignment.index));
+        }
+    } catch (const std::exception &error) {
+        host_.showMessage(describe(error) + QStringLiteral(" in SetPictures"));
+    }
+}
+
+void Skin::showIfLoaded(SkinControl control, int index)
+{
+    if (ImageList1_.has(index))
+        host_.setPicture(control, ImageList1_.picture(index));
+}
+
+void Skin::MouseDown(SkinControl control)
+{
+    switch (control) {
+    case SkinControl::imgNext: showIfLoaded(control, SkinIndex::NEXTTRACKDOWN); break;
+    case SkinControl::imgPrev: showIfLoaded(control, SkinIndex::PREVTRACKDOWN); break;
+    case SkinControl::imgPlay: showIfLoaded(control, SkinIndex::PLAYDOWN); break;
+    case SkinControl::imgPause: showIfLoaded(control, SkinIndex::PAUSEDOWN); break;
+    case SkinControl::imgStop: showIfLoaded(control, SkinIndex::STOPDOWN); break;
+    case SkinControl::cmdShowPlaylist: host_.setShowPlaylistTextColor(host_.playlistTextColor()); break;
+    default: break;
+    }
+}
+
+void Skin::MouseUp(SkinControl control)
+{
+    switch (control) {
+    case SkinControl::imgNext: showIfLoaded(control, SkinIndex::NEXTTRACK); break;
+    case SkinControl::imgPrev: showIfLoaded(control, SkinIndex::PREVTRACK); break;
+    case SkinControl::cmdShowPlaylist: host_.setShowPlaylistTextColor(host_.songLabelTextColor()); break;
+    default: break; // Play, Pause and Stop wait for the state change their click brings
+    }
+}
+
+void Skin::ShowMediaState(int state)
+{
+    int stop = 0, play = 0, pause = 0;
+    switch (state) {
+    case 0:
+    case 6: stop = SkinIndex::STOPACTIVE; play = SkinIndex::PLAY; pause = SkinIndex::PAUSE; break;
+    case 1: stop = SkinIndex::STOP; play = SkinIndex::PLAYACTIVE; pause = SkinIndex::PAUSEACTIVE; break;
+    case 2: stop = SkinIndex::STOP; play = SkinIndex::PLAYACTIVE; pause = SkinIndex::PAUSE; break;
+    default: return;
+    }
+    showIfLoaded(SkinControl::imgStop, stop);
+    showIfLoaded(SkinControl::imgPlay, play);
+    showIfLoaded(SkinControl::imgPause, pause);
+}

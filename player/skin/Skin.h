@@ -1,0 +1,66 @@
+#pragma once
+// The skinned look of the main window: loading the skin bitmaps into the picture store, giving the
+// panels and buttons their resting pictures, the buttons' pressed pictures and the play-state
+// pictures. Errors are reported in a message box through the host and never leave these calls.
+#include "player/skin/ImageList.h"
+#include "player/skin/SkinHost.h"
+
+#include <QString>
+#include <array>
+
+// One picture of the skin: its place in the store, its key and its file in the skin folder.
+struct SkinPicture
+{
+    int index;
+    const char *key;
+    const char *fileName;
+};
+
+// The twenty pictures in store order.
+const std::array<SkinPicture, 20> &skinPictures();
+
+// The knob picture of the seek bar, loaded by the seek bar itself.
+inline constexpr const char *kKnobFileName = "smallbutton.bmp";
+
+// Store indices by name, as the table above numbers them.
+namespace SkinIndex {
+inline constexpr int BKGRND1 = 1, BKGRND2 = 2, BUTTON = 3, BUTTONDOWN = 4, NEXTTRACK = 5,
+                     NEXTTRACKDOWN = 6, PAUSE = 7, PAUSEACTIVE = 8, PAUSEDOWN = 9, PLAY = 10,
+                     PLAYACTIVE = 11, PLAYDOWN = 12, PREVTRACK = 13, PREVTRACKDOWN = 14,
+                     SMALLBUTTON = 15, STOP = 16, STOPACTIVE = 17, STOPDOWN = 18, TITLEBAR = 19,
+                     BKGRND3 = 20;
+}
+
+class Skin
+{
+public:
+    explicit Skin(SkinHost &host) : host_(host) {}
+
+    // Empties the store and reloads it from imagePath (the skin folder, ending in "/") followed by
+    // each file name, then gives the seek bar its knob. Stops at the first failure, reports it as
+    // "<description> in LoadImages" and keeps what loaded before it.
+    void LoadImages(const QString &imagePath);
+
+    // Puts the resting pictures on the five buttons and the three panels. Stops at the first
+    // picture missing from the store, reports "<description> in SetPictures" and keeps what it set.
+    void SetPictures();
+
+    // Press feedback, any mouse button. Next and Previous show their pressed picture while the
+    // button is down; Play, Pause and Stop keep theirs until the next state change. A picture
+    // missing from the store (a broken skin) leaves the control as it is.
+    void MouseDown(SkinControl control);
+    void MouseUp(SkinControl control);
+
+    // The Play, Pause and Stop pictures for the media engine's state (0 stopped, 1 paused,
+    // 2 playing, 6 no file open); any other state changes nothing. Missing pictures are skipped.
+    void ShowMediaState(int state);
+
+    const ImageList &ImageList1() const { return ImageList1_; }
+
+private:
+    // Shows picture `index` on `control` when the store has it.
+    void showIfLoaded(SkinControl control, int index);
+
+    SkinHost &host_;
+    ImageList ImageList1_;
+};

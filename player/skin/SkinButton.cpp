@@ -1,0 +1,32 @@
+#include "player/skin/SkinButton.h"
+
+#include <QMouseEvent>
+#include <QPixmap>
+
+SkinButton::SkinButton(QWidget *parent) : QLabel(parent)
+{
+    setScaledContents(false);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setContentsMargins(0, 0, 0, 0);
+}
+
+void SkinButton::setPicture(const QPixmap &picture)
+{
+    setPixmap(picture);
+    resize(picture.deviceIndependentSize().toSize());
+}
+
+// Presses are taken here so they never reach the window behind and start a drag.
+void SkinButton::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    emit pressed();
+}
+
+void SkinButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    emit released();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}

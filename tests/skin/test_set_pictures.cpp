@@ -1,0 +1,176 @@
+// SetPictures, the press visuals and the play-state pictures, each seen through a recording host.
+#include "SkinTestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <utility>
+
+namespace {
+
+using Shown = std::pair<SkinControl, int>; // control and the index its picture was drawn for
+
+std::vector<Shown> shownIndices(const FakeSkinHost &host)
+{
+    std::vector<Shown> result;
+    for (const auto &shown : host.shown)
+        result.emplace_back(shown.control, indexOfMark(shown.picture));
+    return result;
+}
+
+class SkinWithPictures : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        writeMarkedSkin(dir.path());
+        skin.LoadImages(dir.path() + QLatin1Char('/'));
+        ASSERT_EQ(skin.ImageList1().count(), 20);
+        host.knobPaths.clear();
+    }
+
+    QTemporaryDir dir;
+    FakeSkinHost host;
+    Skin skin{host};
+};
+
+TEST_F(SkinWithPictures, SetPicturesPutsTheRestingPicturesUpInOrder)
+{
+    skin.SetPictures();
+    EXPECT_TRUE(host.messages.isEmpty());
+    const std::vector<Shown> expected{
+        {SkinControl::imgPlay, 10}, {SkinControl::imgPause, 7},  {SkinControl::imgStop, 16},
+        {SkinControl::imgPrev, 13}, {SkinControl::imgNext, 5},   {SkinControl::Picture2, 1},
+        {SkinControl::Picture3, 2}, {SkinControl::Picture4, 20},
+    };
+    EXPECT_EQ(shownIndices(host), expected);
+}
+
+TEST_F(SkinWithPictures, SetPicturesAfterAStateChangeRestoresTheRestingPictures)
+{
+    skin.ShowMediaState(2);
+    host.shown.clear();
+    skin.SetPictures();
+    const auto shown = shownIndices(host);
+    ASSERT_EQ(shown.size(), 8u);
+    EXPECT_EQ(shown[0], Shown(SkinControl::imgPlay, 10)) << "Play.bmp, not PlayActive.bmp";
+}
+
+struct Press
+{
+    const char *name;
+    SkinControl control;
+    int down;
+    int up; // 0: the release leaves the pressed picture
+};
+
+class PressVisuals : public SkinWithPictures, public ::testing::WithParamInterface<Press>
+{};
+
+TEST_P(PressVisuals, DownAndUpShowTheirPictures)
+{
+    const Press &press = GetParam();
+    skin.MouseDown(press.control);
+    EXPECT_EQ(shownIndices(host), (std::vector<Shown>{{press.control, press.down}}));
+    host.shown.clear();
+    skin.MouseUp(press.control);
+    if (press.up == 0)
+        EXPECT_TRUE(host.shown.empty());
+    else
+        EXPECT_EQ(shownIndices(host), (std::vector<Shown>{{press.control, press.up}}));
+    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_TRUE(host.showPlaylistColors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, PressVisuals,
+                         ::testing::Values(Press{"Next", SkinControl::imgNext, 6, 5},
+                                           Press{"Prev", SkinControl::imgPrev, 14, 13},
+                                           Press{"Play", SkinControl::imgPlay, 12, 0},
+                                           Press{"Pause", SkinControl::imgPause, 9, 0},
+                                           Press{"Stop", SkinControl::imgStop, 18, 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SkinWithPictures, PanelsHaveNoPressPictures)
+{
+    for (SkinControl panel : {SkinControl::Picture2, SkinControl::Picture3, SkinControl::Picture4}) {
+        skin.MouseDown(panel);
+        skin.MouseUp(panel);
+    }
+    EXPECT_TRUE(host.shown.empty());
+}
+
+TEST_F(SkinWithPictures, ShowPlaylistLabelSwapsBetweenTheTwoTextColours)
+{
+    host.playlistColor = QColor(10, 200, 30);
+    host.songLabelColor = QColor(250, 240, 5);
+    skin.MouseDown(SkinControl::cmdShowPlaylist);
+    skin.MouseUp(SkinControl::cmdShowPlaylist);
+    EXPECT_EQ(host.showPlaylistColors, (std::vector<QColor>{QColor(10, 200, 30), QColor(250, 240, 5)}));
+    EXPECT_TRUE(host.shown.empty());
+}
+
+struct State
+{
+    int state;
+    int stop, play, pause;
+};
+
+class StatePictures : public SkinWithPictures, public ::testing::WithParamInterface<State>
+{};
+
+TEST_P(StatePictures, FollowTheEngineState)
+{
+    const State &s = GetParam();
+    skin.ShowMediaState(s.state);
+    EXPECT_EQ(shownIndices(host), (std::vector<Shown>{{SkinControl::imgStop, s.stop},
+                                                      {SkinControl::imgPlay, s.play},
+                                                      {SkinControl::imgPause, s.pause}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(States, StatePictures,
+                         ::testing::Values(State{0, 17, 10, 7}, State{1, 16, 11, 8},
+                                           State{2, 16, 11, 7}, State{6, 17, 10, 7}),
+                         [](const auto &info) { return "State" + std::to_string(info.param.state); });
+
+TEST_F(SkinWithPictures, OtherStatesChangeNothing)
+{
+    for (int state : {-1, 3, 4, 5, 7, 99})
+        skin.ShowMediaState(state);
+    EXPECT_TRUE(host.shown.empty());
+}
+
+TEST(BrokenSkin, PressesAndStatesSkipPicturesThatDidNotLoad)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    writeMarkedSkin(dir.path());
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("PauseActive.bmp")))); // index 8
+    FakeSkinHost host;
+    Skin skin(host);
+    skin.LoadImages(dir.path() + QLatin1Char('/'));
+    ASSERT_EQ(skin.ImageList1().count(), 7);
+    host.messages.clear();
+
+    skin.MouseDown(SkinControl::imgNext);  // 6: loaded
+    skin.MouseDown(SkinControl::imgPrev);  // 14: not loaded, Prev keeps what it shows
+    skin.MouseDown(SkinControl::imgStop);  // 18: not loaded
+    skin.ShowMediaState(0);                // Stop 17 and Play 10 missing, Pause 7 loaded
+    EXPECT_EQ(shownIndices(host),
+              (std::vector<Shown>{{SkinControl::imgNext, 6}, {SkinControl::imgPause, 7}}));
+    EXPECT_TRUE(host.messages.isEmpty());
+}
+
+TEST(SkinControlNames, AreTheWindowsObjectNames)
+{
+    const std::pair<SkinControl, const char *> names[] = {
+        {SkinControl::imgPrev, "imgPrev"},   {SkinControl::imgPlay, "imgPlay"},
+        {SkinControl::imgPause, "imgPause"}, {SkinControl::imgStop, "imgStop"},
+        {SkinControl::imgNext, "imgNext"},   {SkinControl::Picture2, "Picture2"},
+        {SkinControl::Picture3, "Picture3"}, {SkinControl::Picture4, "Picture4"},
+        {SkinControl::cmdShowPlaylist, "cmdShowPlaylist"}};
+    for (const auto &[control, name] : names)
+        EXPECT_EQ(skinControlName(control), QString::fromLatin1(name));
+}
+
+} // namespace
