@@ -1,0 +1,230 @@
+#include "player/settings/RegistryStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+// The store holds a handful of values; anything far larger is not ours and is treated as damaged.
+constexpr qint64 kMaxStoreBytes = 1 << 20;
+
+struct StoredValue
+{
+    QString name;
+    RegistryStore::Value value;
+};
+
+struct StoredKey
+{
+    QString path;
+    QList<StoredValue> values;
+};
+
+using Contents = QList<StoredKey>;
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// nullopt when the file exists but is not a store we wrote (damaged, truncated, not JSON, ...).
+std::optional<Contents> parse(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonValue keys = doc.object().value(QLatin1String("keys"));
+    if (!keys.isArray())
+        return std::nullopt;
+    Contents contents;
+    for (const QJsonValue &keyJson : keys.toArray()) {
+        const QJsonObject keyObject = keyJson.toObject();
+        const QJsonValue path = keyObject.value(QLatin1String("path"));
+        const QJsonValue values = keyObject.value(QLatin1String("values"));
+        if (!path.isString() || !values.isArray())
+            return std::nullopt;
+        StoredKey key{path.toString(), {}};
+        for (const QJsonValue &valueJson : values.toArray()) {
+            const QJsonObject valueObject = valueJson.toObject();
+            const QJsonValue name = valueObject.value(QLatin1String("name"));
+            const QJsonValue type = valueObject.value(QLatin1String("type"));
+            const QJsonValue data = valueObject.value(QLatin1String("data"));
+            if (!name.isString() || !type.isDouble() || !data.isString())
+                return std::nullopt;
+            const double typeNumber = type.toDouble();
+            if (typeNumber < 0 || typeNumber > 4294967295.0 || typeNumber != qint64(typeNumber))
+                return std::nullopt;
+            const auto decoded = QByteArray::fromBase64Encoding(
+                data.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded)
+                return std::nullopt;
+            key.values.append({name.toString(), {quint32(qint64(typeNumber)), *decoded}});
+        }
+        contents.append(key);
+    }
+    return contents;
+}
+
+QByteArray serialize(const Contents &contents)
+{
+    QJsonArray keys;
+    for (const StoredKey &key : contents) {
+        QJsonArray values;
+        for (const StoredValue &value : key.values) {
+            values.append(QJsonObject{
+                {QLatin1String("name"), value.name},
+                {QLatin1String("type"), double(value.value.type)},
+                {QLatin1String("data"), QString::fromLatin1(value.value.data.toBase64())},
+            });
+        }
+        keys.append(QJsonObject{{QLatin1String("path"), key.path}, {QLatin1String("values"), values}});
+    }
+    return QJsonDocument(QJsonObject{{QLatin1String("keys"), keys}}).toJson();
+}
+
+enum class LoadState { Missing, Loaded, Damaged };
+
+struct Loaded
+{
+    LoadState state = LoadState::Missing;
+    Contents contents;
+};
+
+Loaded load(const QString &filePath)
+{
+    QFile file(filePath);
+    if (!file.exists())
+        return {};
+    if (!QFileInfo(filePath).isFile() || file.size() > kMaxStoreBytes || !file.open(QIODevice::ReadOnly))
+        return {LoadState::Damaged, {}};
+    const QByteArray bytes = file.read(kMaxStoreBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return {LoadState::Damaged, {}};
+    auto contents = parse(bytes);
+    if (!contents)
+        return {LoadState::Damaged, {}};
+    return {LoadState::Loaded, *contents};
+}
+
+StoredKey *findKey(Contents &contents, const QString &keyPath)
+{
+    for (StoredKey &key : contents) {
+        if (sameName(key.path, keyPath))
+            return &key;
+    }
+    return nullptr;
+}
+
+bool ensureFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return true;
+    // Only the store's own folder is made private; the folders above it are the user's.
+    if (!QDir().mkpath(info.absolutePath()))
+        return false;
+    return QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+bool save(const QString &folder, const QString &filePath, const Loaded &before, const Contents &contents)
+{
+    if (!ensureFolder(folder))
+        return false;
+    if (before.state == LoadState::Damaged && QFileInfo(filePath).isFile()) {
+        // Whatever was there could not be read, but it is the user's: keep a copy beside the new one.
+        const QString keep = filePath + QLatin1String(".damaged");
+        QFile::remove(keep);
+        QFile::copy(filePath, keep);
+    }
+    QSaveFile file(filePath);
+    // Unbuffered, so a short write is seen before the commit: a buffered QSaveFile can commit a
+    // truncated file as a success.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    if (!file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+        return false;
+    const QByteArray bytes = serialize(contents);
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return file.commit();
+}
+
+} // namespace
+
+RegistryStore::RegistryStore(QString folder)
+    : m_folder(std::move(folder))
+{
+}
+
+QString RegistryStore::defaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QLatin1String("/Quenlo");
+}
+
+QString RegistryStore::filePath() const
+{
+    return m_folder + QLatin1String("/registry.json");
+}
+
+bool RegistryStore::keyExists(const QString &keyPath) const
+{
+    Loaded loaded = load(filePath());
+    return findKey(loaded.contents, keyPath) != nullptr;
+}
+
+std::optional<RegistryStore::Value> RegistryStore::value(const QString &keyPath,
+                                                         const QString &valueName) const
+{
+    Loaded loaded = load(filePath());
+    const StoredKey *key = findKey(loaded.contents, keyPath);
+    if (!key)
+        return std::nullopt;
+    for (const StoredValue &stored : key->values) {
+        if (sameName(stored.name, valueName))
+            return stored.value;
+    }
+    return std::nullopt;
+}
+
+bool RegistryStore::createKey(const QString &keyPath) const
+{
+    const Loaded loaded = load(filePath());
+    Contents contents = loaded.contents;
+    if (findKey(contents, keyPath))
+        return true;
+    contents.append({keyPath, {}});
+    return save(m_folder, filePath(), loaded, contents);
+}
+
+bool RegistryStore::setValue(const QString &keyPath, const QString &valueName, const Value &value) const
+{
+    const Loaded loaded = load(filePath());
+    Contents contents = loaded.contents;
+    StoredKey *key = findKey(contents, keyPath);
+    if (!key) {
+        contents.append({keyPath, {}});
+        key = &contents.last();
+    }
+    for (StoredValue &stored : key->values) {
+        if (sameName(stored.name, valueName)) {
+            stored.value = value;
+            return save(m_folder, filePath(), loaded, contents);
+        }
+    }
+    key->values.append({valueName, value});
+    return save(m_folder, filePath(), loaded, contents);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The settings file "skin.ini" in the skin folder: fifteen lines, each the value's text followed by
+// " //" and a fixed label. Both procedures report their own failures through the host's message box
+// and never raise.
+#include "player/settings/SettingsHost.h"
+
+#include <QString>
+
+// The file name inside the skin folder.
+inline const QString kSettingsFileName = QStringLiteral("skin.ini");
+
+// Reads sImagePath + "skin.ini" when it exists and applies it to the host, block of fifteen lines
+// after block, each line as soon as it is read. A bad line stops the reading with the message
+// "<description> in LoadINIFile"; the lines before it stay applied. No file: nothing changes.
+void LoadINIFile(SettingsHost &host, const QString &sImagePath);
+
+// Writes the host's settings to sImagePath + "skin.ini", replacing the file only once the new one is
+// complete. On failure the old file is kept, the host shows "<description> in SaveINIFile", and the
+// result is false.
+bool SaveINIFile(SettingsHost &host, const QString &sImagePath);
