@@ -6,7 +6,6 @@
 //   quenlo-skin-painter <folder>                  write every bitmap into <folder>
 //   quenlo-skin-painter --check <folder>          exit 1 unless <folder> holds what we would draw
 //   quenlo-skin-painter --preview <file.png>      a picture of the whole window, for a human
-#include <QCoreApplication>
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -15,11 +14,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QTextStream>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <vector>
