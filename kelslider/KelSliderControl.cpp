@@ -1,0 +1,204 @@
+#include "KelSliderControl.h"
+
+#include "KnobImages.h"
+
+#include <QFont>
+#include <QImageReader>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+// Design positions in twips: left, top, width, height.
+struct TwipRect
+{
+    int left, top, width, height;
+};
+constexpr TwipRect ControlDesign{0, 0, 2025, 480};
+constexpr TwipRect KnobDesign{0, 120, 225, 225};
+constexpr TwipRect LabelDesign{0, 0, 450, 345};
+
+// Twips to whole pixels, kept within what a widget position can hold.
+int toPixels(double twips)
+{
+    const double pixels = RoundHalfEven(twips / TwipsPerPixel);
+    return static_cast<int>(std::clamp(pixels, -1.0e6, 1.0e6));
+}
+
+QRect toPixels(const TwipRect &r)
+{
+    return {toPixels(r.left), toPixels(r.top), toPixels(r.width), toPixels(r.height)};
+}
+
+// The mouse position within the knob in twips; the label that takes the mouse may sit off the
+// knob's left edge (SetLabel moves it).
+double knobX(const QLabel &label, const QMouseEvent &event)
+{
+    return (label.x() + event.position().x()) * TwipsPerPixel;
+}
+
+// Events run the host's handlers; an exception must not unwind through Qt's event dispatch.
+template <typename Action> void guarded(Action action)
+{
+    try {
+        action();
+    } catch (const std::exception &e) {
+        qWarning("KelSlider: an event handler failed: %s", e.what());
+    } catch (...) {
+        qWarning("KelSlider: an event handler failed");
+    }
+}
+
+} // namespace
+
+KelSliderControl::KelSliderControl(QWidget *parent)
+    : QWidget(parent), logic_(*this, KnobDesign.width)
+{
+    setObjectName(QStringLiteral("KelSlider"));
+    setFocusPolicy(Qt::NoFocus); // the control ignores the keyboard
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setAutoFillBackground(true);
+
+    Slider = new QLabel(this);
+    Slider->setObjectName(QStringLiteral("Slider"));
+    Slider->setFocusPolicy(Qt::NoFocus);
+    Slider->setAutoFillBackground(true); // black behind the image
+    Slider->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Slider->setGeometry(toPixels(KnobDesign));
+
+    lblPercent = new QLabel(Slider); // a child of the knob, so the knob clips it
+    lblPercent->setObjectName(QStringLiteral("lblPercent"));
+    lblPercent->setFocusPolicy(Qt::NoFocus);
+    lblPercent->setAutoFillBackground(false);
+    lblPercent->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont font(QStringLiteral("Verdana"));
+    font.setPointSizeF(8.25);
+    font.setBold(true);
+    lblPercent->setFont(font);
+    lblPercent->setGeometry(toPixels(LabelDesign));
+    lblPercent->installEventFilter(this);
+
+    setKnobImage(BuiltInKnobImage());
+    resize(toPixels(ControlDesign).size());
+    layOutIfResized();
+}
+
+void KelSliderControl::setPercent(int NewPercent)
+{
+    layOutIfResized();
+    logic_.setPercent(NewPercent);
+}
+
+void KelSliderControl::setValue(float Value)
+{
+    layOutIfResized();
+    logic_.setValue(Value);
+}
+
+void KelSliderControl::setButtonBitmap(const QString &BitmapFilename)
+{
+    QImageReader reader(BitmapFilename);
+    const QImage image = reader.read();
+    if (image.isNull())
+        throw std::runtime_error(QStringLiteral("Cannot load the knob image \"%1\": %2")
+                                     .arg(BitmapFilename, reader.errorString())
+                                     .toStdString());
+    layOutIfResized();
+    setKnobImage(image);
+}
+
+void KelSliderControl::SetLabel(int16_t)
+{
+    const SliderLabel label = logic_.SetLabel();
+    if (label.leftTwips)
+        lblPercent->move(toPixels(*label.leftTwips), lblPercent->y());
+    lblPercent->setText(label.text);
+}
+
+void KelSliderControl::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QPalette &colours = palette();
+    const auto draw = [&painter](const SliderLine &line, const QColor &colour) {
+        const int middle = static_cast<int>(std::floor(line.y / TwipsPerPixel));
+        const int top = middle - (line.thicknessPixels - 1) / 2;
+        const int left = toPixels(line.x1);
+        const int right = toPixels(line.x2);
+        painter.fillRect(QRect(left, top, std::max(0, right - left), line.thicknessPixels), colour);
+    };
+    draw(logic_.line1(), colours.color(QPalette::Dark));  // button shadow
+    draw(logic_.line2(), colours.color(QPalette::Light)); // 3-D highlight
+}
+
+void KelSliderControl::resizeEvent(QResizeEvent *)
+{
+    layOutIfResized();
+}
+
+bool KelSliderControl::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != lblPercent)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: { // a quick second press still grabs the knob
+        const double x = knobX(*lblPercent, *static_cast<QMouseEvent *>(event));
+        guarded([&] {
+            layOutIfResized();
+            logic_.press(x);
+        });
+        return true;
+    }
+    case QEvent::MouseMove: {
+        const double x = knobX(*lblPercent, *static_cast<QMouseEvent *>(event));
+        guarded([&] {
+            layOutIfResized();
+            logic_.move(x);
+        });
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        logic_.release();
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+void KelSliderControl::placeKnob(double leftTwips, double topTwips)
+{
+    Slider->move(toPixels(leftTwips), toPixels(topTwips));
+}
+
+void KelSliderControl::drawKnobLook(bool pressed)
+{
+    Slider->setPixmap(pressed ? knobPressedImage_ : knobImage_);
+}
+
+void KelSliderControl::setKnobImage(const QImage &image)
+{
+    knobImage_ = QPixmap::fromImage(image);
+    knobPressedImage_ = QPixmap::fromImage(PressedKnobLook(image));
+    drawKnobLook(logic_.KnobDragging());
+    Slider->resize(image.size()); // the knob takes the image's size
+    logic_.setKnobWidth(image.width() * TwipsPerPixel);
+}
+
+// A hidden widget gets its resize event only when it is shown; the track must follow the size at
+// once, so every entry point lays the parts out when the size moved on since the last time.
+void KelSliderControl::layOutIfResized()
+{
+    if (size() == laidOutSize_)
+        return;
+    laidOutSize_ = size();
+    logic_.resize(width() * TwipsPerPixel, height() * TwipsPerPixel);
+    update();
+}
