@@ -1,0 +1,148 @@
+#pragma once
+// Shared by the playlist tests: a scripted PlaylistHost that records what the playlist asks of the
+// window, small file helpers, and a guard that takes away root's power to read everything, so that
+// unreadable files and folders can be tested also when the tests run as root.
+#include "player/playlist/Playlist.h"
+#include "player/playlist/PlaylistHost.h"
+#include "tests/support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <deque>
+#include <ostream>
+#include <sys/fsuid.h>
+#include <unistd.h>
+#include <vector>
+
+// Readable failure messages for Qt's texts.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+// An ID3v1 text field as lame writes it: the text padded to 30 bytes with NULs, which the tag reader
+// keeps (it trims spaces only).
+inline QString id3(const QString &text)
+{
+    return text + QString(30 - text.size(), QChar(0));
+}
+
+class FakeHost : public PlaylistHost
+{
+public:
+    int16_t currentSong = 1;
+    bool confirmDelete = false;
+    std::deque<bool> answers;          // next AskYesNo answers; No when empty
+    QString openName, saveName;        // what the dialogs return
+    int cancelAfter = -1;              // KeepGoing returns false once this many songs are found
+
+    std::vector<int> shown, played;    // ShowCurrentSong / PlaySong arguments
+    QStringList messages;              // ShowMessage texts
+    QStringList questions;             // AskYesNo title + "|" + text
+    QStringList filters;               // filters given to the dialogs
+    std::vector<QPoint> menus;         // ShowPlaylistMenu points
+    int progressStarts = 0;
+
+    int16_t CurrentSong() const override { return currentSong; }
+    void ShowCurrentSong(int16_t index) override { shown.push_back(index); }
+    void PlaySong(int16_t index) override { played.push_back(index); }
+    bool bConfirmDelete() const override { return confirmDelete; }
+    QString OpenFileName(const QString &filter) override { filters << filter; return openName; }
+    QString SaveFileName(const QString &filter) override { filters << filter; return saveName; }
+    bool AskYesNo(const QString &title, const QString &text) override
+    {
+        questions << title + "|" + text;
+        if (answers.empty())
+            return false;
+        const bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void ShowMessage(const QString &text) override { messages << text; }
+    std::unique_ptr<PlaylistProgress> StartProgress(const QString &) override
+    {
+        ++progressStarts;
+        if (cancelAfter < 0)
+            return nullptr;
+        struct Cancel : PlaylistProgress
+        {
+            int limit;
+            explicit Cancel(int l) : limit(l) {}
+            bool KeepGoing(int songsSoFar) override { return songsSoFar < limit; }
+        };
+        return std::make_unique<Cancel>(cancelAfter);
+    }
+    void ShowPlaylistMenu(const QPoint &globalPos) override { menus.push_back(globalPos); }
+};
+
+// Creates the file (and its folders) with the given bytes.
+inline bool touch(const QString &path, const QByteArray &bytes = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return fixtures::writeAll(path, bytes);
+}
+
+// While it lives, file access runs as an unprivileged user (the file-system user id is per thread
+// and drops root's override of permissions); so chmod 000 really blocks reads, root or not.
+class UnprivilegedFiles
+{
+public:
+    UnprivilegedFiles()
+    {
+        if (::geteuid() == 0) {
+            // The group too: files owned by root's group would otherwise still be open to us.
+            ::setfsgid(65534);
+            ::setfsuid(65534);
+            active_ = ::setfsuid(uid_t(-1)) == 65534;
+        }
+    }
+    ~UnprivilegedFiles()
+    {
+        if (active_) {
+            ::setfsuid(0);
+            ::setfsgid(0);
+        }
+    }
+    UnprivilegedFiles(const UnprivilegedFiles &) = delete;
+    UnprivilegedFiles &operator=(const UnprivilegedFiles &) = delete;
+
+private:
+    bool active_ = false;
+};
+
+// The songs of a model as "path|title|artist" lines, and a check of the pair's invariants: one
+// row per path, numbered 1 ... N, every path of an accepted type.
+inline QStringList rowsOf(const PlaylistModel &m)
+{
+    QStringList rows;
+    for (int n = 1; n <= m.Count(); ++n)
+        rows << m.Path(n) + "|" + m.Title(n) + "|" + m.Artist(n);
+    return rows;
+}
+
+inline ::testing::AssertionResult invariantsHold(const PlaylistModel &m)
+{
+    const QStringList paths = m.Filenames();
+    if (m.rowCount() != m.Count() || paths.size() != m.Count())
+        return ::testing::AssertionFailure() << "rows " << m.rowCount() << " paths " << paths.size();
+    if (m.columnCount() != 3)
+        return ::testing::AssertionFailure() << "columns " << m.columnCount();
+    for (int n = 1; n <= m.Count(); ++n) {
+        const QString number = m.data(m.index(n - 1, 0)).toString();
+        if (number != QString::number(n) || m.Number(n) != number)
+            return ::testing::AssertionFailure() << "row " << n << " numbered " << number.toStdString();
+        if (m.data(m.index(n - 1, 1)).toString() != m.Title(n) || m.data(m.index(n - 1, 2)).toString() != m.Artist(n))
+            return ::testing::AssertionFailure() << "row " << n << " cells differ from its song";
+        if (paths[n - 1] != m.Path(n))
+            return ::testing::AssertionFailure() << "path " << n << " not aligned";
+        const QString type = paths[n - 1].right(3).toLower();
+        if (type != "mp3" && type != "wav" && type != "mid")
+            return ::testing::AssertionFailure() << "refused type listed: " << paths[n - 1].toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}

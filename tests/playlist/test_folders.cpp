@@ -1,0 +1,169 @@
+// Folder walks on real temporary trees: the order of songs, hidden entries, symbolic links that
+// loop, unreadable folders, dropped names with dots, cancelling, and UpOneDir.
+#include "tests/playlist/PlaylistTestSupport.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+QStringList pathsOf(const Playlist &p)
+{
+    return p.model().Filenames();
+}
+
+// Paths relative to root, in the order expected.
+QStringList under(const QString &root, const QStringList &relative)
+{
+    QStringList full;
+    for (const QString &r : relative)
+        full << root + "/" + r;
+    return full;
+}
+
+class Walk : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString root;
+    FakeHost host;
+    Playlist playlist{host};
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        root = dir.filePath("Music");
+    }
+};
+
+TEST_F(Walk, SubfoldersFirstThenFilesBothByNameIgnoringCase)
+{
+    for (const char *f : {"y.mp3", "A/x.mp3", "b/Z.WAV", "b/a.mid", "b/Deep/d.wav", "C.mid", "a.Mp3",
+                          "notes.txt", "film.avi", "B2/one.wav", ".hidden.mp3", ".Hidden/h.mp3", "A/.x.wav",
+                          "mp3", "fakeXmp3"})
+        ASSERT_TRUE(touch(root + "/" + f));
+    playlist.AddFolder(root);
+    EXPECT_EQ(pathsOf(playlist), under(root, {"A/x.mp3", "b/Deep/d.wav", "b/a.mid", "b/Z.WAV", "B2/one.wav",
+                                              "a.Mp3", "C.mid", "fakeXmp3", "mp3", "y.mp3"}));
+    EXPECT_TRUE(invariantsHold(playlist.model()));
+    EXPECT_TRUE(host.messages.isEmpty());
+}
+
+TEST_F(Walk, OneNoticeForTheWholeWalk)
+{
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(touch(root + QString("/f%1/s%2.wav").arg(i % 3).arg(i)));
+    QSignalSpy inserted(&playlist.model(), &QAbstractItemModel::rowsInserted);
+    playlist.AddFolder(root);
+    EXPECT_EQ(playlist.model().Count(), 30);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 0);
+    EXPECT_EQ(inserted[0][2].toInt(), 29);
+}
+
+TEST_F(Walk, ASymlinkLoopEnds)
+{
+    ASSERT_TRUE(touch(root + "/a/song.wav"));
+    ASSERT_TRUE(touch(root + "/b/tune.wav"));
+    ASSERT_TRUE(QFile::link(root, root + "/a/loop"));        // back to the top
+    ASSERT_TRUE(QFile::link(root + "/b", root + "/a/toB"));  // a second way into b
+    ASSERT_TRUE(QFile::link(root + "/a/self", root + "/a/self"));  // points at itself
+    playlist.AddFolder(root);
+    // Each real folder is walked once: b's song comes through the first way in (a/toB) only.
+    EXPECT_EQ(pathsOf(playlist), under(root, {"a/toB/tune.wav", "a/song.wav"}));
+}
+
+TEST_F(Walk, ALinkToAFolderIsFollowedOnce)
+{
+    const QString other = dir.filePath("Other");
+    ASSERT_TRUE(touch(other + "/o.mid"));
+    ASSERT_TRUE(touch(root + "/z.wav"));
+    ASSERT_TRUE(QFile::link(other, root + "/linked"));
+    ASSERT_TRUE(QFile::link(other + "/o.mid", root + "/alias.mid"));  // a link to a file is a file
+    playlist.AddFolder(root);
+    EXPECT_EQ(pathsOf(playlist), under(root, {"linked/o.mid", "alias.mid", "z.wav"}));
+}
+
+TEST_F(Walk, UnreadableFoldersAreSkipped)
+{
+    ASSERT_TRUE(touch(root + "/a/one.wav"));
+    ASSERT_TRUE(touch(root + "/locked/secret.wav"));
+    ASSERT_TRUE(touch(root + "/locked/inner/deep.wav"));
+    ASSERT_TRUE(touch(root + "/z.wav"));
+    // The walk runs as an unprivileged user; the tree must be open to that user except "locked".
+    const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+    for (const QString &d : {dir.path(), root, root + "/a"})
+        ASSERT_TRUE(QFile::setPermissions(d, open));
+    ASSERT_TRUE(QFile::setPermissions(root + "/locked", QFileDevice::Permissions()));
+    {
+        UnprivilegedFiles asUser;
+        playlist.AddFolder(root);
+    }
+    QFile::setPermissions(root + "/locked", open);
+    EXPECT_EQ(pathsOf(playlist), under(root, {"a/one.wav", "z.wav"}));
+    EXPECT_TRUE(invariantsHold(playlist.model()));
+}
+
+TEST_F(Walk, AMissingFolderAddsNothing)
+{
+    playlist.AddFolder(root + "/nowhere");
+    EXPECT_EQ(playlist.model().Count(), 0);
+    EXPECT_TRUE(host.messages.isEmpty());
+}
+
+TEST_F(Walk, ADeepTreeIsWalkedWithoutRecursion)
+{
+    QString deep = root;
+    for (int i = 0; i < 300; ++i)
+        deep += "/d";
+    ASSERT_TRUE(touch(deep + "/bottom.wav"));
+    ASSERT_TRUE(touch(root + "/top.wav"));
+    playlist.AddFolder(root);
+    EXPECT_EQ(pathsOf(playlist), (QStringList{deep + "/bottom.wav", root + "/top.wav"}));
+}
+
+TEST_F(Walk, CancelKeepsTheSongsFoundSoFar)
+{
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(touch(root + QString("/s%1.wav").arg(i)));
+    host.cancelAfter = 4;
+    playlist.AddFolder(root);
+    EXPECT_EQ(pathsOf(playlist), under(root, {"s0.wav", "s1.wav", "s2.wav", "s3.wav"}));
+    EXPECT_TRUE(invariantsHold(playlist.model()));
+}
+
+TEST_F(Walk, DroppedNamesAreFoldersWhenTheFileSystemSaysSo)
+{
+    ASSERT_TRUE(touch(dir.filePath("ann.lee/Music/A/x.mp3")));
+    ASSERT_TRUE(touch(dir.filePath("ann.lee/Music/y.mp3")));
+    ASSERT_TRUE(touch(dir.filePath("My.Music/v1.0/z.wav")));
+    ASSERT_TRUE(touch(dir.filePath("NoDot/n.mid")));
+    ASSERT_TRUE(touch(dir.filePath("loose.wav")));
+    ASSERT_TRUE(touch(dir.filePath("playlist.mpl"), "/m/a.wav\r\n"));
+    playlist.DropFiles({dir.filePath("ann.lee/Music"), dir.filePath("loose.wav"), dir.filePath("My.Music"),
+                        dir.filePath("playlist.mpl"), dir.filePath("NoDot"), dir.filePath("missing.wav"),
+                        dir.filePath("missing-folder")});
+    EXPECT_EQ(pathsOf(playlist), (QStringList{dir.filePath("ann.lee/Music/A/x.mp3"), dir.filePath("ann.lee/Music/y.mp3"),
+                                              dir.filePath("loose.wav"), dir.filePath("My.Music/v1.0/z.wav"),
+                                              dir.filePath("NoDot/n.mid"), dir.filePath("missing.wav")}));
+    EXPECT_TRUE(host.shown.empty());  // a dropped playlist file is refused, never loaded
+    EXPECT_TRUE(host.messages.isEmpty());
+}
+
+struct UpCase
+{
+    const char *path;
+    const char *parent;
+};
+
+TEST(UpOneDir, PosixParents)
+{
+    const UpCase cases[] = {
+        {"/Music/Rock", "/Music"}, {"/Music", "/"}, {"/", "/"}, {"/a/b", "/a"},
+        {"/a/b/", "/a/b"},         {"music", "music"}, {"a/b", "a"},
+    };
+    for (const UpCase &c : cases)
+        EXPECT_EQ(Playlist::UpOneDir(c.path), QString(c.parent)) << c.path;
+}
+
+} // namespace
