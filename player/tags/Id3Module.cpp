@@ -1,5 +1,6 @@
 #include "player/tags/Id3Module.h"
 
+#include <QByteArray>
 #include <QFile>
 
 #include <cerrno>
@@ -78,8 +79,7 @@ size_t writeAt(int fd, const char *buffer, size_t size, off_t offset)
     return done;
 }
 
-} // namespace
-
+// The 128-byte block: "TAG", the five texts, the genre byte.
 QByteArray TagBlock(const TagRecord &record, std::uint8_t genre)
 {
     QByteArray block;
@@ -93,6 +93,8 @@ QByteArray TagBlock(const TagRecord &record, std::uint8_t genre)
     block.append(char(genre));
     return block;
 }
+
+} // namespace
 
 void WriteTag(const QString &path, const TagRecord &record)
 {

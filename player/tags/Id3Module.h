@@ -1,7 +1,6 @@
 #pragma once
 // The tag writer: puts an ID3v1 tag (the last 128 bytes of the file) into a song file, over the
 // file's existing tag or appended after its last byte.
-#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -26,6 +25,3 @@ struct TagRecord {
 // when the file is missing (it is never created), is not a regular file, cannot be opened for
 // writing, or the write fails or comes up short.
 void WriteTag(const QString &path, const TagRecord &record);
-
-// The 128-byte tag block ("TAG", the five texts, the genre byte) that WriteTag writes.
-QByteArray TagBlock(const TagRecord &record, std::uint8_t genre);
