@@ -421,7 +421,7 @@ TEST_F(SettingsFileTest, LfThenCrIsTwoLineEnds)
     EXPECT_EQ(host.messages, QStringList{"Invalid procedure call or argument in LoadINIFile"});
 }
 
-TEST_F(SettingsFileTest, UnreadableFileIsReportedNotApplied)
+TEST_F(SettingsFileTest, AFolderNamedLikeTheFileIsSkippedLikeAMissingFile)
 {
     // A folder named skin.ini is no settings file: skipped like a missing one.
     ASSERT_TRUE(QDir().mkpath(iniPath()));
