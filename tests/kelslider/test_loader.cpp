@@ -66,6 +66,18 @@ TEST(ControlLoader, CreatesTheSliderByItsIdentifierAsAChildOfItsParent)
     EXPECT_EQ(widget->focusPolicy(), Qt::NoFocus);
 }
 
+TEST(ControlLoader, FoldersAreSearchedInOrderUntilTheLibraryIsFound)
+{
+    QTemporaryDir temp; // the installed layout seen from a build: nothing beside the executable
+    ASSERT_TRUE(temp.isValid());
+    QWidget parent;
+    KelSlider *slider = CreateControl(
+        SliderId, &parent,
+        {temp.filePath(QStringLiteral("bin")), temp.path(), QCoreApplication::applicationDirPath()});
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->widget()->parentWidget(), &parent);
+}
+
 TEST(ControlLoader, IdentifierIsMatchedWithoutRegardToCase)
 {
     QWidget parent;
