@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <fcntl.h>
 #include <stdexcept>
+#include <unistd.h>
 #include <utility>
 
 const QString Playlist::kOpenFilter = QStringLiteral(
@@ -264,11 +266,16 @@ void Playlist::SavePlaylist(const QString &path) const
     QByteArray bytes;
     for (int n = 1; n <= model_.Count(); ++n)
         bytes += QFile::encodeName(model_.Path(n)) + "\r\n";
-    QSaveFile file(path);
     const auto fail = [&](const QString &reason) {
         throw std::runtime_error(QStringLiteral("Unable to save the playlist \"%1\": %2")
                                      .arg(path, reason).toStdString());
     };
+    // The save replaces the file by renaming a new one over it, which the folder's permissions
+    // allow even when the file itself is read-only; a read-only playlist must stay as it is.
+    if (QFileInfo::exists(path)
+        && ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0)
+        fail(QStringLiteral("the file is read-only"));
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         fail(file.errorString());
     if (file.write(bytes) != bytes.size()) {

@@ -82,6 +82,7 @@ PlaylistView::PlaylistView(Playlist &playlist, PlaylistHost &host, QWidget *pare
     header()->setSectionsClickable(false);
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(false);
+    header()->setMinimumSectionSize(8);  // the "Number" column is narrower than the style's default minimum
     setColumnWidth(PlaylistModel::NumberColumn, pixels(kNumberWidth));
     setColumnWidth(PlaylistModel::TitleColumn, pixels(kTitleWidth));
     setColumnWidth(PlaylistModel::ArtistColumn, pixels(kArtistWidth));

@@ -1,0 +1,249 @@
+// The list view and the playlist menu driven as the user drives them: keys, right and double clicks
+// and drops from a file manager, through QTest under the offscreen platform.
+#include "tests/playlist/PlaylistTestSupport.h"
+
+#include "player/playlist/PlaylistMenu.h"
+#include "player/playlist/PlaylistView.h"
+
+#include <QHeaderView>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+class View : public ::testing::Test
+{
+protected:
+    FakeHost host;
+    Playlist playlist{host};
+    PlaylistView view{playlist, host};
+
+    void SetUp() override
+    {
+        for (const char *p : {"/m/1.wav", "/m/2.wav", "/m/3.wav"})
+            ASSERT_TRUE(playlist.AddSong(p));
+        view.resize(400, 300);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+
+    QPoint rowPoint(int n) const
+    {
+        return view.visualRect(playlist.model().index(n - 1, PlaylistModel::TitleColumn)).center();
+    }
+    QPoint belowRows() const { return QPoint(50, view.viewport()->height() - 5); }
+
+    void drop(const QList<QUrl> &urls)
+    {
+        QMimeData mime;
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &enter);
+        QDropEvent event(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &event);
+    }
+};
+
+TEST_F(View, ShowsThreeNamedColumnsAndNeverSorts)
+{
+    EXPECT_EQ(view.objectName(), "lstPlayList1");
+    EXPECT_EQ(view.model(), &playlist.model());
+    EXPECT_FALSE(view.isSortingEnabled());
+    EXPECT_EQ(view.model()->headerData(0, Qt::Horizontal), "Number");
+    EXPECT_EQ(view.model()->headerData(1, Qt::Horizontal), "SongTitle");
+    EXPECT_EQ(view.model()->headerData(2, Qt::Horizontal), "Artist");
+    EXPECT_EQ(view.columnWidth(0), 25);   // 375 twips
+    EXPECT_EQ(view.columnWidth(1), 140);  // 2100 twips
+    QTest::mouseClick(view.header()->viewport(), Qt::LeftButton, {}, QPoint(view.columnWidth(0) + 10, 5));
+    EXPECT_EQ(playlist.model().Filenames(), (QStringList{"/m/1.wav", "/m/2.wav", "/m/3.wav"}));
+}
+
+TEST_F(View, RightClickSelectsTheRowAndOpensTheMenuAtThePointer)
+{
+    QTest::mouseClick(view.viewport(), Qt::RightButton, {}, rowPoint(2));
+    EXPECT_EQ(view.SelectedSong(), 2);
+    ASSERT_EQ(host.menus.size(), 1u);
+    EXPECT_EQ(host.menus[0], view.viewport()->mapToGlobal(rowPoint(2)));
+
+    QTest::mouseClick(view.viewport(), Qt::RightButton, {}, belowRows());
+    EXPECT_EQ(view.SelectedSong(), 0);  // below the last row: nothing selected
+    EXPECT_EQ(host.menus.size(), 2u);
+}
+
+TEST_F(View, LeftClickSelectsWithoutTheMenu)
+{
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, rowPoint(3));
+    EXPECT_EQ(view.SelectedSong(), 3);
+    EXPECT_TRUE(host.menus.empty());
+    QTest::keyClick(&view, Qt::Key_Up);  // other keys keep their usual meaning
+    EXPECT_EQ(view.SelectedSong(), 2);
+}
+
+struct DeleteCase
+{
+    const char *name;
+    Qt::KeyboardModifiers modifiers;
+    bool confirm;
+    std::deque<bool> answers;
+    QStringList left;
+    int questions;
+};
+
+TEST_F(View, DeleteKeyRemovesTheSelectedSong)
+{
+    const DeleteCase cases[] = {
+        {"plain", Qt::NoModifier, false, {}, {"/m/1.wav", "/m/3.wav"}, 0},
+        {"shift", Qt::ShiftModifier, false, {}, {"/m/1.wav", "/m/3.wav"}, 0},
+        {"ctrl+alt", Qt::ControlModifier | Qt::AltModifier, false, {}, {"/m/1.wav", "/m/3.wav"}, 0},
+        {"confirmed", Qt::NoModifier, true, {true}, {"/m/1.wav", "/m/3.wav"}, 1},
+        {"refused", Qt::NoModifier, true, {false}, {"/m/1.wav", "/m/2.wav", "/m/3.wav"}, 1},
+    };
+    for (const DeleteCase &c : cases) {
+        playlist.Clear();
+        for (const char *p : {"/m/1.wav", "/m/2.wav", "/m/3.wav"})
+            playlist.AddSong(p);
+        playlist.model().setSongBold(3, true);
+        host.questions.clear();
+        host.confirmDelete = c.confirm;
+        host.answers = c.answers;
+        view.selectAndShowSong(2);
+        QTest::keyClick(&view, Qt::Key_Delete, c.modifiers);
+        EXPECT_EQ(playlist.model().Filenames(), c.left) << c.name;
+        EXPECT_TRUE(invariantsHold(playlist.model())) << c.name;
+        // The bold highlight moves up with its song.
+        EXPECT_TRUE(playlist.model().IsBold(c.left.size())) << c.name;
+        ASSERT_EQ(host.questions.size(), c.questions) << c.name;
+        if (c.questions) {
+            EXPECT_EQ(host.questions[0], "Are you sure?|Are you sure you want to remove this song from your "
+                                         "playlist?\r\nThe song will still be on your computer at:\r\n/m/2.wav");
+        }
+    }
+}
+
+TEST_F(View, WithoutASelectedRowDeleteAndDoubleClickDoNothing)
+{
+    host.confirmDelete = true;
+    view.clearSelection();
+    QTest::keyClick(&view, Qt::Key_Delete);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, belowRows());
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, belowRows());
+    EXPECT_EQ(playlist.model().Count(), 3);
+    EXPECT_TRUE(host.questions.isEmpty());
+    EXPECT_TRUE(host.played.empty());
+}
+
+TEST_F(View, DoubleClickPlaysTheSongUnderThePointer)
+{
+    // What the window system sends: a click, then the double click.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, rowPoint(3));
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, rowPoint(3));
+    EXPECT_EQ(host.played, std::vector<int>{3});
+    EXPECT_EQ(playlist.model().Count(), 3);
+}
+
+TEST_F(View, DroppedFilesAndFoldersAreAdded)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(touch(dir.filePath("ann.lee/Music/A/x.mp3")));
+    ASSERT_TRUE(touch(dir.filePath("ann.lee/Music/y.wav")));
+    ASSERT_TRUE(touch(dir.filePath("one.mid")));
+    ASSERT_TRUE(touch(dir.filePath("list.mpl"), "/m/9.wav\r\n"));
+    drop({QUrl::fromLocalFile(dir.filePath("ann.lee/Music") + "/"), QUrl("https://example.org/a.mp3"),
+          QUrl::fromLocalFile(dir.filePath("one.mid")), QUrl::fromLocalFile(dir.filePath("list.mpl"))});
+    EXPECT_EQ(playlist.model().Filenames(),
+              (QStringList{"/m/1.wav", "/m/2.wav", "/m/3.wav", dir.filePath("ann.lee/Music/A/x.mp3"),
+                           dir.filePath("ann.lee/Music/y.wav"), dir.filePath("one.mid")}));
+    EXPECT_TRUE(invariantsHold(playlist.model()));
+    EXPECT_TRUE(host.shown.empty() && host.played.empty());
+}
+
+TEST_F(View, ADropWithoutLocalFilesIsRefused)
+{
+    QMimeData mime;
+    mime.setUrls({QUrl("https://example.org/a.mp3")});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QMimeData text;
+    text.setText("/m/x.wav");
+    QDropEvent event(QPointF(20, 20), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.viewport(), &event);
+    EXPECT_EQ(playlist.model().Count(), 3);
+}
+
+TEST(Menu, ItemsNamesAndCaptionsInOrder)
+{
+    PlaylistMenu menu;
+    EXPECT_EQ(menu.objectName(), "mnuSort");
+    EXPECT_EQ(menu.title(), "Sort");
+    const auto list = [](QMenu *m) {
+        QStringList items;
+        for (QAction *a : m->actions())
+            items << a->objectName() + "=" + (a->isSeparator() ? QString("-") : a->text());
+        return items;
+    };
+    EXPECT_EQ(list(&menu), (QStringList{"mnuOpen=&Open", "mnuSave=&Save", "mnuBar=-", "mnuClear=&Clear",
+                                        "mnuDelete=&Delete", "mnuBar2=-", "mnuHidePlaylist=&Hide Playlist",
+                                        "mnuBar6=-", "mnuSortBy=Sort &By", "mnuBar3=-", "mnuFileInfo=&File Info",
+                                        "mnuPref=&Preferences"}));
+    EXPECT_EQ(list(menu.mnuSortByMenu), (QStringList{"mnuArtist=&Artist/Songtitle", "mnuTitle=&Songtitle",
+                                                     "mnuFilename=&Filename", "mnuBar4=-", "mnuRandom=&Randomize",
+                                                     "mnuReverse=R&everse Order"}));
+    EXPECT_EQ(list(menu.mnuPrefMenu), (QStringList{"mnuFont=&Font", "mnuFontColor=Font &Color",
+                                                   "mnuBackColor=&Back Color"}));
+    EXPECT_EQ(menu.findChild<QAction *>("mnuHidePlaylist"), menu.mnuHidePlaylist);
+    EXPECT_TRUE(menu.mnuHidePlaylist->isCheckable());
+}
+
+TEST_F(View, MenuItemsReachThePlaylist)
+{
+    PlaylistMenu menu;
+    menu.ConnectTo(playlist, view);
+    view.selectAndShowSong(1);
+    menu.mnuDelete->trigger();
+    EXPECT_EQ(playlist.model().Filenames(), (QStringList{"/m/2.wav", "/m/3.wav"}));
+    menu.mnuReverse->trigger();
+    EXPECT_EQ(playlist.model().Filenames(), (QStringList{"/m/3.wav", "/m/2.wav"}));
+    menu.mnuFilename->trigger();
+    EXPECT_EQ(playlist.model().Filenames(), (QStringList{"/m/2.wav", "/m/3.wav"}));
+    playlist.model().SetSongTexts(1, "b", "");
+    playlist.model().SetSongTexts(2, "a", "");
+    menu.mnuTitle->trigger();
+    EXPECT_EQ(playlist.model().Filenames(), (QStringList{"/m/3.wav", "/m/2.wav"}));
+    menu.mnuArtist->trigger();
+    menu.mnuRandom->trigger();
+    EXPECT_EQ(playlist.model().Count(), 2);
+    host.openName = "/m/new.mid";
+    menu.mnuOpen->trigger();
+    EXPECT_EQ(playlist.model().Path(3), "/m/new.mid");
+    QTemporaryDir dir;
+    host.saveName = dir.filePath("menu.mpl");
+    menu.mnuSave->trigger();
+    EXPECT_EQ(fixtures::readAll(host.saveName).count("\r\n"), 3);
+    menu.mnuClear->trigger();
+    EXPECT_EQ(playlist.model().Count(), 0);
+    EXPECT_TRUE(host.messages.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(View, TheCurrentSongIsDrawnBoldInTheViewsFont)
+{
+    playlist.model().SetSongTexts(1, "The Same Rather Long Title", "Artist");
+    playlist.model().SetSongTexts(2, "The Same Rather Long Title", "Artist");
+    playlist.model().setSongBold(2, true);
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    const auto width = [&](int n) {
+        return view.itemDelegate()->sizeHint(option, playlist.model().index(n - 1, PlaylistModel::TitleColumn)).width();
+    };
+    EXPECT_GT(width(2), width(1));
+    playlist.model().setSongBold(2, false);
+    EXPECT_EQ(width(2), width(1));
+}
+
+} // namespace
