@@ -1,0 +1,514 @@
+#include "player/playback/GstMediaEngine.h"
+#include "player/playback/GstSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+using gstsupport::adopt;
+using gstsupport::BusPtr;
+using gstsupport::ElementPtr;
+using gstsupport::MessagePtr;
+
+namespace {
+
+// playbin's GstPlayFlags: decode audio only. Pictures and video streams in a file are never
+// decoded, which also keeps a headless session away from video output.
+constexpr guint kPlayAudioOnly = 0x2;
+
+// The longest an open may take before the file counts as unplayable. Broken files fail far sooner
+// (GStreamer reports the error at once); this only bounds a stream that never prerolls.
+constexpr int kOpenTimeoutMs = 1000;
+// A soundfont of a hundred megabytes is loaded when a MIDI file prerolls; a slow machine gets
+// this much longer for it.
+constexpr int kMidiOpenTimeoutMs = 5000;
+// How long a seek may take to settle before MediaPosition reads the new place.
+constexpr GstClockTime kSeekSettle = 500 * GST_MSECOND;
+
+constexpr double kNsPerSecond = 1e9;
+
+double dbToGain(int hundredthsDb)
+{
+    return std::pow(10.0, hundredthsDb / 2000.0);
+}
+
+// audiopanorama's simple method scales one channel by 1 - |panorama| and leaves the other, so the
+// panorama value for an attenuation in hundredths of a dB follows directly; positive pans right,
+// i.e. attenuates the left channel.
+double balanceToPanorama(int hundredthsDb)
+{
+    const double cut = 1.0 - dbToGain(-std::abs(hundredthsDb));
+    return hundredthsDb >= 0 ? cut : -cut;
+}
+
+void setSoundFont(GstElement *, GstElement *element, gpointer)
+{
+    // fluiddec looks for a soundfont only in the desktop's data folders; hand it the one found.
+    GstElementFactory *factory = gst_element_get_factory(element);
+    if (!factory || g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "fluiddec") != 0)
+        return;
+    const QByteArray &font = gstsupport::soundFontPath();
+    if (!font.isEmpty())
+        g_object_set(element, "soundfont", font.constData(), nullptr);
+}
+
+bool containsFactory(GstElement *bin, const char *factoryName)
+{
+    bool found = false;
+    GstIterator *it = gst_bin_iterate_recurse(GST_BIN(bin));
+    GValue item = G_VALUE_INIT;
+    bool done = false;
+    while (!done && !found) {
+        switch (gst_iterator_next(it, &item)) {
+        case GST_ITERATOR_OK: {
+            auto *element = GST_ELEMENT(g_value_get_object(&item));
+            GstElementFactory *factory = gst_element_get_factory(element);
+            found = factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)),
+                                         factoryName) == 0;
+            g_value_reset(&item);
+            break;
+        }
+        case GST_ITERATOR_RESYNC:
+            gst_iterator_resync(it);
+            break;
+        default:
+            done = true;
+            break;
+        }
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return found;
+}
+
+// The desktop's default output, or, where no device can be opened (a build machine without a sound
+// card), a sink that keeps the clock running so that playback still proceeds in real time.
+GstElement *makeSilentSink()
+{
+    GstElement *sink = gst_element_factory_make("fakesink", "silent-audio-sink");
+    if (sink)
+        g_object_set(sink, "sync", TRUE, nullptr);
+    return sink;
+}
+
+ElementPtr makeDesktopSink()
+{
+    ElementPtr sink = adopt(gst_element_factory_make("autoaudiosink", nullptr));
+    if (sink && gst_element_set_state(sink.get(), GST_STATE_READY) != GST_STATE_CHANGE_FAILURE)
+        return sink;
+    if (sink)
+        gst_element_set_state(sink.get(), GST_STATE_NULL);
+    return adopt(makeSilentSink());
+}
+
+// The audio output: balance and volume on the samples themselves, then the sink. They sit right in
+// front of the sink, past playbin's own queue (a second of sound), so that a change is heard at once;
+// and they act the same whatever the sink (playbin would hand volume to a sink that implements it).
+ElementPtr makeOutput(GstElement *sink, ElementPtr *panorama, ElementPtr *volume)
+{
+    ElementPtr bin = adopt(gst_bin_new("output"));
+    GstElement *chain[] = {
+        gst_element_factory_make("audioconvert", nullptr),
+        gst_element_factory_make("audiopanorama", "balance"),
+        gst_element_factory_make("volume", "level"),
+        gst_element_factory_make("audioconvert", nullptr),
+        gst_element_factory_make("audioresample", nullptr),
+        sink,
+    };
+    bool complete = true;
+    for (GstElement *element : chain) {
+        if (element)
+            gst_bin_add(GST_BIN(bin.get()), element); // the bin owns it from here on
+        else
+            complete = false;
+    }
+    if (!complete)
+        return nullptr;
+    for (std::size_t i = 0; i + 1 < std::size(chain); ++i)
+        if (!gst_element_link(chain[i], chain[i + 1]))
+            return nullptr;
+    gst_util_set_object_arg(G_OBJECT(chain[1]), "method", "simple");
+    GstPad *input = gst_element_get_static_pad(chain[0], "sink");
+    const bool ghosted = gst_element_add_pad(bin.get(), gst_ghost_pad_new("sink", input));
+    gst_object_unref(input);
+    if (!ghosted)
+        return nullptr;
+    panorama->reset(GST_ELEMENT(gst_object_ref(chain[1])));
+    volume->reset(GST_ELEMENT(gst_object_ref(chain[2])));
+    return bin;
+}
+
+bool isMidiFile(const QString &path)
+{
+    return path.endsWith(".mid", Qt::CaseInsensitive) || path.endsWith(".midi", Qt::CaseInsensitive)
+        || path.endsWith(".kar", Qt::CaseInsensitive);
+}
+
+} // namespace
+
+struct GstMediaEngine::Pipeline
+{
+    ElementPtr playbin;
+    ElementPtr panorama;
+    ElementPtr volume;
+    ElementPtr sink;
+    BusPtr bus;
+    bool silentSink = false;
+
+    ~Pipeline()
+    {
+        // NULL joins the streaming threads, so no bus message can arrive after this.
+        if (playbin)
+            gst_element_set_state(playbin.get(), GST_STATE_NULL);
+        if (bus)
+            gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
+    }
+
+    // Drops whatever the previous file left on the bus, so it cannot be taken for the next one's.
+    void flushBus() const
+    {
+        gst_bus_set_flushing(bus.get(), TRUE);
+        gst_bus_set_flushing(bus.get(), FALSE);
+    }
+};
+
+GstMediaEngine::GstMediaEngine(QObject *parent) : GstMediaEngine(SinkFactory{}, parent) {}
+
+GstMediaEngine::GstMediaEngine(SinkFactory sinkFactory, QObject *parent)
+    : MediaEngine(parent), sinkFactory_(std::move(sinkFactory))
+{
+    gstsupport::ensureInitialised();
+    gstsupport::soundFontPath(); // looked up here, on the GUI thread, not in a streaming thread
+}
+
+GstMediaEngine::~GstMediaEngine()
+{
+    pipeline_.reset();
+}
+
+bool GstMediaEngine::buildPipeline(bool silentSink)
+{
+    pipeline_.reset();
+    auto p = std::make_unique<Pipeline>();
+    p->playbin = adopt(gst_element_factory_make("playbin", nullptr));
+    if (!p->playbin)
+        return false;
+
+    ElementPtr sink;
+    if (silentSink)
+        sink = adopt(makeSilentSink());
+    else if (sinkFactory_)
+        sink = adopt(sinkFactory_());
+    else
+        sink = makeDesktopSink();
+    if (!sink)
+        return false;
+    ElementPtr output = makeOutput(sink.get(), &p->panorama, &p->volume);
+    p->sink = std::move(sink);
+    ElementPtr videoSink = adopt(gst_element_factory_make("fakesink", nullptr));
+    if (!output || !videoSink)
+        return false;
+    p->silentSink = silentSink;
+
+    g_object_set(p->playbin.get(), "flags", kPlayAudioOnly, "audio-sink", output.get(), "video-sink", videoSink.get(), nullptr);
+    g_signal_connect(p->playbin.get(), "element-setup", G_CALLBACK(setSoundFont), nullptr);
+
+    // Messages are handled on the GUI thread: the streaming thread that posts one only asks the
+    // event loop to drain the bus.
+    p->bus.reset(gst_element_get_bus(p->playbin.get()));
+    gst_bus_set_sync_handler(
+        p->bus.get(),
+        [](GstBus *, GstMessage *, gpointer engine) {
+            static_cast<GstMediaEngine *>(engine)->scheduleBusDrain();
+            return GST_BUS_PASS;
+        },
+        this, nullptr);
+
+    pipeline_ = std::move(p);
+    applyVolume();
+    applyBalance();
+    return true;
+}
+
+void GstMediaEngine::resetPipeline(ResetDepth level)
+{
+    if (!pipeline_)
+        return;
+    gst_element_set_state(pipeline_->playbin.get(), level == KeepDevice ? GST_STATE_READY : GST_STATE_NULL);
+    pipeline_->flushBus();
+}
+
+void GstMediaEngine::dropPipeline()
+{
+    pipeline_.reset();
+}
+
+void GstMediaEngine::setMediaFile(const QString &path)
+{
+    file_ = path;
+    // The previous file, if any, was open: READY keeps the audio device open from file to file, and
+    // only the stream goes.
+    resetPipeline(KeepDevice);
+    duration_ = 0.0;
+    lastPosition_ = 0.0;
+    atEnd_ = false;
+    const bool opened = !path.isEmpty() && open(path);
+    if (!opened)
+        resetPipeline(Everything);
+    setState(opened ? Stopped : NoFile);
+}
+
+bool GstMediaEngine::open(const QString &path)
+{
+    // What is plainly not a playable file is turned away before GStreamer sees it; a FIFO or a device
+    // node could otherwise block the open.
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable() || info.size() == 0)
+        return false;
+    gchar *uri = gst_filename_to_uri(QFile::encodeName(info.absoluteFilePath()).constData(), nullptr);
+    if (!uri)
+        return false;
+
+    bool sinkFailed = false;
+    bool ready = false;
+    for (int attempt = 0; attempt < 2 && !ready; ++attempt) {
+        const bool silent = attempt == 1 || (pipeline_ && pipeline_->silentSink);
+        if (!pipeline_ || (attempt == 1 && !pipeline_->silentSink)) {
+            if (!buildPipeline(silent))
+                break;
+        }
+        g_object_set(pipeline_->playbin.get(), "uri", uri, nullptr);
+        ready = preroll(isMidiFile(path) ? kMidiOpenTimeoutMs : kOpenTimeoutMs, &sinkFailed);
+        // Only a device that refuses the stream earns a second try, on the silent sink; an injected
+        // sink is the caller's choice and is kept.
+        if (ready || !sinkFailed || sinkFactory_ || silent)
+            break;
+    }
+    g_free(uri);
+    if (!ready)
+        return false;
+
+    gint audioStreams = 0;
+    g_object_get(pipeline_->playbin.get(), "n-audio", &audioStreams, nullptr);
+    if (audioStreams < 1)
+        return false; // a picture or some other file that prerolls without sound
+
+    gint64 duration = 0;
+    if (gst_element_query_duration(pipeline_->playbin.get(), GST_FORMAT_TIME, &duration) && duration > 0)
+        duration_ = duration / kNsPerSecond;
+    else if (containsFactory(pipeline_->playbin.get(), "mpegaudioparse"))
+        // An MP3 without a Xing/Info frame tells its length only once every frame has been seen.
+        duration_ = probeDuration(path);
+    return duration_ > 0.0;
+}
+
+bool GstMediaEngine::preroll(int timeoutMs, bool *sinkFailed)
+{
+    *sinkFailed = false;
+    GstElement *playbin = pipeline_->playbin.get();
+    const GstStateChangeReturn change = gst_element_set_state(playbin, GST_STATE_PAUSED);
+    if (change == GST_STATE_CHANGE_SUCCESS)
+        return true;
+    const GstClockTime deadline = gst_util_get_timestamp() + GstClockTime(timeoutMs) * GST_MSECOND;
+    for (;;) {
+        const GstClockTime now = gst_util_get_timestamp();
+        if (now >= deadline)
+            return false;
+        MessagePtr message(gst_bus_timed_pop_filtered(
+            pipeline_->bus.get(), deadline - now,
+            GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR)));
+        if (!message)
+            return false;
+        if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ASYNC_DONE) {
+            if (GST_MESSAGE_SRC(message.get()) == GST_OBJECT(playbin))
+                return true;
+            continue;
+        }
+        GstObject *source = GST_MESSAGE_SRC(message.get());
+        *sinkFailed = source && (source == GST_OBJECT(pipeline_->sink.get())
+                                 || gst_object_has_as_ancestor(source, GST_OBJECT(pipeline_->sink.get())));
+        return false;
+    }
+}
+
+double GstMediaEngine::probeDuration(const QString &path) const
+{
+    // A parse-only pass: the parser reads frame headers without decoding, which takes a few
+    // milliseconds even for a long file; the last frame's end is the length.
+    ElementPtr pipeline = adopt(gst_pipeline_new(nullptr));
+    GstElement *source = gst_element_factory_make("filesrc", nullptr);
+    GstElement *parser = gst_element_factory_make("mpegaudioparse", nullptr);
+    GstElement *sink = gst_element_factory_make("fakesink", nullptr);
+    if (!pipeline || !source || !parser || !sink) {
+        for (GstElement *e : {source, parser, sink})
+            if (e)
+                gst_object_unref(gst_object_ref_sink(e));
+        return 0.0;
+    }
+    g_object_set(source, "location", QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(),
+                 "blocksize", 65536u, nullptr);
+    g_object_set(sink, "sync", FALSE, "enable-last-sample", TRUE, nullptr);
+    gst_bin_add_many(GST_BIN(pipeline.get()), source, parser, sink, nullptr);
+    double seconds = 0.0;
+    if (gst_element_link_many(source, parser, sink, nullptr)
+        && gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
+        BusPtr bus(gst_element_get_bus(pipeline.get()));
+        MessagePtr done(gst_bus_timed_pop_filtered(bus.get(), kOpenTimeoutMs * GST_MSECOND,
+                                                   GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
+        if (done && GST_MESSAGE_TYPE(done.get()) == GST_MESSAGE_EOS) {
+            GstSample *last = nullptr;
+            g_object_get(sink, "last-sample", &last, nullptr);
+            if (last) {
+                GstBuffer *buffer = gst_sample_get_buffer(last);
+                if (buffer && GST_BUFFER_PTS_IS_VALID(buffer) && GST_BUFFER_DURATION_IS_VALID(buffer))
+                    seconds = (GST_BUFFER_PTS(buffer) + GST_BUFFER_DURATION(buffer)) / kNsPerSecond;
+                gst_sample_unref(last);
+            }
+        }
+    }
+    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    return seconds;
+}
+
+double GstMediaEngine::MediaDuration() const
+{
+    return state_ == NoFile ? 0.0 : duration_;
+}
+
+double GstMediaEngine::MediaPosition() const
+{
+    if (state_ == NoFile || !pipeline_)
+        return 0.0;
+    if (atEnd_)
+        return duration_;
+    gint64 position = 0;
+    if (gst_element_query_position(pipeline_->playbin.get(), GST_FORMAT_TIME, &position) && position >= 0)
+        lastPosition_ = std::clamp(position / kNsPerSecond, 0.0, duration_);
+    return lastPosition_;
+}
+
+void GstMediaEngine::setMediaPosition(double seconds)
+{
+    if (state_ == NoFile || !pipeline_)
+        return;
+    const double target = std::isfinite(seconds) ? std::clamp(seconds, 0.0, duration_) : 0.0;
+    GstElement *playbin = pipeline_->playbin.get();
+    if (!gst_element_seek_simple(playbin, GST_FORMAT_TIME,
+                                 GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                 gint64(std::llround(target * kNsPerSecond))))
+        return;
+    atEnd_ = false;
+    lastPosition_ = target;
+    // Let the seek settle, so that the next read of the position gives the new place.
+    gst_element_get_state(playbin, nullptr, nullptr, kSeekSettle);
+}
+
+void GstMediaEngine::MediaPlay()
+{
+    if (state_ == NoFile || !pipeline_ || state_ == Playing)
+        return;
+    GstElement *playbin = pipeline_->playbin.get();
+    if (atEnd_) {
+        // Play after the end starts the file again.
+        gst_element_seek_simple(playbin, GST_FORMAT_TIME,
+                                GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), 0);
+        atEnd_ = false;
+        lastPosition_ = 0.0;
+    }
+    if (gst_element_set_state(playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        dropPipeline();
+        setState(NoFile);
+        return;
+    }
+    setState(Playing);
+}
+
+void GstMediaEngine::MediaPause()
+{
+    if (state_ != Playing)
+        return;
+    gst_element_set_state(pipeline_->playbin.get(), GST_STATE_PAUSED);
+    setState(Paused);
+}
+
+void GstMediaEngine::MediaStop()
+{
+    // The place is kept: the player rewinds by setting the position itself.
+    if (state_ != Playing && state_ != Paused)
+        return;
+    gst_element_set_state(pipeline_->playbin.get(), GST_STATE_PAUSED);
+    setState(Stopped);
+}
+
+void GstMediaEngine::setMediaVolume(int hundredthsDb)
+{
+    volume_ = std::clamp(hundredthsDb, -10000, 0);
+    applyVolume();
+}
+
+void GstMediaEngine::setMediaBalance(int hundredthsDb)
+{
+    balance_ = std::clamp(hundredthsDb, -10000, 10000);
+    applyBalance();
+}
+
+void GstMediaEngine::applyVolume()
+{
+    if (pipeline_)
+        g_object_set(pipeline_->volume.get(), "volume", dbToGain(volume_), nullptr);
+}
+
+void GstMediaEngine::applyBalance()
+{
+    if (pipeline_)
+        g_object_set(pipeline_->panorama.get(), "panorama", float(balanceToPanorama(balance_)), nullptr);
+}
+
+void GstMediaEngine::setState(int state)
+{
+    if (state == state_)
+        return;
+    const int old = state_;
+    state_ = state;
+    emit MediaStateChanged(old, state);
+}
+
+void GstMediaEngine::scheduleBusDrain()
+{
+    // Called on streaming threads. One pending drain is enough however many messages arrive.
+    if (!drainScheduled_.exchange(true))
+        QMetaObject::invokeMethod(this, [this] { drainBus(); }, Qt::QueuedConnection);
+}
+
+void GstMediaEngine::drainBus()
+{
+    drainScheduled_ = false;
+    while (pipeline_) {
+        MessagePtr message(gst_bus_pop(pipeline_->bus.get()));
+        if (!message)
+            return;
+        switch (GST_MESSAGE_TYPE(message.get())) {
+        case GST_MESSAGE_EOS:
+            if (state_ == NoFile)
+                break;
+            atEnd_ = true;
+            gst_element_set_state(pipeline_->playbin.get(), GST_STATE_PAUSED);
+            setState(Stopped);
+            break;
+        case GST_MESSAGE_ERROR:
+            // The file broke while playing (or the device went away): nothing more can come of it.
+            // A fresh pipeline serves the next file.
+            dropPipeline();
+            duration_ = 0.0;
+            lastPosition_ = 0.0;
+            atEnd_ = false;
+            setState(NoFile);
+            return;
+        default:
+            break;
+        }
+    }
+}

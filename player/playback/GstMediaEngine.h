@@ -1,0 +1,73 @@
+#pragma once
+// The media engine on GStreamer: one playbin, reused from file to file, whose decoded sound runs
+// through a balance and volume stage right in front of the audio sink.
+#include "player/playback/MediaEngine.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+typedef struct _GstElement GstElement;
+
+class GstMediaEngine : public MediaEngine
+{
+    Q_OBJECT
+public:
+    // Makes the element that receives the decoded sound. It returns a new element (floating or
+    // not; the engine takes it over) and is called whenever the engine builds its pipeline.
+    using SinkFactory = std::function<GstElement *()>;
+
+    // Plays through the desktop's default output; where there is no usable audio device the engine
+    // still plays, in real time and silently.
+    explicit GstMediaEngine(QObject *parent = nullptr);
+    // Plays into the sinks that sinkFactory makes (tests capture the samples this way).
+    explicit GstMediaEngine(SinkFactory sinkFactory, QObject *parent = nullptr);
+    ~GstMediaEngine() override;
+
+    void setMediaFile(const QString &path) override;
+    QString MediaFile() const override { return file_; }
+
+    double MediaDuration() const override;
+    double MediaPosition() const override;
+    void setMediaPosition(double seconds) override;
+    int MediaState() const override { return state_; }
+
+    void MediaPlay() override;
+    void MediaPause() override;
+    void MediaStop() override;
+
+    void setMediaVolume(int hundredthsDb) override;
+    int MediaVolume() const override { return volume_; }
+    void setMediaBalance(int hundredthsDb) override;
+    int MediaBalance() const override { return balance_; }
+
+private:
+    struct Pipeline;
+
+    bool open(const QString &path);
+    bool buildPipeline(bool fallbackSink);
+    bool preroll(int timeoutMs, bool *sinkFailed);
+    double probeDuration(const QString &path) const;
+    // KeepDevice ends the stream of a file that opened; Everything also clears what a failed open
+    // left half set up (from a half-made state, READY would keep the broken stream for the next).
+    enum ResetDepth { KeepDevice, Everything };
+    void resetPipeline(ResetDepth level);
+    void dropPipeline();
+    void applyVolume();
+    void applyBalance();
+    void setState(int state);
+    void scheduleBusDrain();
+    void drainBus();
+
+    SinkFactory sinkFactory_;      // empty: the desktop's default output
+    std::unique_ptr<Pipeline> pipeline_;
+    std::atomic<bool> drainScheduled_{false};
+
+    QString file_;
+    int state_ = NoFile;
+    double duration_ = 0.0;
+    mutable double lastPosition_ = 0.0;
+    bool atEnd_ = false;
+    int volume_ = 0;
+    int balance_ = 0;
+};

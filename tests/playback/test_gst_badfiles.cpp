@@ -1,0 +1,220 @@
+// Files that cannot be played: the open returns promptly with no file open, nothing crashes, and the
+// next good file plays as if nothing had happened.
+#include "player/playback/GstMediaEngine.h"
+#include "tests/playback/GstTestSupport.h"
+#include "tests/support/AudioCapture.h"
+#include "tests/support/Fixtures.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <random>
+
+using gsttest::StateLog;
+using gsttest::waitUntil;
+
+namespace {
+
+QByteArray randomBytes(int size, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    QByteArray bytes(size, '\0');
+    for (char &b : bytes)
+        b = char(generator() & 0xFF);
+    return bytes;
+}
+
+struct BadCase
+{
+    const char *name;
+    const char *file;
+    // Makes the bad file at path; good is a playable 1 s wave file in the same folder to draw on.
+    std::function<bool(const QString &path, const QString &good)> make;
+};
+
+void PrintTo(const BadCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+QByteArray head(const QString &path, int bytes)
+{
+    return fixtures::readAll(path).left(bytes);
+}
+
+const BadCase kBadFiles[] = {
+    {"Missing", "missing.mp3", [](const QString &, const QString &) { return true; }},
+    {"Empty", "empty.mp3", [](const QString &p, const QString &) { return fixtures::writeAll(p, {}); }},
+    {"EmptyWave", "empty.wav", [](const QString &p, const QString &) { return fixtures::writeAll(p, {}); }},
+    {"Folder", "folder.mp3", [](const QString &p, const QString &) { return QDir().mkdir(p); }},
+    {"RandomBytesMp3", "noise.mp3",
+     [](const QString &p, const QString &) { return fixtures::writeAll(p, randomBytes(65536, 7)); }},
+    {"RandomBytesWave", "noise.wav",
+     [](const QString &p, const QString &) { return fixtures::writeAll(p, randomBytes(65536, 8)); }},
+    {"RandomBytesMidi", "noise.mid",
+     [](const QString &p, const QString &) { return fixtures::writeAll(p, randomBytes(4096, 9)); }},
+    {"TextAsMp3", "notes.mp3",
+     [](const QString &p, const QString &) { return fixtures::writeAll(p, QByteArray("just some words\n").repeated(200)); }},
+    {"PngRenamedMp3", "picture.mp3",
+     [](const QString &p, const QString &) {
+         QImage image(64, 64, QImage::Format_RGB32);
+         image.fill(Qt::red);
+         return image.save(p, "PNG");
+     }},
+    {"WaveCutInItsHeader", "cut.wav",
+     [](const QString &p, const QString &good) { return fixtures::writeAll(p, head(good, 30)); }},
+    {"WaveWithHeaderOnly", "header.wav",
+     [](const QString &p, const QString &good) { return fixtures::writeAll(p, head(good, 44)); }},
+    {"Mp3CutInItsFirstFrame", "cut.mp3",
+     [](const QString &p, const QString &good) {
+         const QString mp3 = QFileInfo(good).dir().filePath("whole.mp3");
+         return fixtures::makeMp3(mp3, 1.0) && fixtures::writeAll(p, head(mp3, 100));
+     }},
+    {"MidiCutInItsHeader", "cut.mid",
+     [](const QString &p, const QString &good) {
+         const QString midi = QFileInfo(good).dir().filePath("whole.mid");
+         return fixtures::makeMidi(midi, 1.0) && fixtures::writeAll(p, head(midi, 10));
+     }},
+    {"MidiWithoutTracks", "hollow.mid",
+     [](const QString &p, const QString &) {
+         return fixtures::writeAll(p, QByteArray("MThd\0\0\0\6\0\0\0\0\1\xE0", 14));
+     }},
+};
+
+class GstBadFile : public ::testing::TestWithParam<BadCase>
+{
+protected:
+    void SetUp() override
+    {
+        good = dir.filePath("good.wav");
+        ASSERT_TRUE(fixtures::makeToneWav(good, 1.0));
+    }
+
+    // What every failed open leaves: no file open, nothing to read, nothing that plays.
+    void expectNoFile(const QString &path)
+    {
+        EXPECT_EQ(engine.MediaState(), MediaEngine::NoFile);
+        EXPECT_EQ(engine.MediaFile(), path);
+        EXPECT_EQ(engine.MediaDuration(), 0.0);
+        EXPECT_EQ(engine.MediaPosition(), 0.0);
+        engine.MediaPlay();
+        engine.setMediaPosition(0.5);
+        engine.MediaPause();
+        engine.MediaStop();
+        gsttest::spin(100);
+        EXPECT_EQ(engine.MediaState(), MediaEngine::NoFile);
+        EXPECT_EQ(engine.MediaPosition(), 0.0);
+        EXPECT_EQ(capture.frames(), 0u);
+    }
+
+    // The next good file opens and plays through.
+    void expectGoodFilePlays()
+    {
+        capture.clear();
+        engine.setMediaFile(good);
+        ASSERT_EQ(engine.MediaState(), MediaEngine::Stopped);
+        EXPECT_NEAR(engine.MediaDuration(), 1.0, 0.05);
+        engine.MediaPlay();
+        ASSERT_TRUE(waitUntil([&] { return engine.MediaState() == MediaEngine::Stopped; }, 5000));
+        EXPECT_NEAR(capture.seconds(), 1.0, 0.05);
+    }
+
+    QTemporaryDir dir;
+    QString good;
+    AudioCapture capture;
+    GstMediaEngine engine{capture.sinkFactory(false)};
+    StateLog log{engine};
+};
+
+TEST_P(GstBadFile, OpensPromptlyAsNoFileAndTheNextFilePlays)
+{
+    const BadCase &c = GetParam();
+    const QString path = dir.filePath(c.file);
+    ASSERT_TRUE(c.make(path, good));
+
+    QElapsedTimer clock;
+    clock.start();
+    engine.setMediaFile(path);
+    // A hang guard, not a speed measure: the engine gives up on a file after a second.
+    EXPECT_LT(clock.elapsed(), 1500);
+    expectNoFile(path);
+    EXPECT_TRUE(log.changes.empty()); // it never left "no file"
+    expectGoodFilePlays();
+}
+
+TEST_P(GstBadFile, ReplacingAPlayingFileEndsInNoFile)
+{
+    const BadCase &c = GetParam();
+    const QString path = dir.filePath(c.file);
+    ASSERT_TRUE(c.make(path, good));
+
+    AudioCapture live;
+    GstMediaEngine playing(live.sinkFactory(true));
+    StateLog playingLog(playing);
+    playing.setMediaFile(good);
+    playing.MediaPlay();
+    ASSERT_TRUE(live.waitForSeconds(0.2, 3000));
+    playing.setMediaFile(path);
+    EXPECT_EQ(playing.MediaState(), MediaEngine::NoFile);
+    EXPECT_EQ(playing.MediaDuration(), 0.0);
+    ASSERT_FALSE(playingLog.changes.empty());
+    EXPECT_EQ(playingLog.changes.back(), std::make_pair(2, 6));
+    const std::size_t heard = live.frames();
+    gsttest::spin(200);
+    EXPECT_EQ(live.frames(), heard); // the old file is silent
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GstBadFile, ::testing::ValuesIn(kBadFiles),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(GstBadFileUnreadable, OpensAsNoFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("locked.wav");
+    ASSERT_TRUE(fixtures::makeToneWav(path, 1.0));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    QFile probe(path);
+    if (probe.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "this user reads files regardless of their permissions (root)";
+    AudioCapture capture;
+    GstMediaEngine engine(capture.sinkFactory(false));
+    engine.setMediaFile(path);
+    EXPECT_EQ(engine.MediaState(), MediaEngine::NoFile);
+    EXPECT_EQ(engine.MediaDuration(), 0.0);
+}
+
+TEST(GstBadFileEmptyPath, OpensAsNoFile)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath("good.wav");
+    ASSERT_TRUE(fixtures::makeToneWav(good, 1.0));
+    AudioCapture capture;
+    GstMediaEngine engine(capture.sinkFactory(false));
+    engine.setMediaFile(good);
+    ASSERT_EQ(engine.MediaState(), MediaEngine::Stopped);
+    engine.setMediaFile(QString());
+    EXPECT_EQ(engine.MediaState(), MediaEngine::NoFile);
+    EXPECT_TRUE(engine.MediaFile().isEmpty());
+    EXPECT_EQ(engine.MediaDuration(), 0.0);
+}
+
+TEST(GstOddNames, FileNamesWithSpacesAndSymbolsPlay)
+{
+    QTemporaryDir dir;
+    AudioCapture capture;
+    GstMediaEngine engine(capture.sinkFactory(false));
+    for (const char *name : {"with space.wav", "hash#and%25percent.wav", "question?.wav", "ünïcødé ♪.wav",
+                             "semi;colon & 'quote\".wav"}) {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        ASSERT_TRUE(fixtures::makeToneWav(dir.filePath("plain.wav"), 0.5));
+        ASSERT_TRUE(QFile::rename(dir.filePath("plain.wav"), path));
+        engine.setMediaFile(path);
+        EXPECT_EQ(engine.MediaState(), MediaEngine::Stopped) << name;
+        EXPECT_NEAR(engine.MediaDuration(), 0.5, 0.05) << name;
+    }
+}
+
+} // namespace
