@@ -1,0 +1,230 @@
+// The playlist's speed on big lists: the three sorts at 32,767 rows (beside the literal selection
+// procedure at 4,000), a walk of 10,000 MP3 files in 100 folders and a 32,767-line playlist load,
+// each beside the bare work they cannot avoid (a plain walk and one tag read per file), and the
+// memory a full playlist takes.
+#include "player/playlist/Playlist.h"
+#include "player/tags/clsMP3Info.h"
+#include "tests/support/Fixtures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <random>
+
+namespace {
+
+class NullHost : public PlaylistHost
+{
+public:
+    int16_t CurrentSong() const override { return 1; }
+    void ShowCurrentSong(int16_t) override {}
+    void PlaySong(int16_t) override {}
+    bool bConfirmDelete() const override { return false; }
+    QString OpenFileName(const QString &) override { return {}; }
+    QString SaveFileName(const QString &) override { return {}; }
+    bool AskYesNo(const QString &, const QString &) override { return true; }
+    void ShowMessage(const QString &) override {}
+    std::unique_ptr<PlaylistProgress> StartProgress(const QString &) override { return nullptr; }
+    void ShowPlaylistMenu(const QPoint &) override {}
+};
+
+// Songs with many equal keys: 200 titles and 50 artists in mixed case over 32,767 rows.
+std::vector<PlaylistSong> manySongs(int n)
+{
+    std::mt19937 gen(5);
+    std::vector<PlaylistSong> songs;
+    for (int k = 0; k < n; ++k) {
+        const int t = int(gen() % 200), a = int(gen() % 50);
+        songs.push_back({QString("/music/artist %1/album %2/track %3.wav").arg(a).arg(gen() % 10).arg(k),
+                         (k % 2 ? QString("Title %1") : QString("TITLE %1")).arg(t), QString("Artist %1").arg(a)});
+    }
+    return songs;
+}
+
+void BM_SortByTitle(benchmark::State &state)
+{
+    NullHost host;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Playlist p(host);
+        p.model().Append(manySongs(int(state.range(0))));
+        state.ResumeTiming();
+        p.SortByTitle();
+    }
+}
+BENCHMARK(BM_SortByTitle)->Arg(4000)->Arg(32767)->Unit(benchmark::kMillisecond);
+
+void BM_SortByArtist(benchmark::State &state)
+{
+    NullHost host;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Playlist p(host);
+        p.model().Append(manySongs(int(state.range(0))));
+        state.ResumeTiming();
+        p.SortByArtist();
+    }
+}
+BENCHMARK(BM_SortByArtist)->Arg(32767)->Unit(benchmark::kMillisecond);
+
+// Includes the rebuild of every row (the wave paths need no file read).
+void BM_SortByFilename(benchmark::State &state)
+{
+    NullHost host;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Playlist p(host);
+        p.model().Append(manySongs(int(state.range(0))));
+        state.ResumeTiming();
+        p.SortByFilename();
+    }
+}
+BENCHMARK(BM_SortByFilename)->Arg(32767)->Unit(benchmark::kMillisecond);
+
+// The procedure as written: O(N^2) case-insensitive comparisons.
+void BM_NaiveSelectionByTitle(benchmark::State &state)
+{
+    const std::vector<PlaylistSong> songs = manySongs(int(state.range(0)));
+    for (auto _ : state) {
+        std::vector<QString> titles;
+        for (const auto &s : songs)
+            titles.push_back(s.title);
+        const size_t n = titles.size();
+        for (size_t i = 0; i < n; ++i) {
+            size_t m = i;
+            for (size_t j = i; j < n; ++j)
+                if (QString::compare(titles[m], titles[j], Qt::CaseInsensitive) > 0)
+                    m = j;
+            std::swap(titles[i], titles[m]);
+        }
+        benchmark::DoNotOptimize(titles.data());
+    }
+}
+BENCHMARK(BM_NaiveSelectionByTitle)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+// 10,000 small MP3 files in 100 folders, made once.
+struct Library
+{
+    QTemporaryDir dir;
+    QStringList files;
+    Library()
+    {
+        const QString first = dir.filePath("seed.mp3");
+        if (!fixtures::makeMp3(first, 0.05, 440, {"-b", "32", "--tt", "Seed", "--ta", "Band", "--id3v1-only"}))
+            qFatal("lame failed");
+        const QByteArray bytes = fixtures::readAll(first);
+        QFile::remove(first);
+        for (int f = 0; f < 100; ++f) {
+            const QString folder = dir.filePath(QString("lib/Folder %1").arg(f, 3, 10, QChar('0')));
+            QDir().mkpath(folder);
+            for (int k = 0; k < 100; ++k) {
+                files << folder + QString("/Artist - %1 - Song.mp3").arg(k, 2, 10, QChar('0'));
+                fixtures::writeAll(files.back(), bytes);
+            }
+        }
+    }
+};
+Library &library()
+{
+    static Library lib;
+    return lib;
+}
+
+void BM_AddFolder10000(benchmark::State &state)
+{
+    NullHost host;
+    for (auto _ : state) {
+        Playlist p(host);
+        p.AddFolder(library().dir.filePath("lib"));
+        if (p.model().Count() != 10000)
+            state.SkipWithError("wrong count");
+    }
+}
+BENCHMARK(BM_AddFolder10000)->Unit(benchmark::kMillisecond);
+
+void BM_PlainWalkAndTagReads10000(benchmark::State &state)
+{
+    for (auto _ : state) {
+        clsMP3Info info;
+        int n = 0;
+        QDirIterator it(library().dir.filePath("lib"), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            info.setFilename(it.next());
+            benchmark::DoNotOptimize(info.Title());
+            ++n;
+        }
+        if (n != 10000)
+            state.SkipWithError("wrong count");
+    }
+}
+BENCHMARK(BM_PlainWalkAndTagReads10000)->Unit(benchmark::kMillisecond);
+
+QString bigPlaylist()
+{
+    static QString path;
+    if (path.isEmpty()) {
+        path = library().dir.filePath("big.mpl");
+        QByteArray bytes;
+        for (int k = 0; k < PlaylistModel::kMaxSongs; ++k)
+            bytes += QFile::encodeName(library().files[k % library().files.size()]) + "\r\n";
+        fixtures::writeAll(path, bytes);
+    }
+    return path;
+}
+
+void BM_LoadPlaylist32767(benchmark::State &state)
+{
+    NullHost host;
+    const QString file = bigPlaylist();
+    for (auto _ : state) {
+        Playlist p(host);
+        p.LoadPlaylist(file);
+        if (p.model().Count() != PlaylistModel::kMaxSongs)
+            state.SkipWithError("wrong count");
+    }
+}
+BENCHMARK(BM_LoadPlaylist32767)->Unit(benchmark::kMillisecond);
+
+void BM_BareTagReads32767(benchmark::State &state)
+{
+    const QStringList &files = library().files;
+    for (auto _ : state) {
+        clsMP3Info info;
+        for (int k = 0; k < PlaylistModel::kMaxSongs; ++k) {
+            info.setFilename(files[k % files.size()]);
+            benchmark::DoNotOptimize(info.Title());
+        }
+    }
+}
+BENCHMARK(BM_BareTagReads32767)->Unit(benchmark::kMillisecond);
+
+// Heap taken by a full playlist loaded from the file (paths and ID3v1 texts as read).
+void BM_MemoryOfAFullPlaylist(benchmark::State &state)
+{
+    NullHost host;
+    const QString file = bigPlaylist();
+    for (auto _ : state) {
+        const size_t before = mallinfo2().uordblks;
+        auto p = std::make_unique<Playlist>(host);
+        p->LoadPlaylist(file);
+        const size_t after = mallinfo2().uordblks;
+        state.counters["MB"] = double(after - before) / (1024.0 * 1024.0);
+    }
+}
+BENCHMARK(BM_MemoryOfAFullPlaylist)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
