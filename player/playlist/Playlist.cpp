@@ -134,9 +134,9 @@ PlaylistSong Playlist::makeSong(const QString &path)
         if (song.title.isEmpty())
             song.title = cut(path, p, path.size() - p - 4);  // the file name without ".mp3"
     } else {
-        song.title = cut(path, 0, path.size() - 4);  // the whole path without its last four characters
-        if (path.size() < 4)
-            song.title = path.mid(p);
+        // The whole path without its last four characters; a name too short for that keeps the
+        // whole file name.
+        song.title = path.size() >= 4 ? path.left(path.size() - 4) : path.mid(p);
         song.artist = QStringLiteral("Unknown");
     }
     return song;

@@ -1,0 +1,84 @@
+// The stock dialogs behind PlaylistHost: the delete confirmation, the message box and the progress
+// dialog of a long walk, shown for real and answered as a user would.
+#include "tests/playlist/PlaylistTestSupport.h"
+
+#include "player/playlist/PlaylistDialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+// Runs check on the modal box once it is up, then presses the button.
+void answer(QMessageBox::StandardButton button, std::function<void(QMessageBox *)> check)
+{
+    QTimer::singleShot(0, [=] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        check(box);
+        box->button(button)->click();
+    });
+}
+
+TEST(Dialogs, ConfirmationAsksWithYesAsTheDefault)
+{
+    for (auto button : {QMessageBox::Yes, QMessageBox::No}) {
+        bool seen = false;
+        answer(button, [&](QMessageBox *box) {
+            seen = true;
+            EXPECT_EQ(box->windowTitle(), "Are you sure?");
+            EXPECT_EQ(box->text(), "line one\r\nline two");
+            EXPECT_EQ(box->icon(), QMessageBox::Question);
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Yes));
+            EXPECT_NE(box->button(QMessageBox::No), nullptr);
+        });
+        EXPECT_EQ(playlist_dialogs::AskYesNo(nullptr, "Are you sure?", "line one\r\nline two"),
+                  button == QMessageBox::Yes);
+        EXPECT_TRUE(seen);
+    }
+}
+
+TEST(Dialogs, MessageBoxCarriesTheProgramsName)
+{
+    bool seen = false;
+    answer(QMessageBox::Ok, [&](QMessageBox *box) {
+        seen = true;
+        EXPECT_EQ(box->windowTitle(), "Quenlo");
+        EXPECT_EQ(box->text(), "Unable to save");
+    });
+    playlist_dialogs::ShowMessage(nullptr, "Unable to save");
+    EXPECT_TRUE(seen);
+}
+
+TEST(Dialogs, ProgressAppearsAfterHalfASecondAndCancelStops)
+{
+    QWidget window;
+    window.show();
+    auto progress = playlist_dialogs::StartProgress(&window, "Adding songs...");
+    const auto dialog = [&] { return window.findChild<QProgressDialog *>(); };
+    QElapsedTimer clock;
+    clock.start();
+    int songs = 0;
+    while (clock.elapsed() < 300)
+        ASSERT_TRUE(progress->KeepGoing(++songs));
+    EXPECT_EQ(dialog(), nullptr);  // quick work shows nothing
+    while (!dialog() && clock.elapsed() < 2000)
+        ASSERT_TRUE(progress->KeepGoing(++songs));
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_TRUE(dialog()->isVisible());
+    EXPECT_EQ(dialog()->windowModality(), Qt::WindowModal);
+    dialog()->cancel();
+    bool stopped = false;
+    while (!stopped && clock.elapsed() < 3000)
+        stopped = !progress->KeepGoing(++songs);
+    EXPECT_TRUE(stopped);
+    progress.reset();
+    EXPECT_EQ(dialog(), nullptr);  // gone with its owner
+}
+
+} // namespace
