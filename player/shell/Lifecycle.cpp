@@ -1,6 +1,7 @@
 #include "player/shell/Lifecycle.h"
 
 #include "player/playback/MediaEngine.h"
+#include "player/shell/Guarded.h"
 #include "player/shell/InstallFolder.h"
 
 #include <QFile>
@@ -12,18 +13,9 @@ namespace lifecycle {
 namespace {
 
 // Shut-down must reach its end whatever one step does; a failure is told, never fatal.
-template <class Step>
-void tryStep(LifecycleSteps &steps, Step &&step) noexcept
+void tryStep(LifecycleSteps &steps, const std::function<void()> &step) noexcept
 {
-    try {
-        step();
-    } catch (const std::exception &error) {
-        try {
-            steps.showMessage(QString::fromUtf8(error.what()));
-        } catch (...) {
-        }
-    } catch (...) {
-    }
+    runGuarded(step, [&steps](const QString &text) { steps.showMessage(text); });
 }
 
 // Deleting is only ever the user's wish to start afresh next time, so a file that is already gone

@@ -1,0 +1,208 @@
+// Start-up and shut-down order without a window: a recording set of steps, the scripted engine and
+// real files in a temporary install folder.
+#include "player/playback/FakeMediaEngine.h"
+#include "player/shell/Guarded.h"
+#include "player/shell/Lifecycle.h"
+
+#include "tests/support/Fixtures.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+class RecordingSteps : public LifecycleSteps
+{
+public:
+    explicit RecordingSteps(FakeMediaEngine &engine) : engine_(engine) {}
+
+    QString RegistryQuery(const QString &valueName, const QString &prompt) override
+    {
+        log << QStringLiteral("RegistryQuery %1").arg(valueName);
+        askedPrompt = prompt;
+        // What the engine had been told by the time the folder is looked up.
+        optionsBeforeLookup = !engine_.MediaOption1017() && engine_.MediaOption1018() && engine_.MediaOption1107();
+        engineCallsBeforeLookup = engine_.calls();
+        if (registryFails)
+            throw std::runtime_error("RegistryQuery broken store");
+        return folder;
+    }
+    void LoadINIFile() override { log << QStringLiteral("LoadINIFile"); }
+    void LoadImages() override { log << QStringLiteral("LoadImages"); }
+    void SetPictures() override { log << QStringLiteral("SetPictures"); }
+    void LoadPlaylist(const QString &path) override
+    {
+        log << QStringLiteral("LoadPlaylist %1").arg(path);
+        if (playlistFails)
+            throw std::runtime_error("playlist.mpl is unreadable");
+    }
+    void SavePlaylist(const QString &path) override
+    {
+        log << QStringLiteral("SavePlaylist %1").arg(path);
+        if (playlistFails)
+            throw std::runtime_error("playlist.mpl is read-only");
+    }
+    void SaveINIFile() override { log << QStringLiteral("SaveINIFile"); }
+    void ReleaseSongInfo() override { log << QStringLiteral("ReleaseSongInfo"); }
+    void showMessage(const QString &text) override { log << QStringLiteral("message %1").arg(text); }
+
+    QString folder;
+    bool registryFails = false;
+    bool playlistFails = false;
+    QStringList log;
+    QString askedPrompt;
+    bool optionsBeforeLookup = false;
+    QStringList engineCallsBeforeLookup;
+
+private:
+    FakeMediaEngine &engine_;
+};
+
+class Lifecycle : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        app = dir.path() + QStringLiteral("/app/");
+        ASSERT_TRUE(QDir().mkpath(app + QStringLiteral("images")));
+        steps.folder = dir.path() + QStringLiteral("/app");
+    }
+    void touch(const QString &path) { ASSERT_TRUE(fixtures::writeAll(path, "x\r\n")); }
+
+    QTemporaryDir dir;
+    QString app;
+    FakeMediaEngine engine;
+    RecordingSteps steps{engine};
+    PlayerState state;
+};
+
+TEST_F(Lifecycle, StartupRunsEngineThenLookupThenSettingsThenSkinThenPlaylist)
+{
+    touch(app + QStringLiteral("playlist.mpl"));
+    state.CurrentSong = 7;
+    state.bStoppedByUser = false;
+    state.PlaylistFontColor = 12;
+    lifecycle::startup(engine, state, steps);
+
+    EXPECT_TRUE(steps.optionsBeforeLookup);
+    EXPECT_EQ(steps.engineCallsBeforeLookup, QStringList{QStringLiteral("MediaVolume 0")});
+    EXPECT_EQ(steps.askedPrompt, QStringLiteral("Enter the FULL path where Quenlo is installed"));
+    const QStringList expected{QStringLiteral("RegistryQuery Path"), QStringLiteral("LoadINIFile"),
+                               QStringLiteral("LoadImages"), QStringLiteral("SetPictures"),
+                               QStringLiteral("LoadPlaylist ") + app + QStringLiteral("playlist.mpl")};
+    EXPECT_EQ(steps.log, expected);
+    EXPECT_EQ(state.sAppPath, app);
+    EXPECT_EQ(state.sImagePath, app + QStringLiteral("images/"));
+    EXPECT_EQ(state.CurrentSong, 1);
+    EXPECT_TRUE(state.bStoppedByUser);
+    EXPECT_EQ(state.PlaylistFontColor, -1);
+    EXPECT_EQ(state.OtherFontColor, -1);
+}
+
+TEST_F(Lifecycle, NoStartupPlaylistMeansNoLoadAndNoMessage)
+{
+    lifecycle::startup(engine, state, steps);
+    EXPECT_EQ(steps.log.size(), 4);
+    EXPECT_FALSE(steps.log.join(QLatin1Char('|')).contains(QStringLiteral("LoadPlaylist")));
+}
+
+TEST_F(Lifecycle, UnreadablePlaylistIsToldAndStartupStillCompletes)
+{
+    touch(app + QStringLiteral("playlist.mpl"));
+    steps.playlistFails = true;
+    EXPECT_NO_THROW(lifecycle::startup(engine, state, steps));
+    EXPECT_EQ(steps.log.last(), QStringLiteral("message playlist.mpl is unreadable"));
+}
+
+TEST_F(Lifecycle, LookupFailureStopsStartup)
+{
+    steps.registryFails = true;
+    EXPECT_THROW(lifecycle::startup(engine, state, steps), std::runtime_error);
+    EXPECT_EQ(steps.log, QStringList{QStringLiteral("RegistryQuery Path")});
+}
+
+TEST_F(Lifecycle, CancelledPromptMeansTheRootFolder)
+{
+    steps.folder.clear();
+    lifecycle::startup(engine, state, steps);
+    EXPECT_EQ(state.sAppPath, QStringLiteral("/"));
+    EXPECT_EQ(state.sImagePath, QStringLiteral("/images/"));
+}
+
+struct ShutdownCase
+{
+    bool savePlaylist;
+    bool saveSettings;
+    bool filesExist;
+    const char *expectedLog;
+    bool playlistRemains;
+    bool settingsRemain;
+};
+
+class Shutdown : public Lifecycle, public ::testing::WithParamInterface<ShutdownCase>
+{
+};
+
+TEST_P(Shutdown, WritesOrDeletesEachFileByItsOption)
+{
+    const ShutdownCase c = GetParam();
+    state.sAppPath = app;
+    state.sImagePath = app + QStringLiteral("images/");
+    const QString playlist = app + QStringLiteral("playlist.mpl");
+    const QString settings = app + QStringLiteral("images/skin.ini");
+    if (c.filesExist) {
+        touch(playlist);
+        touch(settings);
+    }
+    state.bSavePlaylist = c.savePlaylist;
+    state.bSaveSettings = c.saveSettings;
+    lifecycle::shutdown(state, steps);
+    EXPECT_EQ(steps.log.join(QLatin1Char('|')).replace(app, QStringLiteral("<app>/")),
+              QString::fromLatin1(c.expectedLog));
+    EXPECT_EQ(QFileInfo::exists(playlist), c.playlistRemains);
+    EXPECT_EQ(QFileInfo::exists(settings), c.settingsRemain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Shutdown,
+    ::testing::Values(
+        ShutdownCase{false, false, true, "ReleaseSongInfo", false, false},
+        ShutdownCase{false, false, false, "ReleaseSongInfo", false, false},
+        ShutdownCase{true, true, true, "SavePlaylist <app>/playlist.mpl|SaveINIFile|ReleaseSongInfo", true, true},
+        ShutdownCase{true, false, true, "SavePlaylist <app>/playlist.mpl|ReleaseSongInfo", true, false},
+        ShutdownCase{false, true, true, "SaveINIFile|ReleaseSongInfo", false, true}));
+
+TEST_F(Lifecycle, ShutdownGoesOnPastAFailedSaveAndAFailedDelete)
+{
+    state.sAppPath = app;
+    state.sImagePath = app + QStringLiteral("images/");
+    // A folder where the settings file should be cannot be deleted as a file.
+    ASSERT_TRUE(QDir().mkpath(app + QStringLiteral("images/skin.ini/keep")));
+    state.bSavePlaylist = true;
+    steps.playlistFails = true;
+    lifecycle::shutdown(state, steps);
+    ASSERT_EQ(steps.log.size(), 4);
+    EXPECT_EQ(steps.log[1], QStringLiteral("message playlist.mpl is read-only"));
+    EXPECT_TRUE(steps.log[2].startsWith(QStringLiteral("message Could not delete ") + app +
+                                        QStringLiteral("images/skin.ini")));
+    EXPECT_EQ(steps.log[3], QStringLiteral("ReleaseSongInfo"));
+}
+
+TEST(Guarded, ReportsTheDescriptionAndSwallowsEverything)
+{
+    QStringList told;
+    const auto report = [&](const QString &t) { told << t; };
+    runGuarded([] { throw std::runtime_error("Disk full in SavePlaylist"); }, report);
+    runGuarded([] { throw 42; }, report);
+    runGuarded([] {}, report);
+    EXPECT_EQ(told, (QStringList{QStringLiteral("Disk full in SavePlaylist"),
+                                 QStringLiteral("An unexpected error occurred")}));
+    EXPECT_NO_THROW(runGuarded([] { throw std::runtime_error("x"); },
+                               [](const QString &) { throw std::runtime_error("box failed"); }));
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+// Start-up, Refresh and shut-down of the real window: the order of the steps as their effects show
+// it, the install folder as entered, missing settings and playlist files, and what exit leaves.
+#include "WindowFixture.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+namespace {
+
+QByteArray defaultSettings(const QByteArray &repeat = "0", const QByteArray &volume = "0",
+                           const QByteArray &title = "Quenlo")
+{
+    return "14603984 //Playlist Font Color\r\n16446694 //All Other Font Color\r\n"
+           "DejaVu Sans //Playlist Font Name\r\nDejaVu Sans //Other Font Name\r\n"
+           "1446158 //Playlist Background Color\r\n1511952 //All Other Background Color\r\n"
+           "True //Confirm Delete\r\nTrue //Save Playlist\r\nTrue //Save Settings\r\n"
+           "False //Scroll Title\r\n" + repeat + " //Repeat\r\n0 //Shuffle\r\n" + volume +
+           " //Volume\r\n0 //Balance\r\n" + title + " //Player Title\r\n";
+}
+
+class Startup : public WindowFixture
+{
+protected:
+    QString song(const char *name)
+    {
+        const QString path = dir.path() + QLatin1Char('/') + QString::fromLatin1(name);
+        EXPECT_TRUE(fixtures::makeToneWav(path, 0.2));
+        return path;
+    }
+    void writePlaylist(const QStringList &paths)
+    {
+        QByteArray bytes;
+        for (const QString &p : paths)
+            bytes += p.toUtf8() + "\r\n";
+        ASSERT_TRUE(fixtures::writeAll(app + QStringLiteral("playlist.mpl"), bytes));
+    }
+    static bool hasPicture(QWidget *w) { return !static_cast<QLabel *>(w)->pixmap().isNull(); }
+};
+
+TEST_F(Startup, EngineFirstThenSettingsThenBitmapsThenPlaylistLast)
+{
+    // Each step leaves a trace: a settings file one line short (its message comes after fourteen
+    // lines are applied), a skin without TitleBar.bmp (messages from both skin steps), a playlist.
+    QByteArray settings = defaultSettings("1");
+    settings.truncate(settings.lastIndexOf("Quenlo //Player Title"));
+    ASSERT_TRUE(fixtures::writeAll(images + QStringLiteral("skin.ini"), settings));
+    ASSERT_TRUE(QFile::remove(images + QStringLiteral("TitleBar.bmp")));
+    const QString tune = song("tune.wav");
+    writePlaylist({tune});
+
+    struct Seen
+    {
+        QString text;
+        bool repeatApplied;
+        bool displayPanelPainted;
+        qsizetype engineCalls;
+    };
+    std::vector<Seen> seen;
+    QWidget *window = nullptr;
+    bool optionsSetBeforeLookup = false;
+    QStringList callsBeforeLookup;
+    onPrompt = [&] {
+        optionsSetBeforeLookup = !engine.MediaOption1017() && engine.MediaOption1018() && engine.MediaOption1107();
+        callsBeforeLookup = engine.calls();
+    };
+    onMessage = [&](const QString &text) {
+        ASSERT_TRUE(window);
+        seen.push_back({text, child<QCheckBox>(*window, "cbRepeat")->isChecked(),
+                        hasPicture(child(*window, "Picture2")), engine.calls().size()});
+    };
+    auto w = std::make_unique<frmMain>(frmMainServices{
+        engine, store, [&](const QString &t) { messages << t; onMessage(t); },
+        [&](const QString &q, const QString &title) {
+            prompts << title + QStringLiteral(": ") + q;
+            onPrompt();
+            return answer;
+        }});
+    window = w.get();
+    w->Form_Load();
+
+    EXPECT_TRUE(optionsSetBeforeLookup);
+    EXPECT_EQ(callsBeforeLookup, QStringList{QStringLiteral("MediaVolume 0")});
+    EXPECT_EQ(prompts, QStringList{QStringLiteral("Brindle: Enter the FULL path where Quenlo is installed")});
+    ASSERT_EQ(seen.size(), 3u) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(seen[0].text.endsWith(QStringLiteral(" in LoadINIFile")));
+    EXPECT_TRUE(seen[0].repeatApplied);
+    EXPECT_FALSE(seen[0].displayPanelPainted);
+    EXPECT_TRUE(seen[1].text.endsWith(QStringLiteral(" in LoadImages")));
+    EXPECT_FALSE(seen[1].displayPanelPainted);
+    EXPECT_TRUE(seen[2].text.endsWith(QStringLiteral(" in SetPictures")));
+    EXPECT_TRUE(seen[2].displayPanelPainted);
+    for (const Seen &s : seen)
+        EXPECT_EQ(s.engineCalls, 1) << s.text.toStdString();
+    // The playlist came last and showed its first song without playing it.
+    EXPECT_EQ(engine.calls(), (QStringList{QStringLiteral("MediaVolume 0"), QStringLiteral("MediaFile ") + tune}));
+    EXPECT_EQ(w->state().CurrentSong, 1);
+}
+
+struct FolderCase
+{
+    const char *suffix; // appended to the install folder as the user types it
+    const char *used;   // appended to the install folder as the player uses it
+    bool skinFound;
+};
+
+class FolderEntered : public Startup, public ::testing::WithParamInterface<FolderCase>
+{
+};
+
+TEST_P(FolderEntered, GetsItsFinalSlashAndIsAskedOnlyOnce)
+{
+    const FolderCase c = GetParam();
+    answer = dir.path() + QStringLiteral("/app") + QString::fromLatin1(c.suffix);
+    {
+        auto w = start();
+        EXPECT_EQ(w->state().sAppPath, dir.path() + QStringLiteral("/app") + QString::fromLatin1(c.used));
+        EXPECT_EQ(w->state().sImagePath, w->state().sAppPath + QStringLiteral("images/"));
+        EXPECT_EQ(hasPicture(child(*w, "Picture2")), c.skinFound);
+        EXPECT_EQ(messages.isEmpty(), c.skinFound) << messages.join(QLatin1Char('\n')).toStdString();
+    }
+    ASSERT_EQ(prompts.size(), 1);
+    answer = QStringLiteral("/nowhere");
+    auto again = start();
+    EXPECT_EQ(prompts.size(), 1); // the stored answer is used as it was typed
+    EXPECT_EQ(again->state().sAppPath, dir.path() + QStringLiteral("/app") + QString::fromLatin1(c.used));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FolderEntered,
+                         ::testing::Values(FolderCase{"", "/", true}, FolderCase{"/", "/", true},
+                                           // a backslash is no separator here: a slash follows it
+                                           FolderCase{"\\", "\\/", false}));
+
+TEST_F(Startup, MissingSettingsFileLeavesEverythingAsBuilt)
+{
+    ASSERT_TRUE(QFile::remove(images + QStringLiteral("skin.ini")));
+    auto w = start();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    const PlayerState &s = w->state();
+    EXPECT_FALSE(s.bSaveSettings || s.bSavePlaylist || s.bScrollTitle || s.bConfirmDelete);
+    EXPECT_TRUE(s.sPlayerName.isEmpty());
+    EXPECT_TRUE(s.bStoppedByUser);
+    EXPECT_EQ(s.CurrentSong, 1);
+    EXPECT_FALSE(child<QCheckBox>(*w, "cbRepeat")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(*w, "cbShuffle")->isChecked());
+    EXPECT_EQ(child<QSlider>(*w, "Slider1")->value(), 0);
+    EXPECT_EQ(child<QSlider>(*w, "Slider2")->value(), 0);
+    // The bitmaps still load, and the panels take their size.
+    EXPECT_EQ(child(*w, "Picture2")->size(), QSize(250, 100));
+    EXPECT_EQ(child(*w, "Picture3")->size(), QSize(250, 60));
+    EXPECT_EQ(child(*w, "Picture4")->size(), QSize(250, 200));
+}
+
+TEST_F(Startup, ShippedSettingsAreApplied)
+{
+    auto w = start();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(w->state().bSaveSettings);
+    EXPECT_TRUE(w->state().bSavePlaylist);
+    EXPECT_EQ(w->state().sPlayerName, QStringLiteral("Quenlo"));
+}
+
+TEST_F(Startup, MissingPlaylistFileStartsEmptyWithNoSongShown)
+{
+    auto w = start();
+    EXPECT_EQ(w->playlist().model().Count(), 0);
+    EXPECT_TRUE(child<QLabel>(*w, "Label1")->text().isEmpty());
+    EXPECT_EQ(engine.calls(), QStringList{QStringLiteral("MediaVolume 0")});
+    EXPECT_EQ(w->state().CurrentSong, 1);
+}
+
+TEST_F(Startup, PlaylistFileShowsItsFirstSongWithoutPlaying)
+{
+    const QString a = song("a.wav"), b = song("b.wav");
+    writePlaylist({a, b});
+    auto w = start();
+    EXPECT_EQ(w->playlist().model().Count(), 2);
+    EXPECT_EQ(w->state().CurrentSong, 1);
+    EXPECT_EQ(engine.MediaFile(), a);
+    EXPECT_FALSE(engine.calls().contains(QStringLiteral("MediaPlay")));
+    EXPECT_FALSE(child<QLabel>(*w, "Label1")->text().isEmpty());
+}
+
+TEST_F(Startup, RefreshRereadsSettingsAndSkinAndKeepsThePlaylist)
+{
+    writePlaylist({song("a.wav")});
+    auto w = start();
+    ASSERT_TRUE(fixtures::writeAll(images + QStringLiteral("skin.ini"), defaultSettings("1", "-1500", "Rock/Pop")));
+    engine.clearCalls();
+    QTest::mouseClick(child(*w, "Command2"), Qt::LeftButton);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(child<QCheckBox>(*w, "cbRepeat")->isChecked());
+    EXPECT_EQ(child<QSlider>(*w, "Slider1")->value(), -1500);
+    EXPECT_EQ(w->state().sPlayerName, QStringLiteral("Rock"));
+    EXPECT_EQ(w->playlist().model().Count(), 1);
+    EXPECT_TRUE(engine.calls().isEmpty()); // neither the volume nor the song reach the engine
+    EXPECT_EQ(engine.MediaVolume(), 0);
+}
+
+TEST_F(Startup, ExitWithBothOptionsOnRewritesBothFiles)
+{
+    const QString a = song("a.wav");
+    writePlaylist({a, a});
+    auto w = start();
+    w->state().bConfirmDelete = false; // the shipped settings ask first; no one is there to answer
+    w->playlist().DeleteSong(2);
+    w->state().sPlayerName = QStringLiteral("Mine");
+    child<QAction>(*w, "mnuExit")->trigger();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(fixtures::readAll(app + QStringLiteral("playlist.mpl")), a.toUtf8() + "\r\n");
+    const QByteArray settings = fixtures::readAll(images + QStringLiteral("skin.ini"));
+    EXPECT_EQ(settings.count("\r\n"), 15);
+    EXPECT_TRUE(settings.endsWith("Mine //Player Title\r\n"));
+}
+
+TEST_F(Startup, ExitWithBothOptionsOffDeletesBothFiles)
+{
+    writePlaylist({song("a.wav")});
+    auto w = start();
+    w->state().bSavePlaylist = false;
+    w->state().bSaveSettings = false;
+    w->close();
+    EXPECT_FALSE(QFileInfo::exists(app + QStringLiteral("playlist.mpl")));
+    EXPECT_FALSE(QFileInfo::exists(images + QStringLiteral("skin.ini")));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(Startup, SettingsThatCannotBeWrittenDoNotKeepTheProgramFromEnding)
+{
+    writePlaylist({song("a.wav")});
+    auto w = start();
+    // Something that is not a file now stands where the settings go.
+    ASSERT_TRUE(QFile::remove(images + QStringLiteral("skin.ini")));
+    ASSERT_TRUE(QDir().mkpath(images + QStringLiteral("skin.ini/occupied")));
+    w->state().bSavePlaylist = true;
+    w->state().bSaveSettings = true;
+    w->show();
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(w->isVisible());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].endsWith(QStringLiteral(" in SaveINIFile"))) << messages[0].toStdString();
+    EXPECT_TRUE(QFileInfo::exists(app + QStringLiteral("playlist.mpl")));
+    // Closing again does not run shut-down twice.
+    w->close();
+    EXPECT_EQ(messages.size(), 1);
+}
+
+} // namespace
