@@ -1,0 +1,127 @@
+#include "player/settings/frmOptions.h"
+
+#include "player/settings/OptionsHost.h"
+#include "player/settings/OptionsLogic.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// The dialog's layout is given in twips; 15 twips make one device-independent pixel.
+int px(int twips)
+{
+    return static_cast<int>(std::lround(twips / 15.0));
+}
+
+QRect rectOf(int left, int top, int width, int height)
+{
+    return {px(left), px(top), px(width), px(height)};
+}
+
+// The title box tells the dialog about every key that reached it as a character, after the key
+// has changed the text, so the preview shows the text as the key left it.
+class TitleBox : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+    std::function<void()> onCharacter;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        QLineEdit::keyPressEvent(event);
+        const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+        if (onCharacter && options::IsCharacterKey(event->text(), shortcut))
+            onCharacter();
+    }
+};
+
+QCheckBox *makeBox(QWidget *parent, const char *name, const char *caption, int top)
+{
+    auto *box = new QCheckBox(QString::fromLatin1(caption), parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(rectOf(120, top, 2415, 255));
+    return box;
+}
+
+} // namespace
+
+frmOptions::frmOptions(OptionsHost &host, QWidget *parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::MSWindowsFixedSizeDialogHint),
+      host_(host)
+{
+    setObjectName(QStringLiteral("frmOptions"));
+    setWindowTitle(QStringLiteral("Player Options"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(px(3165), px(2085));
+
+    auto *title = new TitleBox(this);
+    title->onCharacter = [this] { options::TitleTyped(host_, Text1->text()); };
+    Text1 = title;
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(rectOf(120, 120, 1455, 285));
+
+    Label1 = new QLabel(QStringLiteral("Player Title"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(rectOf(1680, 120, 855, 255));
+
+    cbSave = makeBox(this, "cbSave", "Save Settings on Exit", 480);
+    cbSavePlaylist = makeBox(this, "cbSavePlaylist", "Save Playlist on Exit", 840);
+    cbScroll = makeBox(this, "cbScroll", "Scroll Title", 1200);
+    cbDelete = makeBox(this, "cbDelete", "Confirm Song Deletion", 1560);
+
+    // Scrolling follows the box at once, whether the user or the loading below ticks it.
+    connect(cbScroll, &QCheckBox::toggled, this, [this](bool ticked) { host_.setScrollTitle(ticked); });
+
+    Form_Load();
+}
+
+frmOptions *frmOptions::ShowOptions(QPointer<frmOptions> &open, OptionsHost &host, QWidget *parent)
+{
+    if (!open)
+        open = new frmOptions(host, parent);
+    open->show();
+    open->raise();
+    open->activateWindow();
+    return open;
+}
+
+void frmOptions::Form_Load()
+{
+    Text1->setText(host_.sPlayerName());
+    if (host_.bScrollTitle())
+        cbScroll->setChecked(true);
+    if (host_.bSaveSettings())
+        cbSave->setChecked(true);
+    if (host_.bSavePlaylist())
+        cbSavePlaylist->setChecked(true);
+    if (host_.bConfirmDelete())
+        cbDelete->setChecked(true);
+}
+
+void frmOptions::Form_Unload()
+{
+    host_.setSavePlaylist(cbSavePlaylist->checkState() != Qt::Unchecked);
+    host_.setSaveSettings(cbSave->checkState() != Qt::Unchecked);
+    host_.setConfirmDelete(cbDelete->checkState() != Qt::Unchecked);
+    host_.setScrollTitle(cbScroll->checkState() != Qt::Unchecked);
+    host_.setPlayerName(Text1->text());
+}
+
+void frmOptions::closeEvent(QCloseEvent *event)
+{
+    // The options are copied back once, by the close that ends the dialog's life.
+    if (!unloaded_) {
+        unloaded_ = true;
+        Form_Unload();
+    }
+    event->accept();
+}

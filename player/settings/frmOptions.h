@@ -1,0 +1,41 @@
+#pragma once
+// The options dialog "Player Options": the player title and four switches, edited on the main
+// window's state record through an OptionsHost. Not modal. It is filled from the record when it
+// opens, "Scroll Title" and the typed title act at once, and closing it (its close button, or the
+// main window closing) copies every control back. It has no OK or Cancel: closing applies.
+#include <QPointer>
+#include <QWidget>
+
+class OptionsHost;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+class frmOptions : public QWidget
+{
+    Q_OBJECT
+public:
+    // The host must outlive the dialog. The dialog deletes itself once closed.
+    explicit frmOptions(OptionsHost &host, QWidget *parent = nullptr);
+
+    // The "&Options" command: shows the dialog that `open` tracks, brought to the front and left as
+    // it is when it is already open, or a new one filled from the host. Returns the dialog shown.
+    static frmOptions *ShowOptions(QPointer<frmOptions> &open, OptionsHost &host, QWidget *parent);
+
+    QLineEdit *Text1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QCheckBox *cbSave = nullptr;
+    QCheckBox *cbSavePlaylist = nullptr;
+    QCheckBox *cbScroll = nullptr;
+    QCheckBox *cbDelete = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void Form_Load();
+    void Form_Unload();
+
+    OptionsHost &host_;
+    bool unloaded_ = false;
+};

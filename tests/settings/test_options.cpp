@@ -1,0 +1,292 @@
+// The options dialog, driven as the user drives it: real widgets under the offscreen platform, keys
+// typed into the title box, boxes clicked, the close button. The record behind it is a small host
+// with a three-song playlist.
+#include "player/settings/OptionsHost.h"
+#include "player/settings/OptionsLogic.h"
+#include "player/settings/frmOptions.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+struct Record
+{
+    bool bSaveSettings = false;
+    bool bSavePlaylist = false;
+    bool bScrollTitle = false;
+    bool bConfirmDelete = false;
+    QString sPlayerName;
+    bool operator==(const Record &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const Record &r)
+{
+    return out << "{save " << r.bSaveSettings << ", playlist " << r.bSavePlaylist << ", scroll "
+               << r.bScrollTitle << ", confirm " << r.bConfirmDelete << ", \""
+               << r.sPlayerName.toStdString() << "\"}";
+}
+
+class FakeOptionsHost : public OptionsHost
+{
+public:
+    bool bSaveSettings() const override { return record.bSaveSettings; }
+    void setSaveSettings(bool on) override { record.bSaveSettings = on; }
+    bool bSavePlaylist() const override { return record.bSavePlaylist; }
+    void setSavePlaylist(bool on) override { record.bSavePlaylist = on; }
+    bool bScrollTitle() const override { return record.bScrollTitle; }
+    void setScrollTitle(bool on) override { record.bScrollTitle = on; }
+    bool bConfirmDelete() const override { return record.bConfirmDelete; }
+    void setConfirmDelete(bool on) override { record.bConfirmDelete = on; }
+    QString sPlayerName() const override { return record.sPlayerName; }
+    void setPlayerName(const QString &name) override { record.sPlayerName = name; }
+    void setFormTitleAndCaption(const QString &text) override
+    {
+        sFormTitle = text;
+        captions << text;
+    }
+    std::optional<CaptionSong> selectedSong() const override
+    {
+        if (selected < 1 || selected > int(songs.size()))
+            return std::nullopt;
+        return songs[std::size_t(selected - 1)];
+    }
+
+    Record record;
+    QString sFormTitle = QStringLiteral("untouched");
+    QStringList captions;
+    std::vector<CaptionSong> songs = {{"Intro", "Nobody"}, {"Second", "Someone"}, {"Song", "Band"}};
+    int selected = 0;
+};
+
+class OptionsDialogTest : public ::testing::Test
+{
+protected:
+    frmOptions &open()
+    {
+        frmOptions::ShowOptions(dialog, host, nullptr);
+        EXPECT_TRUE(dialog);
+        return *dialog;
+    }
+
+    // Closes the dialog with its close button's event and lets the deferred delete run.
+    void closeDialog()
+    {
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(dialog->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(dialog) << "the dialog is destroyed when closed";
+    }
+
+    void TearDown() override { delete dialog.data(); }
+
+    FakeOptionsHost host;
+    QPointer<frmOptions> dialog;
+};
+
+class OpenCloseTest : public OptionsDialogTest, public ::testing::WithParamInterface<Record>
+{
+};
+
+TEST_P(OpenCloseTest, OpeningFillsTheControlsAndClosingUntouchedKeepsTheRecord)
+{
+    const Record start = GetParam();
+    host.record = start;
+    frmOptions &d = open();
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Player Options"));
+    EXPECT_EQ(d.Text1->text(), start.sPlayerName);
+    EXPECT_EQ(d.cbSave->isChecked(), start.bSaveSettings);
+    EXPECT_EQ(d.cbSavePlaylist->isChecked(), start.bSavePlaylist);
+    EXPECT_EQ(d.cbScroll->isChecked(), start.bScrollTitle);
+    EXPECT_EQ(d.cbDelete->isChecked(), start.bConfirmDelete);
+    closeDialog();
+    EXPECT_EQ(host.record, start);
+    EXPECT_EQ(host.sFormTitle, QStringLiteral("untouched")) << "closing does not rebuild the caption";
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, OpenCloseTest,
+                         ::testing::Values(Record{}, Record{true, true, true, true, "Quenlo Deluxe"},
+                                           Record{true, false, true, false, "A"},
+                                           Record{false, true, false, true, "  spaced / title  "}));
+
+TEST_F(OptionsDialogTest, ControlsCarryTheirNamesAndCaptions)
+{
+    frmOptions &d = open();
+    const std::pair<const char *, const char *> boxes[] = {{"cbSave", "Save Settings on Exit"},
+                                                          {"cbSavePlaylist", "Save Playlist on Exit"},
+                                                          {"cbScroll", "Scroll Title"},
+                                                          {"cbDelete", "Confirm Song Deletion"}};
+    for (const auto &[name, caption] : boxes) {
+        auto *box = d.findChild<QCheckBox *>(QString::fromLatin1(name));
+        ASSERT_TRUE(box) << name;
+        EXPECT_EQ(box->text(), QString::fromLatin1(caption));
+    }
+    EXPECT_EQ(d.findChild<QLineEdit *>(QStringLiteral("Text1")), d.Text1);
+    // Top to bottom as laid out: the title box, then the four switches.
+    EXPECT_LT(d.Text1->y(), d.cbSave->y());
+    EXPECT_LT(d.cbSave->y(), d.cbSavePlaylist->y());
+    EXPECT_LT(d.cbSavePlaylist->y(), d.cbScroll->y());
+    EXPECT_LT(d.cbScroll->y(), d.cbDelete->y());
+}
+
+TEST_F(OptionsDialogTest, EditedControlsReachTheRecordOnlyWhenTheDialogCloses)
+{
+    host.record = {true, false, false, true, "Old"};
+    frmOptions &d = open();
+    d.show();
+    QTest::mouseClick(d.cbSave, Qt::LeftButton);
+    QTest::mouseClick(d.cbSavePlaylist, Qt::LeftButton);
+    QTest::mouseClick(d.cbDelete, Qt::LeftButton);
+    d.Text1->setText(QStringLiteral("Pasted")); // no character key: the record waits for the close
+    EXPECT_EQ(host.record, (Record{true, false, false, true, "Old"}));
+    closeDialog();
+    EXPECT_EQ(host.record, (Record{false, true, false, false, "Pasted"}));
+}
+
+TEST_F(OptionsDialogTest, ScrollTitleActsAtOnce)
+{
+    frmOptions &d = open();
+    d.show();
+    QTest::mouseClick(d.cbScroll, Qt::LeftButton);
+    EXPECT_TRUE(host.record.bScrollTitle) << "before the dialog closes";
+    QTest::mouseClick(d.cbScroll, Qt::LeftButton);
+    EXPECT_FALSE(host.record.bScrollTitle);
+    QTest::mouseClick(d.cbScroll, Qt::LeftButton);
+    closeDialog();
+    EXPECT_TRUE(host.record.bScrollTitle);
+}
+
+TEST_F(OptionsDialogTest, TypingPreviewsTheCaptionWithTheSelectedSong)
+{
+    host.selected = 3;
+    frmOptions &d = open();
+    QTest::keyClicks(d.Text1, QStringLiteral("Mix"));
+    EXPECT_EQ(host.captions, (QStringList{"M - [Song-Band]  ", "Mi - [Song-Band]  ", "Mix - [Song-Band]  "}));
+    EXPECT_EQ(host.sFormTitle, QStringLiteral("Mix - [Song-Band]  "));
+    EXPECT_EQ(host.record.sPlayerName, QStringLiteral("Mix")) << "a typed title is taken at once";
+
+    QTest::keyClick(d.Text1, Qt::Key_Backspace);
+    EXPECT_EQ(d.Text1->text(), QStringLiteral("Mi"));
+    EXPECT_EQ(host.sFormTitle, QStringLiteral("Mi - [Song-Band]  "));
+    EXPECT_EQ(host.record.sPlayerName, QStringLiteral("Mi"));
+
+    // Enter reaches the box as a character too: the preview is rebuilt, the text stays.
+    QTest::keyClick(d.Text1, Qt::Key_Return);
+    EXPECT_EQ(host.captions.size(), 5);
+    EXPECT_EQ(host.sFormTitle, QStringLiteral("Mi - [Song-Band]  "));
+}
+
+TEST_F(OptionsDialogTest, ThePreviewFollowsTheRowSelectedAtEachKey)
+{
+    host.record.sPlayerName = QStringLiteral("Q");
+    host.selected = 1;
+    frmOptions &d = open();
+    d.Text1->end(false);
+    QTest::keyClicks(d.Text1, QStringLiteral("X"));
+    EXPECT_EQ(host.sFormTitle, QStringLiteral("QX - [Intro-Nobody]  "));
+    host.selected = 2;
+    QTest::keyClicks(d.Text1, QStringLiteral("Y"));
+    EXPECT_EQ(host.sFormTitle, QStringLiteral("QXY - [Second-Someone]  "));
+}
+
+TEST_F(OptionsDialogTest, TypingWithNoSelectedRowShowsThePlayerTitleAlone)
+{
+    host.selected = 0;
+    host.songs.clear();
+    frmOptions &d = open();
+    QTest::keyClicks(d.Text1, QStringLiteral("Mix"));
+    EXPECT_EQ(host.sFormTitle, QStringLiteral("Mix"));
+    QTest::keyClick(d.Text1, Qt::Key_Backspace);
+    QTest::keyClick(d.Text1, Qt::Key_Backspace);
+    QTest::keyClick(d.Text1, Qt::Key_Backspace);
+    EXPECT_EQ(host.sFormTitle, QString());
+    QTest::keyClick(d.Text1, Qt::Key_Backspace); // on an empty box
+    EXPECT_EQ(host.record.sPlayerName, QString());
+}
+
+TEST_F(OptionsDialogTest, KeysThatAreNoCharactersLeaveTheCaptionAlone)
+{
+    host.record.sPlayerName = QStringLiteral("Abc");
+    host.selected = 3;
+    frmOptions &d = open();
+    d.Text1->home(false);
+    QTest::keyClick(d.Text1, Qt::Key_Delete);
+    QTest::keyClick(d.Text1, Qt::Key_End);
+    QTest::keyClick(d.Text1, Qt::Key_Left);
+    QTest::keyClick(d.Text1, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(d.Text1->text(), QStringLiteral("bc"));
+    EXPECT_TRUE(host.captions.isEmpty()) << host.captions.join(" | ").toStdString();
+    EXPECT_EQ(host.record.sPlayerName, QStringLiteral("Abc"));
+    closeDialog();
+    EXPECT_EQ(host.record.sPlayerName, QStringLiteral("bc")) << "the close takes what the box holds";
+}
+
+TEST_F(OptionsDialogTest, ReopeningBringsTheOpenDialogToTheFrontUnchanged)
+{
+    host.record = {false, false, false, false, "First"};
+    frmOptions &first = open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+    QTest::mouseClick(first.cbDelete, Qt::LeftButton);
+    first.Text1->setText(QStringLiteral("Half typed"));
+
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("other window"));
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+    host.record = {true, true, true, true, "Changed meanwhile"};
+    frmOptions *again = frmOptions::ShowOptions(dialog, host, nullptr);
+    EXPECT_EQ(again, &first) << "no second dialog";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(again)) << "brought to the front";
+    EXPECT_EQ(again->Text1->text(), QStringLiteral("Half typed")) << "not reloaded";
+    EXPECT_TRUE(again->cbDelete->isChecked());
+    EXPECT_FALSE(again->cbSave->isChecked());
+    EXPECT_EQ(QApplication::topLevelWidgets().count(again), 1);
+}
+
+TEST_F(OptionsDialogTest, OpeningAfterAClosePassesTheNewRecord)
+{
+    open();
+    closeDialog();
+    host.record = {true, false, true, false, "Second run"};
+    frmOptions &d = open();
+    EXPECT_EQ(d.Text1->text(), QStringLiteral("Second run"));
+    EXPECT_TRUE(d.cbSave->isChecked());
+    EXPECT_TRUE(d.cbScroll->isChecked());
+    EXPECT_FALSE(d.cbSavePlaylist->isChecked());
+}
+
+TEST(OptionsLogic, CharacterKeys)
+{
+    const std::pair<QString, bool> cases[] = {
+        {"a", true}, {"Z", true}, {" ", true}, {"é", true}, {"7", true}, {"\b", true}, {"\r", true},
+        {"", false}, {QString(QChar(0x7f)), false}, {"\x1b", false}, {"\x01", false}, {"\t", false},
+    };
+    for (const auto &[text, expected] : cases) {
+        EXPECT_EQ(options::IsCharacterKey(text), expected) << text.toStdString();
+        EXPECT_FALSE(options::IsCharacterKey(text, true)) << "with Ctrl: " << text.toStdString();
+    }
+}
+
+TEST(OptionsLogic, PreviewCaption)
+{
+    EXPECT_EQ(options::PreviewCaption("Mix", CaptionSong{"Song", "Band"}), QStringLiteral("Mix - [Song-Band]  "));
+    EXPECT_EQ(options::PreviewCaption("", CaptionSong{"", ""}), QStringLiteral(" - [-]  "));
+    EXPECT_EQ(options::PreviewCaption("Mix", std::nullopt), QStringLiteral("Mix"));
+}
+
+} // namespace
