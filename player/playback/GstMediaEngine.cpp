@@ -275,16 +275,15 @@ bool GstMediaEngine::open(const QString &path)
     bool sinkFailed = false;
     bool ready = false;
     for (int attempt = 0; attempt < 2 && !ready; ++attempt) {
-        const bool silent = attempt == 1 || (pipeline_ && pipeline_->silentSink);
-        if (!pipeline_ || (attempt == 1 && !pipeline_->silentSink)) {
-            if (!buildPipeline(silent))
-                break;
-        }
+        // The device gets another chance with every file, so that sound comes back once it is free.
+        const bool silent = attempt == 1;
+        if ((!pipeline_ || pipeline_->silentSink != silent) && !buildPipeline(silent))
+            break;
         g_object_set(pipeline_->playbin.get(), "uri", uri, nullptr);
         ready = preroll(isMidiFile(path) ? kMidiOpenTimeoutMs : kOpenTimeoutMs, &sinkFailed);
-        // Only a device that refuses the stream earns a second try, on the silent sink; an injected
-        // sink is the caller's choice and is kept.
-        if (ready || !sinkFailed || sinkFactory_ || silent)
+        // Only a sink that refuses to start earns a second try, on the silent sink; a broken file
+        // would fail there just the same.
+        if (ready || !sinkFailed || silent)
             break;
     }
     g_free(uri);
@@ -312,19 +311,19 @@ bool GstMediaEngine::preroll(int timeoutMs, bool *sinkFailed)
     const GstStateChangeReturn change = gst_element_set_state(playbin, GST_STATE_PAUSED);
     if (change == GST_STATE_CHANGE_SUCCESS)
         return true;
-    const GstClockTime deadline = gst_util_get_timestamp() + GstClockTime(timeoutMs) * GST_MSECOND;
+    // A change that failed at once has posted its error already.
+    const GstClockTime deadline = gst_util_get_timestamp()
+        + (change == GST_STATE_CHANGE_FAILURE ? 0 : GstClockTime(timeoutMs) * GST_MSECOND);
     for (;;) {
         const GstClockTime now = gst_util_get_timestamp();
-        if (now >= deadline)
-            return false;
         MessagePtr message(gst_bus_timed_pop_filtered(
-            pipeline_->bus.get(), deadline - now,
+            pipeline_->bus.get(), deadline > now ? deadline - now : 0,
             GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR)));
         if (!message)
             return false;
         if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ASYNC_DONE) {
             if (GST_MESSAGE_SRC(message.get()) == GST_OBJECT(playbin))
-                return true;
+                return change != GST_STATE_CHANGE_FAILURE;
             continue;
         }
         GstObject *source = GST_MESSAGE_SRC(message.get());

@@ -20,7 +20,8 @@ public:
     // Plays through the desktop's default output; where there is no usable audio device the engine
     // still plays, in real time and silently.
     explicit GstMediaEngine(QObject *parent = nullptr);
-    // Plays into the sinks that sinkFactory makes (tests capture the samples this way).
+    // Plays into the sinks that sinkFactory makes (tests capture the samples this way). A sink that
+    // cannot start is replaced by a silent one that keeps real time, as for a missing device.
     explicit GstMediaEngine(SinkFactory sinkFactory, QObject *parent = nullptr);
     ~GstMediaEngine() override;
 

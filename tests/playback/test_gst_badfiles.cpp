@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <gst/app/gstappsink.h>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -215,6 +216,54 @@ TEST(GstOddNames, FileNamesWithSpacesAndSymbolsPlay)
         EXPECT_EQ(engine.MediaState(), MediaEngine::Stopped) << name;
         EXPECT_NEAR(engine.MediaDuration(), 0.5, 0.05) << name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// An appsink that takes a set number of buffers and then fails, as a device that goes away does.
+GstFlowReturn failAfterSome(GstAppSink *sink, gpointer data)
+{
+    GstSample *sample = gst_app_sink_pull_sample(sink);
+    if (sample)
+        gst_sample_unref(sample);
+    return --*static_cast<int *>(data) >= 0 ? GST_FLOW_OK : GST_FLOW_ERROR;
+}
+
+TEST(GstPlaybackFailure, AStreamThatBreaksWhilePlayingEndsInNoFileAndTheNextOpenWorks)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath("good.wav");
+    ASSERT_TRUE(fixtures::makeToneWav(good, 2.0));
+    int budget = 10; // buffers before the sink fails; the first sink only
+    int sinksMade = 0;
+    AudioCapture capture;
+    GstMediaEngine engine([&]() -> GstElement * {
+        if (sinksMade++ > 0)
+            return capture.makeSink(false);
+        GstElement *sink = gst_element_factory_make("appsink", nullptr);
+        g_object_set(sink, "sync", TRUE, "wait-on-eos", FALSE, nullptr);
+        GstAppSinkCallbacks callbacks{};
+        callbacks.new_sample = failAfterSome;
+        gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, &budget, nullptr);
+        return sink;
+    });
+    StateLog log(engine);
+    engine.setMediaFile(good);
+    engine.MediaPlay();
+    ASSERT_TRUE(waitUntil([&] { return engine.MediaState() == MediaEngine::NoFile; }, 5000));
+    EXPECT_EQ(log.changes, (std::vector<std::pair<int, int>>{{6, 0}, {0, 2}, {2, 6}}));
+    EXPECT_EQ(engine.MediaDuration(), 0.0);
+    EXPECT_EQ(engine.MediaPosition(), 0.0);
+    EXPECT_EQ(engine.MediaFile(), good);
+
+    engine.setMediaFile(good);
+    ASSERT_EQ(engine.MediaState(), MediaEngine::Stopped);
+    engine.MediaPlay();
+    ASSERT_TRUE(waitUntil([&] { return engine.MediaState() == MediaEngine::Stopped; }, 5000));
+    EXPECT_NEAR(capture.seconds(), 2.0, 0.05);
+    EXPECT_EQ(sinksMade, 2);
 }
 
 } // namespace

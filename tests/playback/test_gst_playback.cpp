@@ -6,6 +6,8 @@
 #include "tests/support/Fixtures.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <gst/gst.h>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -284,6 +286,37 @@ TEST(GstDefaultOutput, PlaysInRealTimeWithOrWithoutAnAudioDevice)
     ASSERT_TRUE(waitUntil([&] { return engine.MediaState() == MediaEngine::Stopped; }, 5000));
     EXPECT_GT(clock.elapsed(), 900);
     EXPECT_NEAR(engine.MediaPosition(), 1.2, 0.05);
+}
+
+TEST(GstBrokenOutput, ASinkThatCannotStartGivesWayToSilentRealTimePlayback)
+{
+    // As a sound card that is there but refuses to open: a file sink aimed at a folder that does not
+    // exist fails when the stream starts.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tone.wav");
+    ASSERT_TRUE(fixtures::makeToneWav(path, 1.0));
+    const QByteArray nowhere = QFile::encodeName(dir.filePath("no such folder/out.raw"));
+    int sinksMade = 0;
+    GstMediaEngine engine([&] {
+        ++sinksMade;
+        GstElement *sink = gst_element_factory_make("filesink", nullptr);
+        g_object_set(sink, "location", nowhere.constData(), nullptr);
+        return sink;
+    });
+    StateLog log(engine);
+    engine.setMediaFile(path);
+    ASSERT_EQ(engine.MediaState(), MediaEngine::Stopped);
+    EXPECT_NEAR(engine.MediaDuration(), 1.0, 0.05);
+    engine.MediaPlay();
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(waitUntil([&] { return engine.MediaState() == MediaEngine::Stopped; }, 5000));
+    EXPECT_GT(clock.elapsed(), 800);
+    EXPECT_EQ(log.changes, (Changes{{6, 0}, {0, 2}, {2, 0}}));
+    // The next file tries the real output again.
+    engine.setMediaFile(path);
+    EXPECT_EQ(engine.MediaState(), MediaEngine::Stopped);
+    EXPECT_EQ(sinksMade, 2);
 }
 
 } // namespace

@@ -22,6 +22,8 @@ public:
     // A new appsink (floating reference) that records into this capture. With sync it plays in
     // real time against the pipeline clock, as a sound card would; without, as fast as it can.
     GstElement *makeSink(bool sync = true);
+    // makeSink as a factory for GstMediaEngine; it refers to this capture, so the capture must
+    // outlive the engine (declare it first).
     std::function<GstElement *()> sinkFactory(bool sync = true);
 
     // Forgets everything recorded so far (the format stays until the next buffer).
