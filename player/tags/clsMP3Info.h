@@ -27,11 +27,12 @@ public:
     QString Comment() const;
     QString Genre() const;
 
-private:
     // The name test: the path contains ".mp3", ".mp2" or ".mp1" anywhere, ignoring case. Whether the
-    // file exists is learnt from opening it, which costs nothing extra.
+    // file exists is learnt from opening it, which costs nothing extra. The tag editor asks it too:
+    // a tag is only worth writing where this reader will read it back.
     static bool IsMP3File(const QString &path);
 
+private:
     QString m_filename;
     TagFields m_fields;
 };

@@ -1,0 +1,23 @@
+#include "player/tags/FileInfo.h"
+
+#include "player/tags/clsMP3Info.h"
+
+void mnuFileInfo_Click(FileInfoHost &host)
+{
+    const int n = host.SelectedSong();
+    if (n < 1)
+        return;
+    const QString path = host.SongPath(n);
+    if (path.compare(host.MediaFile(), Qt::CaseInsensitive) == 0) {
+        host.ShowError(fileinfo::kInUseTitle, fileinfo::kInUseText);
+        return;
+    }
+    host.EditTag(path);
+
+    // Saved or cancelled, the row shows what the file's tag says now, with no file-name fallback.
+    clsMP3Info info;
+    info.setFilename(path);
+    // The editor was modal, but a row whose song has gone meanwhile must not take another's texts.
+    if (host.SongPath(n) == path)
+        host.SetSongTexts(n, info.Title(), info.Artist());
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The playlist menu's "&File Info" command: the tag editor for the selected song, refused for the
+// file the media engine has open, and the song's row read afresh from the file afterwards. The
+// window hands over what it needs through a FileInfoHost; no widget here.
+#include <QString>
+
+class FileInfoHost
+{
+public:
+    virtual ~FileInfoHost() = default;
+
+    // The selected row's "Number" as an integer; 0 when no row is selected.
+    virtual int SelectedSong() const = 0;
+    // The path beside row n (lstFilenames entry n - 1), and the row's texts.
+    virtual QString SongPath(int n) const = 0;
+    virtual void SetSongTexts(int n, const QString &title, const QString &artist) = 0;
+    // The media engine's open file (MediaFile), empty when none.
+    virtual QString MediaFile() const = 0;
+    // A modal message box with an error icon and an OK button.
+    virtual void ShowError(const QString &title, const QString &text) = 0;
+    // Shows the tag editor for path modally and returns when it has closed, saved or cancelled.
+    virtual void EditTag(const QString &path) = 0;
+};
+
+namespace fileinfo {
+inline const QString kInUseTitle = QStringLiteral("Dumbass");
+inline const QString kInUseText = QStringLiteral("Unable to write ID3 tag.\r\nThe file might be in use.");
+} // namespace fileinfo
+
+// Without a selected row there is no song to edit and nothing happens. A file that exists but cannot
+// be read when the row is refreshed throws std::runtime_error (the reader's); the row then keeps
+// its texts.
+void mnuFileInfo_Click(FileInfoHost &host);

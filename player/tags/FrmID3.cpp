@@ -1,0 +1,133 @@
+#include "player/tags/FrmID3.h"
+
+#include "player/tags/Id3Module.h"
+#include "player/tags/clsMP3Info.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <cmath>
+#include <exception>
+
+namespace {
+
+// The dialog's layout is given in twips; 15 twips make one device-independent pixel.
+QRect rectOf(int left, int top, int width, int height)
+{
+    const auto px = [](int twips) { return static_cast<int>(std::lround(twips / 15.0)); };
+    return {px(left), px(top), px(width), px(height)};
+}
+
+QLabel *makeLabel(QWidget *parent, const char *name, const char *caption, QRect where)
+{
+    auto *label = new QLabel(QString::fromLatin1(caption), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setGeometry(where);
+    return label;
+}
+
+// maxLength 0: no limit. The limits hold for typing; what the reader hands over never exceeds them,
+// as each field is read from a block of that very width.
+QLineEdit *makeBox(QWidget *parent, const char *name, QRect where, int maxLength, bool editable = true)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(where);
+    if (maxLength > 0)
+        box->setMaxLength(maxLength);
+    box->setEnabled(editable);
+    return box;
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const char *caption, QRect where)
+{
+    auto *button = new QPushButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(where);
+    // Enter in a box neither saves nor cancels; Esc cancels (QDialog's own reject).
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+FrmID3::FrmID3(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("FrmID3"));
+    setWindowTitle(QStringLiteral("ID3 Editor"));
+    setModal(true);
+    setFixedSize(rectOf(0, 0, 6990, 2790).size());
+
+    Label1 = makeLabel(this, "Label1", "Filename:", rectOf(120, 120, 735, 255));
+    txtFilename = makeBox(this, "txtFilename", rectOf(960, 120, 5895, 285), 0, false);
+    Label2 = makeLabel(this, "Label2", "Song:", rectOf(120, 480, 735, 255));
+    txtSong = makeBox(this, "txtSong", rectOf(960, 480, 3255, 285), 30);
+    Label3 = makeLabel(this, "Label3", "Artist:", rectOf(120, 840, 735, 255));
+    txtArtist = makeBox(this, "txtArtist", rectOf(960, 840, 3255, 285), 30);
+    Label4 = makeLabel(this, "Label4", "Album:", rectOf(120, 1200, 735, 255));
+    txtAlbum = makeBox(this, "txtAlbum", rectOf(960, 1200, 3255, 285), 30);
+    Label5 = makeLabel(this, "Label5", "Year:", rectOf(120, 1560, 735, 255));
+    txtYear = makeBox(this, "txtYear", rectOf(960, 1560, 615, 285), 4);
+    Label6 = makeLabel(this, "Label6", "Genre: ", rectOf(2160, 1560, 855, 255));
+    txtGenre = makeBox(this, "txtGenre", rectOf(3120, 1560, 1095, 285), 0, false);
+    Label7 = makeLabel(this, "Label7", "Comments:", rectOf(0, 1920, 855, 255));
+    txtComments = makeBox(this, "txtComments", rectOf(960, 1920, 3255, 285), 30);
+    cmdSave = makeButton(this, "cmdSave", "Save", rectOf(960, 2400, 855, 375));
+    cmdCancel = makeButton(this, "cmdCancel", "Cancel", rectOf(2040, 2400, 855, 375));
+
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void FrmID3::setFilename(const QString &sPassFilename)
+{
+    filename_ = sPassFilename;
+    clsMP3Info info;
+    info.setFilename(sPassFilename);
+    txtFilename->setText(sPassFilename);
+    txtSong->setText(info.Title());
+    txtArtist->setText(info.Artist());
+    txtAlbum->setText(info.Album());
+    txtYear->setText(info.Year());
+    txtGenre->setText(info.Genre());
+    txtComments->setText(info.Comment());
+}
+
+void FrmID3::cmdSave_Click()
+{
+    // A tag appended to a wave or MIDI file would be 128 bytes that nothing ever shows.
+    if (!clsMP3Info::IsMP3File(filename_)) {
+        refuse(QStringLiteral("Only MP3 files keep an ID3 tag that the player reads; \"%1\" was left unchanged.")
+                   .arg(filename_));
+        return;
+    }
+    TagRecord record;
+    record.Title = txtSong->text();
+    record.Artist = txtArtist->text();
+    record.Album = txtAlbum->text();
+    record.Year = txtYear->text();
+    record.Comment = txtComments->text();
+    // No genre input: the file keeps the genre it has.
+    record.Genre = std::nullopt;
+    try {
+        WriteTag(filename_, record);
+    } catch (const std::exception &error) {
+        // The writer leaves the file as it was; the user keeps the typed texts and may cancel.
+        refuse(QString::fromUtf8(error.what()));
+        return;
+    }
+    accept();
+}
+
+void FrmID3::refuse(const QString &reason)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Quenlo"),
+                    QStringLiteral("Unable to write ID3 tag.\n%1").arg(reason), QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("ID3Refusal"));
+    box.exec();
+}

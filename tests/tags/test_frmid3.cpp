@@ -1,0 +1,491 @@
+// The tag editor and the "&File Info" command on real files: the dialog under the offscreen
+// platform, typed into and clicked as the user does, the files checked byte for byte and read back
+// by our reader and by TagLib.
+#include "player/tags/FileInfo.h"
+#include "player/tags/FrmID3.h"
+#include "player/tags/clsMP3Info.h"
+#include "tests/support/Fixtures.h"
+#include "tests/tags/TagTestSupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <taglib/id3v1tag.h>
+#include <taglib/mpegfile.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <vector>
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+using tagtest::id3v1;
+using tagtest::sha256;
+
+constexpr unsigned char kRock = 17;
+
+// What a message box showed before the test closed it.
+struct SeenBox
+{
+    bool shown = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Closes the next message box that comes up, noting what it showed. Polls, so it may be armed
+// before the box opens.
+void closeNextBox(SeenBox &seen, int triesLeft = 200)
+{
+    QTimer::singleShot(5, [&seen, triesLeft] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            seen = {true, box->windowTitle(), box->text(), box->icon()};
+            box->accept();
+        } else if (triesLeft > 0) {
+            closeNextBox(seen, triesLeft - 1);
+        }
+    });
+}
+
+// Runs the dialog modally; `drive` acts on it once it is up.
+int runDialog(FrmID3 &dialog, const std::function<void(FrmID3 &)> &drive)
+{
+    QTimer::singleShot(0, &dialog, [&dialog, drive] { drive(dialog); });
+    return dialog.exec();
+}
+
+// Replaces the text of a box as the user would: select everything, type the new text.
+void retype(QLineEdit *box, const QString &text)
+{
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, text);
+}
+
+struct TagLibView
+{
+    QString title, artist, album, comment, genre;
+    unsigned year = 0;
+};
+
+TagLibView readWithTagLib(const QString &p)
+{
+    TagLibView v;
+    TagLib::MPEG::File file(QFile::encodeName(p).constData(), false);
+    TagLib::ID3v1::Tag *tag = file.isValid() ? file.ID3v1Tag(false) : nullptr;
+    EXPECT_TRUE(tag) << p.toStdString();
+    if (!tag)
+        return v;
+    v.title = QString::fromStdString(tag->title().to8Bit(true));
+    v.artist = QString::fromStdString(tag->artist().to8Bit(true));
+    v.album = QString::fromStdString(tag->album().to8Bit(true));
+    v.comment = QString::fromStdString(tag->comment().stripWhiteSpace().to8Bit(true));
+    v.genre = QString::fromStdString(tag->genre().to8Bit(true));
+    v.year = tag->year();
+    return v;
+}
+
+class TagEditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    QString mp3(const QString &name, const QByteArray &tail = {})
+    {
+        static QByteArray audio;
+        if (audio.isEmpty()) {
+            QTemporaryDir tmp;
+            const QString tone = tmp.filePath("tone.mp3");
+            EXPECT_TRUE(fixtures::makeMp3(tone, 0.3));
+            audio = fixtures::readAll(tone);
+        }
+        EXPECT_GT(audio.size(), 1000);
+        const QString p = path(name);
+        EXPECT_TRUE(fixtures::writeAll(p, audio + tail));
+        return p;
+    }
+
+    QString taggedMp3(const QString &name = QStringLiteral("tagged.mp3"))
+    {
+        return mp3(name, id3v1("Old Title", "Old Artist", "Old Album", "1999", "old comment", kRock));
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(TagEditorTest, ShowsTheFilesTagWithItsControlsAsLaidOut)
+{
+    const QString p = taggedMp3();
+    FrmID3 d;
+    d.setFilename(p);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("ID3 Editor"));
+    EXPECT_TRUE(d.isModal());
+    EXPECT_EQ(d.Filename(), p);
+
+    struct Box
+    {
+        const char *name;
+        QString text;
+        bool enabled;
+        int maxLength;
+    };
+    const Box boxes[] = {
+        {"txtFilename", p, false, 32767},     {"txtSong", "Old Title", true, 30},
+        {"txtArtist", "Old Artist", true, 30}, {"txtAlbum", "Old Album", true, 30},
+        {"txtYear", "1999", true, 4},          {"txtGenre", "Rock", false, 32767},
+        {"txtComments", "old comment", true, 30},
+    };
+    for (const Box &b : boxes) {
+        auto *box = d.findChild<QLineEdit *>(QString::fromLatin1(b.name));
+        ASSERT_TRUE(box) << b.name;
+        EXPECT_EQ(box->text(), b.text) << b.name;
+        EXPECT_EQ(box->isEnabled(), b.enabled) << b.name;
+        EXPECT_EQ(box->maxLength(), b.maxLength) << b.name;
+    }
+    const std::pair<const char *, const char *> labels[] = {
+        {"Label1", "Filename:"}, {"Label2", "Song:"},  {"Label3", "Artist:"},   {"Label4", "Album:"},
+        {"Label5", "Year:"},     {"Label6", "Genre: "}, {"Label7", "Comments:"},
+    };
+    for (const auto &[name, caption] : labels) {
+        auto *label = d.findChild<QLabel *>(QString::fromLatin1(name));
+        ASSERT_TRUE(label) << name;
+        EXPECT_EQ(label->text(), QString::fromLatin1(caption));
+        EXPECT_TRUE(label->alignment() & Qt::AlignRight) << name;
+    }
+    EXPECT_EQ(d.findChild<QPushButton *>("cmdSave")->text(), QStringLiteral("Save"));
+    EXPECT_EQ(d.findChild<QPushButton *>("cmdCancel")->text(), QStringLiteral("Cancel"));
+    // Rows top to bottom; year and genre side by side.
+    EXPECT_LT(d.txtSong->y(), d.txtArtist->y());
+    EXPECT_LT(d.txtAlbum->y(), d.txtYear->y());
+    EXPECT_EQ(d.txtYear->y(), d.txtGenre->y());
+    EXPECT_LT(d.txtYear->x(), d.txtGenre->x());
+    EXPECT_LT(d.txtComments->y(), d.cmdSave->y());
+}
+
+TEST_F(TagEditorTest, SavingOverAnExistingTagKeepsLengthAudioAndGenre)
+{
+    const QString p = taggedMp3();
+    const QByteArray before = fixtures::readAll(p);
+    FrmID3 d;
+    d.setFilename(p);
+    const int result = runDialog(d, [](FrmID3 &dlg) {
+        retype(dlg.txtSong, QStringLiteral("Yesterday"));
+        retype(dlg.txtArtist, QStringLiteral("The Beatles"));
+        retype(dlg.txtAlbum, QString());
+        retype(dlg.txtYear, QStringLiteral("65"));
+        retype(dlg.txtComments, QStringLiteral("Remastered"));
+        QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
+    });
+    EXPECT_EQ(result, QDialog::Accepted) << "Save closes the dialog";
+
+    const QByteArray after = fixtures::readAll(p);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(sha256(after.left(after.size() - 128)), sha256(before.left(before.size() - 128)));
+    EXPECT_EQ(after.right(128), id3v1("Yesterday", "The Beatles", "", "65", "Remastered", kRock));
+    EXPECT_EQ(after.right(128).mid(3, 30), QByteArray("Yesterday") + QByteArray(21, ' '));
+    EXPECT_EQ(after.right(128).mid(93, 4), QByteArray("65  "));
+
+    clsMP3Info info;
+    info.setFilename(p);
+    EXPECT_EQ(info.Title(), QStringLiteral("Yesterday"));
+    EXPECT_EQ(info.Year(), QStringLiteral("65"));
+    EXPECT_EQ(info.Genre(), QStringLiteral("Rock")) << "no genre input: the genre stays";
+    const TagLibView t = readWithTagLib(p);
+    EXPECT_EQ(t.title, QStringLiteral("Yesterday"));
+    EXPECT_EQ(t.artist, QStringLiteral("The Beatles"));
+    EXPECT_EQ(t.comment, QStringLiteral("Remastered"));
+    EXPECT_EQ(t.genre, QStringLiteral("Rock"));
+}
+
+TEST_F(TagEditorTest, SavingAnUntaggedMp3AppendsOneTag)
+{
+    const QString p = mp3("plain.mp3");
+    const QByteArray before = fixtures::readAll(p);
+    FrmID3 d;
+    d.setFilename(p);
+    EXPECT_EQ(d.txtGenre->text(), QString());
+    const int result = runDialog(d, [](FrmID3 &dlg) {
+        retype(dlg.txtSong, QStringLiteral("New Song"));
+        retype(dlg.txtArtist, QStringLiteral("New Band"));
+        retype(dlg.txtYear, QStringLiteral("2024"));
+        QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    const QByteArray after = fixtures::readAll(p);
+    ASSERT_EQ(after.size(), before.size() + 128);
+    EXPECT_EQ(sha256(after.left(before.size())), sha256(before));
+    EXPECT_EQ(after.mid(after.size() - 128, 3), QByteArray("TAG"));
+
+    clsMP3Info info;
+    info.setFilename(p);
+    EXPECT_EQ(info.Title(), QStringLiteral("New Song"));
+    EXPECT_EQ(info.Artist(), QStringLiteral("New Band"));
+    EXPECT_EQ(info.Year(), QStringLiteral("2024"));
+    EXPECT_NE(info.Genre(), QStringLiteral("Blues")) << "a save never makes up a genre";
+    EXPECT_EQ(readWithTagLib(p).title, QStringLiteral("New Song"));
+}
+
+TEST_F(TagEditorTest, TypingStopsAtEachFieldsWidth)
+{
+    const QString p = mp3("plain.mp3");
+    FrmID3 d;
+    d.setFilename(p);
+    runDialog(d, [](FrmID3 &dlg) {
+        // An untagged MP3 shows the title worked out from its name; typing replaces it.
+        EXPECT_EQ(dlg.txtSong->text(), QStringLiteral("plain"));
+        retype(dlg.txtSong, QString(35, QLatin1Char('s')));
+        retype(dlg.txtYear, QStringLiteral("199912"));
+        retype(dlg.txtComments, QString(40, QLatin1Char('c')));
+        QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
+    });
+    EXPECT_EQ(d.txtSong->text().size(), 30);
+    EXPECT_EQ(d.txtYear->text(), QStringLiteral("1999"));
+    const QByteArray tag = fixtures::readAll(p).right(128);
+    EXPECT_EQ(tag.mid(3, 30), QByteArray(30, 's'));
+    EXPECT_EQ(tag.mid(93, 4), QByteArray("1999"));
+    EXPECT_EQ(tag.mid(97, 30), QByteArray(30, 'c'));
+}
+
+TEST_F(TagEditorTest, CancelAndEscapeWriteNothing)
+{
+    const QString p = taggedMp3();
+    const QByteArray before = fixtures::readAll(p);
+    for (bool escape : {false, true}) {
+        FrmID3 d;
+        d.setFilename(p);
+        const int result = runDialog(d, [escape](FrmID3 &dlg) {
+            retype(dlg.txtSong, QStringLiteral("Never saved"));
+            if (escape)
+                QTest::keyClick(dlg.txtSong, Qt::Key_Escape);
+            else
+                QTest::mouseClick(dlg.cmdCancel, Qt::LeftButton);
+        });
+        EXPECT_EQ(result, QDialog::Rejected);
+        EXPECT_EQ(fixtures::readAll(p), before) << (escape ? "Esc" : "Cancel");
+    }
+}
+
+// The refusals: the file stays byte for byte as it was, the user is told why, and the dialog stays
+// open with what was typed.
+class RefusedSaveTest : public TagEditorTest
+{
+protected:
+    // Clicks Save on an open dialog for p, then cancels; returns the message box seen.
+    SeenBox saveRefused(const QString &p, const std::function<void()> &beforeSave = {},
+                        const std::function<void()> &afterSave = {})
+    {
+        SeenBox seen;
+        FrmID3 d;
+        d.setFilename(p);
+        bool stillOpen = false;
+        QString typed;
+        const int result = runDialog(d, [&](FrmID3 &dlg) {
+            retype(dlg.txtSong, QStringLiteral("Typed"));
+            if (beforeSave)
+                beforeSave();
+            closeNextBox(seen);
+            QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
+            if (afterSave)
+                afterSave();
+            stillOpen = dlg.isVisible();
+            typed = dlg.txtSong->text();
+            dlg.reject();
+        });
+        EXPECT_EQ(result, QDialog::Rejected);
+        EXPECT_TRUE(stillOpen) << "a refused save leaves the dialog open";
+        EXPECT_EQ(typed, QStringLiteral("Typed"));
+        EXPECT_TRUE(seen.shown) << "the user is told";
+        EXPECT_EQ(seen.icon, QMessageBox::Critical);
+        EXPECT_TRUE(seen.text.startsWith(QStringLiteral("Unable to write ID3 tag."))) << seen.text.toStdString();
+        return seen;
+    }
+};
+
+TEST_F(RefusedSaveTest, WaveAndMidiFilesAreNotGivenATagNothingReads)
+{
+    const QString wav = path("tone.wav");
+    const QString mid = path("tune.mid");
+    ASSERT_TRUE(fixtures::makeToneWav(wav, 0.2));
+    ASSERT_TRUE(fixtures::makeMidi(mid, 0.5));
+    for (const QString &p : {wav, mid}) {
+        const QByteArray before = fixtures::readAll(p);
+        const SeenBox seen = saveRefused(p);
+        EXPECT_TRUE(seen.text.contains(p)) << seen.text.toStdString();
+        EXPECT_EQ(fixtures::readAll(p), before) << "no 128 bytes appended to " << p.toStdString();
+    }
+}
+
+TEST_F(RefusedSaveTest, AFileGoneSinceTheDialogOpenedIsNotCreated)
+{
+    const QString p = taggedMp3();
+    const SeenBox seen = saveRefused(p, [&] { ASSERT_TRUE(QFile::remove(p)); });
+    EXPECT_TRUE(seen.text.contains(p)) << seen.text.toStdString();
+    EXPECT_FALSE(QFile::exists(p));
+}
+
+TEST_F(RefusedSaveTest, AReadOnlyFileStaysUnchanged)
+{
+    // Root passes mode bits; UnprivilegedFileAccess makes them count for this thread by checking
+    // file access as "nobody" while the save runs. The folder is open to everyone, so only the
+    // file's own mode stops the write.
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                      | QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup
+                                                      | QFile::ExeGroup));
+    const QString probe = path("probe");
+    ASSERT_TRUE(fixtures::writeAll(probe, "x"));
+    ASSERT_EQ(::chmod(QFile::encodeName(probe).constData(), 0), 0);
+    {
+        tagtest::UnprivilegedFileAccess unprivileged;
+        if (!tagtest::UnprivilegedFileAccess::works(probe))
+            GTEST_SKIP() << "file permissions cannot be put in force for this process";
+    }
+    for (const QString &p : {taggedMp3(), mp3("plain.mp3")}) {
+        const QByteArray before = fixtures::readAll(p);
+        ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0444), 0);
+        std::unique_ptr<tagtest::UnprivilegedFileAccess> unprivileged;
+        const SeenBox seen = saveRefused(
+            p, [&] { unprivileged = std::make_unique<tagtest::UnprivilegedFileAccess>(); },
+            [&] { unprivileged.reset(); });
+        EXPECT_TRUE(seen.text.contains(QStringLiteral("Permission denied"))) << seen.text.toStdString();
+        EXPECT_EQ(fixtures::readAll(p), before) << p.toStdString();
+    }
+}
+
+// ---- the "&File Info" command ----
+
+struct Row
+{
+    QString path, title, artist;
+};
+
+// A playlist of rows and an engine's open file; EditTag runs the real dialog, driven by the test.
+class FakeFileInfoHost : public FileInfoHost
+{
+public:
+    int SelectedSong() const override { return selected; }
+    QString SongPath(int n) const override { return n >= 1 && n <= int(rows.size()) ? rows[n - 1].path : QString(); }
+    void SetSongTexts(int n, const QString &title, const QString &artist) override
+    {
+        rows.at(std::size_t(n - 1)).title = title;
+        rows.at(std::size_t(n - 1)).artist = artist;
+    }
+    QString MediaFile() const override { return mediaFile; }
+    void ShowError(const QString &title, const QString &text) override { errors << title + " | " + text; }
+    void EditTag(const QString &path) override
+    {
+        edited << path;
+        FrmID3 dialog;
+        dialog.setFilename(path);
+        runDialog(dialog, drive);
+    }
+
+    std::vector<Row> rows;
+    int selected = 0;
+    QString mediaFile;
+    QStringList errors;
+    QStringList edited;
+    std::function<void(FrmID3 &)> drive = [](FrmID3 &d) { d.reject(); };
+};
+
+class FileInfoTest : public TagEditorTest
+{
+protected:
+    FakeFileInfoHost host;
+};
+
+TEST_F(FileInfoTest, SavingRefreshesTheRowFromTheFile)
+{
+    const QString p = taggedMp3();
+    host.rows = {{"/elsewhere/a.mp3", "A", "B"}, {p, "Old Title", "Old Artist"}};
+    host.selected = 2;
+    host.drive = [](FrmID3 &d) {
+        retype(d.txtSong, QStringLiteral("  Fresh  "));
+        retype(d.txtArtist, QStringLiteral("Band"));
+        QTest::mouseClick(d.cmdSave, Qt::LeftButton);
+    };
+    mnuFileInfo_Click(host);
+    EXPECT_EQ(host.edited, QStringList{p});
+    EXPECT_EQ(host.rows[1].title, QStringLiteral("Fresh")) << "as the reader gives it, trimmed";
+    EXPECT_EQ(host.rows[1].artist, QStringLiteral("Band"));
+    EXPECT_EQ(host.rows[0].title, QStringLiteral("A"));
+}
+
+TEST_F(FileInfoTest, CancellingStillRefreshesTheRow)
+{
+    // A wave file's row shows its name; the reader has nothing for it, so the row becomes empty.
+    const QString wav = path("tone.wav");
+    ASSERT_TRUE(fixtures::makeToneWav(wav, 0.2));
+    const QString tagged = taggedMp3();
+    host.rows = {{wav, "tone", ""}, {tagged, "stale", "stale"}};
+    host.selected = 1;
+    mnuFileInfo_Click(host);
+    EXPECT_EQ(host.rows[0].title, QString());
+    EXPECT_EQ(host.rows[0].artist, QString());
+    host.selected = 2;
+    mnuFileInfo_Click(host);
+    EXPECT_EQ(host.rows[1].title, QStringLiteral("Old Title"));
+    EXPECT_EQ(host.rows[1].artist, QStringLiteral("Old Artist"));
+    EXPECT_EQ(host.edited, (QStringList{wav, tagged}));
+    EXPECT_TRUE(host.errors.isEmpty());
+}
+
+TEST_F(FileInfoTest, TheFileTheEngineHasOpenIsRefusedIgnoringCase)
+{
+    const QString p = taggedMp3(QStringLiteral("Song.mp3"));
+    const QByteArray before = fixtures::readAll(p);
+    const std::pair<QString, bool> cases[] = {
+        {p, true},
+        {p.toUpper(), true},
+        {p.toLower(), true},
+        {path("Other.mp3"), false},
+        {QString(), false},
+    };
+    for (const auto &[open, refused] : cases) {
+        host.rows = {{p, "row title", "row artist"}};
+        host.selected = 1;
+        host.mediaFile = open;
+        host.errors.clear();
+        host.edited.clear();
+        mnuFileInfo_Click(host);
+        if (refused) {
+            EXPECT_EQ(host.errors, QStringList{"Dumbass | Unable to write ID3 tag.\r\nThe file might be in use."})
+                << open.toStdString();
+            EXPECT_TRUE(host.edited.isEmpty());
+            EXPECT_EQ(host.rows[0].title, QStringLiteral("row title")) << "nothing refreshed";
+        } else {
+            EXPECT_TRUE(host.errors.isEmpty()) << open.toStdString();
+            EXPECT_EQ(host.edited, QStringList{p});
+            EXPECT_EQ(host.rows[0].title, QStringLiteral("Old Title"));
+        }
+    }
+    EXPECT_EQ(fixtures::readAll(p), before);
+}
+
+TEST_F(FileInfoTest, NoSelectedRowDoesNothing)
+{
+    host.rows = {{taggedMp3(), "x", "y"}};
+    host.selected = 0;
+    mnuFileInfo_Click(host);
+    EXPECT_TRUE(host.edited.isEmpty());
+    EXPECT_TRUE(host.errors.isEmpty());
+    EXPECT_EQ(host.rows[0].title, QStringLiteral("x"));
+}
+
+} // namespace
