@@ -84,8 +84,8 @@ bool containsFactory(GstElement *bin, const char *factoryName)
     return found;
 }
 
-// The desktop's default output, or, where no device can be opened (a build machine without a sound
-// card), a sink that keeps the clock running so that playback still proceeds in real time.
+// Where no device can be opened (a build machine without a sound card): a sink that keeps to the
+// clock, so that playback still proceeds in real time and reaches the end of the file.
 GstElement *makeSilentSink()
 {
     GstElement *sink = gst_element_factory_make("fakesink", "silent-audio-sink");
@@ -94,6 +94,7 @@ GstElement *makeSilentSink()
     return sink;
 }
 
+// The desktop's default output, or the silent sink when no device opens.
 ElementPtr makeDesktopSink()
 {
     ElementPtr sink = adopt(gst_element_factory_make("autoaudiosink", nullptr));
