@@ -8,6 +8,7 @@
 #include "player/shell/LayoutTable.h"
 #include "player/shell/PanelLabel.h"
 #include "player/shell/Twips.h"
+#include "player/shell/frmMainDialogs.h"
 #include "player/skin/SkinButton.h"
 
 #include <QAction>
@@ -262,8 +263,9 @@ void frmMain::connectControls()
             menus_.mnuControls->popup(at.toPoint());
     });
     // Fonts and colours (mnuFont2, mnuFontColor2, mnuBackColor2 and the playlist menu's mnuPref
-    // items), the options dialog (mnuOptions) and the tag editor (mnuFileInfo) join the window with
-    // their dialogs.
+    // items), the options dialog (mnuOptions) and the tag editor (mnuFileInfo): frmMainDialogs.
+    dialogs_ = std::make_unique<frmMainDialogs>(*this, services_.choosers);
+    dialogs_->connectMenus();
 
     const std::pair<SkinButton *, SkinControl> buttons[] = {
         {imgPrev, SkinControl::imgPrev}, {imgPlay, SkinControl::imgPlay}, {imgPause, SkinControl::imgPause},
@@ -397,6 +399,8 @@ void frmMain::closeEvent(QCloseEvent *event)
 {
     if (!unloaded_) {
         unloaded_ = true;
+        // An open options dialog closes first, so what the user set in it is saved too.
+        dialogs_->closeOptions();
         Timer1->stop();
         lifecycle::shutdown(state_, *this);
     }

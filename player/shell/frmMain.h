@@ -23,6 +23,7 @@
 #include <array>
 #include <functional>
 
+class FontColourChoosers;
 class KelSlider;
 class MediaEngine;
 class PanelLabel;
@@ -34,6 +35,7 @@ class QPushButton;
 class QSlider;
 class QTimer;
 class SkinButton;
+class frmMainDialogs;
 
 // What the window is given rather than finding for itself, so tests can hand it a scripted engine,
 // a temporary store, a message sink and the folder answer.
@@ -48,6 +50,8 @@ struct frmMainServices
     RegistryPromptFunction askFolder = {};
     // Where the seek bar's library is looked for; empty for the standard folders.
     QStringList controlFolders = {};
+    // Answers the font and colour commands; null for the stock choosers.
+    FontColourChoosers *choosers = nullptr;
 };
 
 class frmMain : public QWidget,
@@ -58,6 +62,9 @@ class frmMain : public QWidget,
                 private LifecycleSteps
 {
     Q_OBJECT
+    // The dialogs and the font and colour commands reach the widgets and the record directly.
+    friend class frmMainDialogs;
+
 public:
     explicit frmMain(frmMainServices services, QWidget *parent = nullptr);
     ~frmMain() override;
@@ -229,4 +236,7 @@ private:
 
     MainMenus menus_;
     PlaylistMenu *mnuSort = nullptr;
+
+    // Last, so it goes first: it refers to the members above.
+    std::unique_ptr<frmMainDialogs> dialogs_;
 };

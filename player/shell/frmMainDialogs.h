@@ -1,0 +1,79 @@
+#pragma once
+// The main window's two dialogs and its font and colour commands: the options dialog ("&Options"),
+// the tag editor ("&File Info" of the playlist menu) and the six "&Preferences" commands of both
+// menus. One object per window, created once the window's controls exist; it reaches the window's
+// widgets and state record as the window's friend and gives the subsystems' logic the narrow hosts
+// it asks for.
+#include "player/settings/OptionsHost.h"
+#include "player/settings/frmOptions.h"
+#include "player/skin/CommonDialogChoosers.h"
+#include "player/skin/FontsColours.h"
+#include "player/tags/FileInfo.h"
+
+#include <QPointer>
+
+class frmMain;
+class QWidget;
+
+class frmMainDialogs : private OptionsHost, private FontsColoursHost, private FileInfoHost
+{
+public:
+    // `choosers` answers the font and colour commands; null for the stock choosers. Both must
+    // outlive this object.
+    frmMainDialogs(frmMain &window, FontColourChoosers *choosers);
+
+    // Connects the menu items to the commands.
+    void connectMenus();
+
+    // The main window is closing: an open options dialog closes first, so its options reach the
+    // record before shut-down saves them.
+    void closeOptions();
+
+    // The options dialog while it is open, else null.
+    frmOptions *options() const { return options_; }
+
+private:
+    QWidget *textWidget(TextControl control) const;
+
+    // OptionsHost
+    bool bSaveSettings() const override;
+    void setSaveSettings(bool on) override;
+    bool bSavePlaylist() const override;
+    void setSavePlaylist(bool on) override;
+    bool bScrollTitle() const override;
+    void setScrollTitle(bool on) override;
+    bool bConfirmDelete() const override;
+    void setConfirmDelete(bool on) override;
+    QString sPlayerName() const override;
+    void setPlayerName(const QString &name) override;
+    void setFormTitleAndCaption(const QString &text) override;
+    std::optional<CaptionSong> selectedSong() const override;
+
+    // FontsColoursHost
+    FontChoice font(TextControl control) const override;
+    void setFontName(TextControl control, const QString &name) override;
+    void setFontSize(TextControl control, int points) override;
+    void setFontBold(TextControl control, bool bold) override;
+    void setFontItalic(TextControl control, bool italic) override;
+    qint32 foreColor(TextControl control) const override;
+    void setForeColor(TextControl control, qint32 color) override;
+    qint32 backColor(BackControl control) const override;
+    void setBackColor(BackControl control, qint32 color) override;
+    qint32 PlaylistFontColor() const override;
+    void setPlaylistFontColor(qint32 color) override;
+    qint32 OtherFontColor() const override;
+    void setOtherFontColor(qint32 color) override;
+
+    // FileInfoHost
+    int SelectedSong() const override;
+    QString SongPath(int n) const override;
+    void SetSongTexts(int n, const QString &title, const QString &artist) override;
+    QString MediaFile() const override;
+    void ShowError(const QString &title, const QString &text) override;
+    void EditTag(const QString &path) override;
+
+    frmMain &window_;
+    CommonDialogChoosers stockChoosers_;
+    FontsColours fonts_;
+    QPointer<frmOptions> options_;
+};

@@ -1,0 +1,377 @@
+// The window's dialogs and its font and colour commands, from the real menus of the real window:
+// the options dialog (with the window closing while it is open), the six "&Preferences" commands
+// with the choosers answered by the test, and "&File Info" with the tag editor on real files. What
+// the commands leave in the controls is checked where it ends up: the settings file shut-down saves.
+#include "WindowFixture.h"
+
+#include "player/playlist/PlaylistView.h"
+#include "player/settings/ColorValue.h"
+#include "player/settings/frmOptions.h"
+#include "player/skin/FontsColours.h"
+#include "player/tags/FrmID3.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <deque>
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+QByteArray tagBlock(const QByteArray &title, const QByteArray &artist, unsigned char genre = 17)
+{
+    const auto field = [](const QByteArray &text, int width) { return text.left(width).leftJustified(width, ' '); };
+    return "TAG" + field(title, 30) + field(artist, 30) + field("", 30) + field("", 4) + field("", 30)
+           + char(genre);
+}
+
+class AnsweringChoosers : public FontColourChoosers
+{
+public:
+    std::optional<FontChoice> ChooseFont(const FontChoice &start) override
+    {
+        fontStarts.push_back(start);
+        return next(fonts);
+    }
+    std::optional<qint32> ChooseColor(qint32 start) override
+    {
+        colorStarts.push_back(start);
+        return next(colors);
+    }
+
+    std::deque<std::optional<FontChoice>> fonts;
+    std::deque<std::optional<qint32>> colors;
+    std::vector<FontChoice> fontStarts;
+    std::vector<qint32> colorStarts;
+
+private:
+    template <class T> static std::optional<T> next(std::deque<std::optional<T>> &queue)
+    {
+        EXPECT_FALSE(queue.empty()) << "chooser shown unexpectedly";
+        if (queue.empty())
+            return std::nullopt;
+        auto answer = queue.front();
+        queue.pop_front();
+        return answer;
+    }
+};
+
+class Dialogs : public WindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        // The built-in settings: every option off, no title, white text on black.
+        ASSERT_TRUE(QFile::remove(images + "skin.ini"));
+        window = std::make_unique<frmMain>(frmMainServices{
+            engine, store, [this](const QString &text) { messages << text; },
+            [this](const QString &, const QString &) { return answer; }, {}, &choosers});
+        window->Form_Load();
+        ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        list = child<PlaylistView>(*window, "lstPlayList1");
+    }
+
+    void TearDown() override
+    {
+        if (window && window->isVisible())
+            window->close();
+    }
+
+    // Three tagged songs: Intro/Nobody, Second/Someone, Song/Band.
+    void addSongs()
+    {
+        QByteArray audio;
+        {
+            const QString tone = dir.filePath("tone.mp3");
+            ASSERT_TRUE(fixtures::makeMp3(tone, 0.2));
+            audio = fixtures::readAll(tone);
+        }
+        const std::pair<QByteArray, QByteArray> tags[] = {{"Intro", "Nobody"}, {"Second", "Someone"}, {"Song", "Band"}};
+        for (int i = 0; i < 3; ++i) {
+            songs << dir.filePath(QStringLiteral("song%1.mp3").arg(i + 1));
+            ASSERT_TRUE(fixtures::writeAll(songs.last(), audio + tagBlock(tags[i].first, tags[i].second)));
+            ASSERT_TRUE(window->playlist().AddSong(songs.last()));
+        }
+    }
+
+    void trigger(const char *name) { child<QAction>(*window, name)->trigger(); }
+
+    // The settings file that shut-down wrote, line by line, values only.
+    QStringList savedValues()
+    {
+        const QList<QByteArray> lines = fixtures::readAll(images + "skin.ini").split('\n');
+        QStringList values;
+        for (const QByteArray &line : lines)
+            if (!line.isEmpty())
+                values << QString::fromUtf8(line.left(line.indexOf(" //")));
+        return values;
+    }
+
+    AnsweringChoosers choosers;
+    std::unique_ptr<frmMain> window;
+    PlaylistView *list = nullptr;
+    QStringList songs;
+};
+
+// ---- options ----
+
+TEST_F(Dialogs, OptionsTypedTitlePreviewsTheCaptionOfTheSelectedRow)
+{
+    addSongs();
+    list->selectAndShowSong(3);
+    trigger("mnuOptions");
+    auto *options = window->findChild<frmOptions *>();
+    ASSERT_TRUE(options);
+    EXPECT_TRUE(options->isVisible());
+    EXPECT_FALSE(options->isModal()) << "the main window stays usable";
+    options->Text1->clear();
+    QTest::keyClicks(options->Text1, QStringLiteral("Mix"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Mix - [Song-Band]  "));
+    EXPECT_EQ(window->state().sFormTitle, QStringLiteral("Mix - [Song-Band]  "));
+    QTest::keyClick(options->Text1, Qt::Key_Backspace);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Mi - [Song-Band]  "));
+
+    // The user picks another row while the dialog stays open.
+    list->selectAndShowSong(1);
+    QTest::keyClicks(options->Text1, QStringLiteral("x"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Mix - [Intro-Nobody]  "));
+}
+
+TEST_F(Dialogs, OptionsTypingWithAnEmptyPlaylistShowsTheTitleAlone)
+{
+    trigger("mnuOptions");
+    auto *options = window->findChild<frmOptions *>();
+    ASSERT_TRUE(options);
+    QTest::keyClicks(options->Text1, QStringLiteral("Solo"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Solo"));
+    EXPECT_EQ(window->state().sPlayerName, QStringLiteral("Solo"));
+}
+
+TEST_F(Dialogs, OptionsChosenAgainComesToTheFrontUnchanged)
+{
+    window->show();
+    trigger("mnuOptions");
+    auto *options = window->findChild<frmOptions *>();
+    ASSERT_TRUE(options);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(options));
+    options->cbDelete->setChecked(true);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    trigger("mnuOptions");
+    EXPECT_EQ(window->findChildren<frmOptions *>().size(), 1);
+    EXPECT_EQ(window->findChild<frmOptions *>(), options);
+    EXPECT_TRUE(options->cbDelete->isChecked()) << "not reloaded";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(options)) << "brought to the front";
+    EXPECT_FALSE(window->state().bConfirmDelete) << "reaches the record when the dialog closes";
+}
+
+TEST_F(Dialogs, ScrollTitleActsWhileTheDialogIsOpen)
+{
+    trigger("mnuOptions");
+    auto *options = window->findChild<frmOptions *>();
+    ASSERT_TRUE(options);
+    options->cbScroll->click();
+    EXPECT_TRUE(window->state().bScrollTitle);
+    options->cbScroll->click();
+    EXPECT_FALSE(window->state().bScrollTitle);
+}
+
+TEST_F(Dialogs, ClosingTheWindowWithTheOptionsOpenAppliesAndSavesThem)
+{
+    addSongs();
+    window->show();
+    trigger("mnuOptions");
+    QPointer<frmOptions> options = window->findChild<frmOptions *>();
+    ASSERT_TRUE(options);
+    options->cbSave->setChecked(true);
+    options->cbSavePlaylist->setChecked(true);
+    options->cbDelete->setChecked(true);
+    options->Text1->setText(QStringLiteral("Pasted Title")); // no key: only the close takes it
+    EXPECT_FALSE(window->state().bSaveSettings);
+
+    ASSERT_TRUE(window->close());
+    EXPECT_FALSE(options && options->isVisible()) << "the dialog closes with the window";
+    EXPECT_TRUE(window->state().bSaveSettings);
+    EXPECT_EQ(window->state().sPlayerName, QStringLiteral("Pasted Title"));
+    // Shut-down ran after the dialog had applied its options: both files were written.
+    const QStringList values = savedValues();
+    ASSERT_EQ(values.size(), 15);
+    EXPECT_EQ(values[6], QStringLiteral("True")) << "Confirm Delete";
+    EXPECT_EQ(values[8], QStringLiteral("True")) << "Save Settings";
+    EXPECT_EQ(values[14], QStringLiteral("Pasted Title"));
+    EXPECT_EQ(QString::fromUtf8(fixtures::readAll(app + "playlist.mpl")).split("\r\n", Qt::SkipEmptyParts), songs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(options);
+}
+
+TEST_F(Dialogs, UntickingSaveSettingsDeletesTheSettingsFileAtExit)
+{
+    window->state().bSaveSettings = true;
+    ASSERT_TRUE(fixtures::writeAll(images + "skin.ini", "stale"));
+    trigger("mnuOptions");
+    auto *options = window->findChild<frmOptions *>();
+    ASSERT_TRUE(options);
+    EXPECT_TRUE(options->cbSave->isChecked());
+    options->cbSave->click();
+    options->close();
+    EXPECT_FALSE(window->state().bSaveSettings);
+    window->close();
+    EXPECT_FALSE(QFile::exists(images + "skin.ini"));
+}
+
+// ---- fonts and colours ----
+
+TEST_F(Dialogs, PlaylistCommandsReachTheListAndTheSettingsFile)
+{
+    window->state().bSaveSettings = true;
+    const QString family = QFont(QStringLiteral("DejaVu Serif")).family();
+    choosers.fonts = {FontChoice{family, 12, true, true}};
+    choosers.colors = {0x0000FF, 0x00FF00};
+    trigger("mnuFont");
+    const QFont font = list->font();
+    EXPECT_EQ(font.family(), family);
+    EXPECT_EQ(font.pointSize(), 8) << "12 points is capped at 8";
+    EXPECT_TRUE(font.bold());
+    EXPECT_TRUE(font.italic());
+
+    trigger("mnuFontColor");
+    EXPECT_EQ(list->palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_FALSE(list->font().bold()) << "a colour change switches bold and italic off";
+    EXPECT_FALSE(list->font().italic());
+    EXPECT_EQ(window->state().PlaylistFontColor, 0x0000FF);
+
+    trigger("mnuBackColor");
+    EXPECT_EQ(list->palette().color(QPalette::Base), QColor(0, 255, 0));
+    // The other text is left alone.
+    EXPECT_EQ(child<QCheckBox>(*window, "cbRepeat")->palette().color(QPalette::WindowText), QColor(Qt::white));
+
+    window->close();
+    const QStringList values = savedValues();
+    ASSERT_EQ(values.size(), 15);
+    EXPECT_EQ(values[0], QStringLiteral("255")) << "Playlist Font Color";
+    EXPECT_EQ(values[2], family) << "Playlist Font Name";
+    EXPECT_EQ(values[4], QStringLiteral("65280")) << "Playlist Background Color";
+}
+
+TEST_F(Dialogs, OtherTextCommandsReachBothLabelsBothBoxesAndTheWindow)
+{
+    window->state().bSaveSettings = true;
+    const QString family = QFont(QStringLiteral("DejaVu Sans Mono")).family();
+    auto *repeat = child<QCheckBox>(*window, "cbRepeat");
+    const FontChoice repeatFont{repeat->font().family(), repeat->font().pointSizeF(), false, false};
+    choosers.fonts = {FontChoice{family, 6, false, true}};
+    choosers.colors = {0xFF0000, std::nullopt};
+    trigger("mnuFont2");
+    ASSERT_EQ(choosers.fontStarts.size(), 1u);
+    EXPECT_EQ(choosers.fontStarts[0], repeatFont) << "starts from cbRepeat, bold and italic off";
+    trigger("mnuFontColor2");
+    EXPECT_EQ(choosers.colorStarts.at(0), 0xFFFFFF) << "cbRepeat's white";
+    for (const char *name : {"Label1", "Label2", "cbRepeat", "cbShuffle"}) {
+        QWidget *w = child(*window, name);
+        EXPECT_EQ(w->font().family(), family) << name;
+        EXPECT_EQ(w->font().pointSize(), 6) << name;
+        EXPECT_FALSE(w->font().italic()) << name << ": switched off by the colour command";
+        EXPECT_EQ(w->palette().color(QPalette::WindowText), QColor(0, 0, 255)) << name;
+    }
+    EXPECT_NE(list->font().family(), family);
+
+    trigger("mnuBackColor2"); // cancelled: the window's own colour again
+    EXPECT_EQ(choosers.colorStarts.at(1), 0);
+    for (const char *name : {"cbRepeat", "cbShuffle"})
+        EXPECT_EQ(child(*window, name)->palette().color(QPalette::Window), QColor(Qt::black)) << name;
+
+    window->close();
+    const QStringList values = savedValues();
+    ASSERT_EQ(values.size(), 15);
+    EXPECT_EQ(values[1], QString::number(0xFF0000)) << "All Other Font Color";
+    EXPECT_EQ(values[3], family) << "Other Font Name";
+    EXPECT_EQ(values[5], QStringLiteral("0")) << "All Other Background Color";
+}
+
+// ---- the tag editor ----
+
+// Closes the next message box, noting its title, text and icon.
+void closeNextBox(QString &seen, int triesLeft = 200)
+{
+    QTimer::singleShot(5, [&seen, triesLeft] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            seen = box->windowTitle() + " | " + box->text()
+                   + (box->icon() == QMessageBox::Critical ? " | error icon" : " | other icon");
+            box->accept();
+        } else if (triesLeft > 0) {
+            closeNextBox(seen, triesLeft - 1);
+        }
+    });
+}
+
+// Acts on the tag editor once it is up.
+void whenEditorOpens(const std::function<void(FrmID3 &)> &act, int triesLeft = 200)
+{
+    QTimer::singleShot(5, [act, triesLeft] {
+        if (auto *editor = qobject_cast<FrmID3 *>(QApplication::activeModalWidget()))
+            act(*editor);
+        else if (triesLeft > 0)
+            whenEditorOpens(act, triesLeft - 1);
+    });
+}
+
+TEST_F(Dialogs, FileInfoEditsTheSelectedSongAndRefreshesItsRow)
+{
+    addSongs();
+    list->selectAndShowSong(2);
+    QString seenPath;
+    whenEditorOpens([&](FrmID3 &editor) {
+        seenPath = editor.txtFilename->text();
+        editor.txtSong->setText(QStringLiteral("Renamed"));
+        QTest::mouseClick(editor.cmdSave, Qt::LeftButton);
+    });
+    trigger("mnuFileInfo");
+    EXPECT_EQ(seenPath, songs[1]);
+    EXPECT_EQ(window->playlist().model().Title(2), QStringLiteral("Renamed"));
+    EXPECT_EQ(window->playlist().model().Artist(2), QStringLiteral("Someone"));
+    EXPECT_EQ(fixtures::readAll(songs[1]).right(1), QByteArray(1, char(17))) << "genre kept";
+}
+
+TEST_F(Dialogs, FileInfoCancelledStillRefreshesTheRow)
+{
+    addSongs();
+    window->playlist().model().SetSongTexts(3, QStringLiteral("stale"), QStringLiteral("stale"));
+    list->selectAndShowSong(3);
+    const QByteArray before = fixtures::readAll(songs[2]);
+    whenEditorOpens([](FrmID3 &editor) { QTest::mouseClick(editor.cmdCancel, Qt::LeftButton); });
+    trigger("mnuFileInfo");
+    EXPECT_EQ(window->playlist().model().Title(3), QStringLiteral("Song"));
+    EXPECT_EQ(window->playlist().model().Artist(3), QStringLiteral("Band"));
+    EXPECT_EQ(fixtures::readAll(songs[2]), before);
+}
+
+TEST_F(Dialogs, FileInfoRefusesTheSongTheEngineHasOpen)
+{
+    addSongs();
+    // Start-up made song 1 current: the engine holds it. Another spelling of the same path too.
+    engine.setMediaFile(songs[0].toUpper());
+    list->selectAndShowSong(1);
+    QString seen;
+    closeNextBox(seen);
+    bool editorOpened = false;
+    whenEditorOpens([&](FrmID3 &editor) {
+        editorOpened = true;
+        editor.reject();
+    }, 20);
+    trigger("mnuFileInfo");
+    EXPECT_EQ(seen, QStringLiteral("Dumbass | Unable to write ID3 tag.\r\nThe file might be in use. | error icon"));
+    EXPECT_FALSE(editorOpened);
+}
+
+} // namespace
