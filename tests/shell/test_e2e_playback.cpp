@@ -1,0 +1,416 @@
+// The player as a user meets it: the real main window on the GStreamer engine, playing real short
+// files in real time into a capturing sink, steered by clicks, drags and keys, with the status timer
+// moving on from song to song. What is checked is what the engine was asked to play, in which order,
+// and what came out of it.
+#include "player/playback/GstMediaEngine.h"
+#include "player/playlist/PlaylistModel.h"
+#include "player/playlist/PlaylistView.h"
+#include "player/shell/frmMain.h"
+#include "tests/playback/GstTestSupport.h"
+#include "tests/support/AudioCapture.h"
+#include "tests/support/Fixtures.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using gsttest::waitUntil;
+
+namespace {
+
+// Generous: the tests share the machine with others, sanitizers included.
+constexpr int kLongWaitMs = 20000;
+
+// Tone songs last 2.2 s: the end-of-song test fires once the rounded position reaches 2 s, so
+// each one plays for 1.5 to 2 s before the player moves on.
+constexpr double kToneSeconds = 2.2;
+constexpr double kMp3Hz = 660;
+constexpr double kWavHz = 1000;
+// The seek song: its first half one tone, its second half another, so the sound tells where the
+// engine is playing.
+constexpr double kTwoToneHalf = 3.0;
+constexpr double kLowHz = 500;
+constexpr double kHighHz = 1500;
+// The level of sox's half-scale sine: an RMS of 0.354, -9 dB.
+const double kFullLevelDb = 20 * std::log10(0.5 / std::sqrt(2.0));
+
+// A pure tone's frequency over [from, to) seconds of channel 0, from the time between its first and
+// last rising zero crossing (interpolated between samples); 0 when there are fewer than two.
+double toneFrequency(const AudioCapture &capture, double from, double to)
+{
+    const std::vector<float> s = capture.channel(0);
+    const double rate = capture.sampleRate();
+    const auto begin = std::size_t(std::max(0.0, from * rate)) + 1;
+    const auto end = std::min(s.size(), std::size_t(std::max(0.0, to * rate)));
+    double first = -1, last = -1;
+    int crossings = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (s[i - 1] < 0 && s[i] >= 0) {
+            const double at = double(i - 1) + s[i - 1] / (s[i - 1] - s[i]);
+            if (first < 0)
+                first = at;
+            last = at;
+            ++crossings;
+        }
+    }
+    if (crossings < 2 || last <= first)
+        return 0;
+    return (crossings - 1) * rate / (last - first);
+}
+
+class EndToEnd : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        songs = new QTemporaryDir;
+        ASSERT_TRUE(songs->isValid());
+        ASSERT_TRUE(fixtures::makeMp3(song("one.mp3"), kToneSeconds, kMp3Hz));
+        ASSERT_TRUE(fixtures::makeToneWav(song("two.wav"), kToneSeconds, kWavHz));
+        ASSERT_TRUE(fixtures::makeMidi(song("three.mid"), 2.0));
+        ASSERT_TRUE(fixtures::makeToneWav(song("low.wav"), kTwoToneHalf, kLowHz));
+        ASSERT_TRUE(fixtures::makeToneWav(song("high.wav"), kTwoToneHalf, kHighHz));
+        ASSERT_TRUE(fixtures::run("sox", {song("low.wav"), song("high.wav"), song("twotone.wav")}));
+    }
+    static void TearDownTestSuite()
+    {
+        delete songs;
+        songs = nullptr;
+    }
+    static QString song(const char *name) { return songs->filePath(QString::fromLatin1(name)); }
+    static QStringList threeSongs() { return {song("one.mp3"), song("two.wav"), song("three.mid")}; }
+
+    void SetUp() override
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        ASSERT_TRUE(dir.isValid());
+        app = dir.path() + QStringLiteral("/app/");
+        images = app + QStringLiteral("images/");
+        ASSERT_TRUE(QDir().mkpath(images));
+        const QDir skin(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../../skin/images"));
+        const QStringList files = skin.entryList(QDir::Files);
+        ASSERT_GE(files.size(), 22) << skin.path().toStdString();
+        for (const QString &name : files)
+            ASSERT_TRUE(QFile::copy(skin.filePath(name), images + name)) << name.toStdString();
+
+        QObject::connect(&engine, &MediaEngine::MediaStateChanged, &receiver, [this](int, int state) {
+            log.push_back({engine.MediaFile(), state, capture.seconds()});
+        });
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    }
+
+    // The window as main() makes it, with the songs in the start-up playlist, shown.
+    void start(const QStringList &playlist)
+    {
+        QByteArray lines;
+        for (const QString &path : playlist)
+            lines += path.toUtf8() + "\r\n";
+        ASSERT_TRUE(fixtures::writeAll(app + QStringLiteral("playlist.mpl"), lines));
+        window = std::make_unique<frmMain>(frmMainServices{
+            engine, dir.path() + QStringLiteral("/store"),
+            [this](const QString &text) { messages << text; },
+            [this](const QString &, const QString &) { return dir.path() + QStringLiteral("/app"); }});
+        window->Form_Load();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_EQ(window->playlist().model().Count(), playlist.size());
+    }
+
+    template <class T = QWidget>
+    T *child(const char *name) const
+    {
+        T *found = window->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+
+    void click(const char *button) { QTest::mouseClick(child(button), Qt::LeftButton); }
+
+    // What the user sees of the playlist: a click and then the double click on a row.
+    void doubleClickRow(int n)
+    {
+        auto *view = child<PlaylistView>("lstPlayList1");
+        const QPoint at = view->visualRect(view->model()->index(n - 1, PlaylistModel::TitleColumn)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    struct Change
+    {
+        QString file;
+        int state;
+        double at; // seconds of sound captured when it happened
+    };
+
+    // The songs that started playing, in order, with where their sound begins in the capture.
+    std::vector<Change> starts() const
+    {
+        std::vector<Change> playing;
+        std::copy_if(log.begin(), log.end(), std::back_inserter(playing),
+                     [](const Change &c) { return c.state == MediaEngine::Playing; });
+        return playing;
+    }
+    std::size_t startCount() const { return starts().size(); }
+
+    // Waits until the given length of sound has been captured past mark.
+    bool soundAfter(double mark, double seconds) const
+    {
+        return capture.waitForSeconds(mark + seconds, kLongWaitMs);
+    }
+
+    static QString nameOf(const QString &path) { return QFileInfo(path).fileName(); }
+    std::vector<QString> startedFiles() const
+    {
+        std::vector<QString> names;
+        for (const Change &c : starts())
+            names.push_back(nameOf(c.file));
+        return names;
+    }
+
+    static QTemporaryDir *songs;
+    QTemporaryDir dir;
+    QString app;
+    QString images;
+    QStringList messages;
+    std::vector<Change> log;
+
+    // The capture outlives the engine, the engine the window.
+    AudioCapture capture;
+    GstMediaEngine engine{capture.sinkFactory(/*sync=*/true)};
+    QObject receiver;
+    std::unique_ptr<frmMain> window;
+};
+
+QTemporaryDir *EndToEnd::songs = nullptr;
+
+TEST_F(EndToEnd, PlaylistPlaysThroughByItselfInOrderThenRestsOnTheFirstSong)
+{
+    start(threeSongs());
+    ASSERT_EQ(engine.MediaFile(), song("one.mp3")); // opened at start-up, not played
+    ASSERT_EQ(engine.MediaState(), MediaEngine::Stopped);
+    click("imgPlay");
+
+    // After the last song the first is opened again and nothing plays.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return startCount() == 3 && engine.MediaFile() == song("one.mp3")
+                && engine.MediaState() == MediaEngine::Stopped;
+        },
+        kLongWaitMs))
+        << startCount() << " songs started";
+    const double endedAt = capture.seconds();
+
+    EXPECT_EQ(startedFiles(), (std::vector<QString>{"one.mp3", "two.wav", "three.mid"}));
+    EXPECT_EQ(window->state().CurrentSong, 1);
+    EXPECT_TRUE(window->state().bStoppedByUser);
+    const PlaylistModel &model = window->playlist().model();
+    EXPECT_EQ(child<QLabel>("Label1")->text(),
+              QStringLiteral("Current Song: ") + model.Title(1) + QStringLiteral(" by ") + model.Artist(1));
+    EXPECT_EQ(child<PlaylistView>("lstPlayList1")->SelectedSong(), 1);
+
+    // What came out: each song's own sound, for most of its length.
+    const std::vector<Change> s = starts();
+    ASSERT_EQ(s.size(), 3u);
+    const double lengths[] = {s[1].at - s[0].at, s[2].at - s[1].at, endedAt - s[2].at};
+    for (const double length : lengths) {
+        EXPECT_GT(length, 1.0);
+        EXPECT_LT(length, kToneSeconds + 0.3);
+    }
+    EXPECT_NEAR(toneFrequency(capture, s[0].at + 0.2, s[1].at - 0.2), kMp3Hz, 3);
+    EXPECT_NEAR(toneFrequency(capture, s[1].at + 0.2, s[2].at - 0.2), kWavHz, 3);
+    // The MIDI note is a piano's, not a tone: well above silence is enough.
+    EXPECT_GT(capture.rmsDb(0, s[2].at + 0.1, s[2].at + 0.9), -50.0);
+    EXPECT_GT(capture.rmsDb(1, s[2].at + 0.1, s[2].at + 0.9), -50.0);
+
+    // It stays there over several ticks: no song starts and no sound comes.
+    QTest::qWait(1600);
+    EXPECT_EQ(startCount(), 3u);
+    EXPECT_EQ(engine.MediaState(), MediaEngine::Stopped);
+    EXPECT_LT(capture.seconds() - endedAt, 0.1);
+}
+
+TEST_F(EndToEnd, WithRepeatTheLastSongIsFollowedByTheFirst)
+{
+    start(threeSongs());
+    auto *repeat = child<QCheckBox>("cbRepeat");
+    repeat->click();
+    ASSERT_TRUE(repeat->isChecked());
+    doubleClickRow(2);
+
+    ASSERT_TRUE(waitUntil([&] { return startCount() == 3; }, kLongWaitMs)) << startCount() << " songs started";
+    EXPECT_EQ(startedFiles(), (std::vector<QString>{"two.wav", "three.mid", "one.mp3"}));
+    const double wrappedAt = starts().back().at;
+    ASSERT_TRUE(soundAfter(wrappedAt, 0.8));
+    EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
+    EXPECT_EQ(window->state().CurrentSong, 1);
+    EXPECT_FALSE(window->state().bStoppedByUser);
+    EXPECT_NEAR(toneFrequency(capture, wrappedAt + 0.2, wrappedAt + 0.8), kMp3Hz, 3);
+}
+
+TEST_F(EndToEnd, StopStaysStoppedOverManyTicks)
+{
+    start(threeSongs());
+    click("imgPlay");
+    ASSERT_TRUE(waitUntil([&] { return startCount() == 1; }, kLongWaitMs));
+    ASSERT_TRUE(soundAfter(starts()[0].at, 0.6));
+    click("imgStop");
+    EXPECT_EQ(engine.MediaState(), MediaEngine::Stopped);
+    EXPECT_NEAR(engine.MediaPosition(), 0.0, 0.05);
+    const double stoppedAt = capture.seconds();
+
+    // Longer than the song itself: a player that took the stop for the song's end would be on
+    // the next one by now.
+    QTest::qWait(3000);
+    EXPECT_EQ(startCount(), 1u);
+    EXPECT_EQ(engine.MediaFile(), song("one.mp3"));
+    EXPECT_EQ(engine.MediaState(), MediaEngine::Stopped);
+    EXPECT_EQ(window->state().CurrentSong, 1);
+    EXPECT_LT(capture.seconds() - stoppedAt, 0.1);
+    EXPECT_EQ(child<QLabel>("Label2")->text(), QStringLiteral("Stopped                 0:00/0:00"));
+}
+
+// Drags on the seek bar's knob with the mouse, as a user does it: on the knob's label, which takes
+// the mouse, at positions given in the bar's own pixels.
+class SeekDrag
+{
+public:
+    explicit SeekDrag(QWidget *bar)
+        : bar_(bar), knob_(bar->findChild<QWidget *>(QStringLiteral("Slider"))),
+          label_(bar->findChild<QLabel *>(QStringLiteral("lblPercent")))
+    {
+    }
+    bool found() const { return knob_ && label_; }
+
+    // Grabs the knob 4 px into it and drags it until its left edge is at the given share of the
+    // track (below 0 or above 1: past that end).
+    void dragTo(double share)
+    {
+        const int grab = knob_->x() + 4;
+        const double track = bar_->width() - knob_->width();
+        const int target = int(std::lround(share * track)) + 4;
+        QTest::mousePress(label_, Qt::LeftButton, {}, onLabel(grab));
+        QTest::mouseMove(label_, onLabel((grab + target) / 2));
+        QTest::mouseMove(label_, onLabel(target));
+        QTest::mouseRelease(label_, Qt::LeftButton, {}, onLabel(target));
+    }
+    // The knob's left edge as a share of the track.
+    double knobShare() const { return double(knob_->x()) / double(bar_->width() - knob_->width()); }
+
+private:
+    // The label moves with the knob, so the point within it is worked out anew for every event.
+    QPoint onLabel(int barX) const { return {barX - knob_->x() - label_->x(), knob_->height() / 2}; }
+
+    QWidget *bar_;
+    QWidget *knob_;
+    QLabel *label_;
+};
+
+TEST_F(EndToEnd, DraggingTheSeekKnobMovesWhereTheSongPlays)
+{
+    start({song("twotone.wav")});
+    SeekDrag seek(child("KelSlider1"));
+    ASSERT_TRUE(seek.found());
+    click("imgPlay");
+    ASSERT_TRUE(waitUntil([&] { return startCount() == 1; }, kLongWaitMs));
+    const double start = starts()[0].at;
+    ASSERT_TRUE(soundAfter(start, 0.6));
+    ASSERT_LT(engine.MediaPosition(), 2.0);
+
+    seek.dragTo(0.75);
+    const double duration = engine.MediaDuration();
+    EXPECT_NEAR(engine.MediaPosition(), 0.75 * duration, 0.1 * duration);
+    const double forwardAt = capture.seconds();
+    ASSERT_TRUE(soundAfter(forwardAt, 0.6));
+    // The status timer moves the knob on from where it was dropped, not back to the start.
+    ASSERT_TRUE(waitUntil([&] { return std::abs(seek.knobShare() - engine.MediaPosition() / duration) < 0.05; },
+                          kLongWaitMs));
+    EXPECT_GT(seek.knobShare(), 0.7);
+
+    // Back to the left end: the song starts over.
+    seek.dragTo(-0.5);
+    EXPECT_NEAR(engine.MediaPosition(), 0.0, 0.1);
+    const double backAt = capture.seconds();
+    ASSERT_TRUE(soundAfter(backAt, 0.6));
+
+    EXPECT_EQ(startCount(), 1u); // seeking never restarts or pauses the song
+    EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
+    EXPECT_NEAR(toneFrequency(capture, start + 0.1, forwardAt - 0.05), kLowHz, 3);
+    EXPECT_NEAR(toneFrequency(capture, forwardAt + 0.1, forwardAt + 0.6), kHighHz, 3);
+    EXPECT_NEAR(toneFrequency(capture, backAt + 0.1, backAt + 0.6), kLowHz, 3);
+}
+
+TEST_F(EndToEnd, DraggingTheKnobToTheRightEndEndsTheSong)
+{
+    start({song("twotone.wav"), song("two.wav")});
+    SeekDrag seek(child("KelSlider1"));
+    ASSERT_TRUE(seek.found());
+    click("imgPlay");
+    ASSERT_TRUE(waitUntil([&] { return startCount() == 1; }, kLongWaitMs));
+    ASSERT_TRUE(soundAfter(starts()[0].at, 0.3));
+
+    seek.dragTo(1.5);
+    EXPECT_NEAR(engine.MediaPosition(), engine.MediaDuration(), 0.05);
+    ASSERT_TRUE(waitUntil([&] { return startCount() == 2; }, kLongWaitMs));
+    EXPECT_EQ(startedFiles(), (std::vector<QString>{"twotone.wav", "two.wav"}));
+    const double nextAt = starts()[1].at;
+    // The first song's sound ends where the knob was dropped, well before its second half was heard.
+    EXPECT_LT(nextAt - starts()[0].at, 2.0);
+    ASSERT_TRUE(soundAfter(nextAt, 0.6));
+    EXPECT_NEAR(toneFrequency(capture, nextAt + 0.1, nextAt + 0.6), kWavHz, 3);
+}
+
+TEST_F(EndToEnd, OnlyTheUsersMoveOfTheVolumeSliderChangesTheLevel)
+{
+    // The settings file puts the slider half way down; the engine plays on at full level.
+    QByteArray settings = fixtures::readAll(images + QStringLiteral("skin.ini"));
+    ASSERT_TRUE(settings.contains("\r\n0 //Volume\r\n"));
+    settings.replace("\r\n0 //Volume\r\n", "\r\n-1500 //Volume\r\n");
+    ASSERT_TRUE(fixtures::writeAll(images + QStringLiteral("skin.ini"), settings));
+
+    start({song("twotone.wav")});
+    auto *volume = child<QSlider>("Slider1");
+    EXPECT_EQ(volume->value(), -1500);
+    EXPECT_EQ(engine.MediaVolume(), 0);
+    click("imgPlay");
+    ASSERT_TRUE(waitUntil([&] { return startCount() == 1; }, kLongWaitMs));
+    const double start = starts()[0].at;
+    ASSERT_TRUE(soundAfter(start, 0.6));
+
+    // The program moves the slider, as loading the settings does: the engine is not told.
+    volume->setValue(-600);
+    const double programmaticAt = capture.seconds();
+    ASSERT_TRUE(soundAfter(programmaticAt, 0.5));
+    EXPECT_EQ(engine.MediaVolume(), 0);
+
+    // The user takes it to its left end with the keyboard: 30 dB down.
+    QTest::keyClick(volume, Qt::Key_Home);
+    EXPECT_EQ(volume->value(), -3000);
+    EXPECT_EQ(engine.MediaVolume(), -3000);
+    const double userAt = capture.seconds();
+    ASSERT_TRUE(soundAfter(userAt, 0.5));
+
+    const double before = capture.rmsDb(0, start + 0.1, programmaticAt);
+    EXPECT_NEAR(before, kFullLevelDb, 0.5);
+    EXPECT_NEAR(capture.rmsDb(0, programmaticAt + 0.1, userAt), before, 0.5);
+    EXPECT_NEAR(capture.rmsDb(0, userAt + 0.15, userAt + 0.5) - before, -30, 1.0);
+    EXPECT_NEAR(capture.rmsDb(1, userAt + 0.15, userAt + 0.5) - before, -30, 1.0);
+}
+
+} // namespace
