@@ -143,6 +143,15 @@ protected:
 
     void click(const char *button) { QTest::mouseClick(child(button), Qt::LeftButton); }
 
+    // Whether the skin button shows the picture of that skin file.
+    bool shows(const char *button, const char *file) const
+    {
+        const QImage expected(images + QString::fromLatin1(file));
+        const QImage shown = child<QLabel>(button)->pixmap().toImage();
+        return !expected.isNull()
+            && shown.convertToFormat(QImage::Format_ARGB32) == expected.convertToFormat(QImage::Format_ARGB32);
+    }
+
     // What the user sees of the playlist: a click and then the double click on a row.
     void doubleClickRow(int n)
     {
@@ -224,6 +233,8 @@ TEST_F(EndToEnd, PlaylistPlaysThroughByItselfInOrderThenRestsOnTheFirstSong)
     EXPECT_EQ(child<QLabel>("Label1")->text(),
               QStringLiteral("Current Song: ") + model.Title(1) + QStringLiteral(" by ") + model.Artist(1));
     EXPECT_EQ(child<PlaylistView>("lstPlayList1")->SelectedSong(), 1);
+    EXPECT_EQ((std::vector<bool>{model.IsBold(1), model.IsBold(2), model.IsBold(3)}),
+              (std::vector<bool>{true, false, false}));
 
     // What came out: each song's own sound, for most of its length.
     const std::vector<Change> s = starts();
@@ -270,6 +281,8 @@ TEST_F(EndToEnd, StopStaysStoppedOverManyTicks)
     click("imgPlay");
     ASSERT_TRUE(waitUntil([&] { return startCount() == 1; }, kLongWaitMs));
     ASSERT_TRUE(soundAfter(starts()[0].at, 0.6));
+    EXPECT_TRUE(shows("imgPlay", "PlayActive.bmp"));
+    EXPECT_TRUE(shows("imgStop", "Stop.bmp"));
     click("imgStop");
     EXPECT_EQ(engine.MediaState(), MediaEngine::Stopped);
     EXPECT_NEAR(engine.MediaPosition(), 0.0, 0.05);
@@ -284,6 +297,24 @@ TEST_F(EndToEnd, StopStaysStoppedOverManyTicks)
     EXPECT_EQ(window->state().CurrentSong, 1);
     EXPECT_LT(capture.seconds() - stoppedAt, 0.1);
     EXPECT_EQ(child<QLabel>("Label2")->text(), QStringLiteral("Stopped                 0:00/0:00"));
+    EXPECT_TRUE(shows("imgPlay", "Play.bmp"));
+    EXPECT_TRUE(shows("imgStop", "StopActive.bmp"));
+}
+
+TEST_F(EndToEnd, ASongThatCannotBeOpenedIsPassedOver)
+{
+    QByteArray garbage(64 * 1024, '\0');
+    for (qsizetype i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 7919) % 251);
+    const QString broken = dir.filePath(QStringLiteral("broken.wav"));
+    ASSERT_TRUE(fixtures::writeAll(broken, garbage));
+    start({broken, dir.filePath(QStringLiteral("missing.mp3")), song("two.wav")});
+    click("imgPlay");
+    ASSERT_TRUE(waitUntil([&] { return startCount() == 1; }, kLongWaitMs));
+    EXPECT_EQ(startedFiles(), std::vector<QString>{"two.wav"});
+    EXPECT_EQ(window->state().CurrentSong, 3);
+    ASSERT_TRUE(soundAfter(starts()[0].at, 0.5));
+    EXPECT_NEAR(toneFrequency(capture, starts()[0].at + 0.1, starts()[0].at + 0.5), kWavHz, 3);
 }
 
 // Drags on the seek bar's knob with the mouse, as a user does it: on the knob's label, which takes
@@ -411,6 +442,30 @@ TEST_F(EndToEnd, OnlyTheUsersMoveOfTheVolumeSliderChangesTheLevel)
     EXPECT_NEAR(capture.rmsDb(0, programmaticAt + 0.1, userAt), before, 0.5);
     EXPECT_NEAR(capture.rmsDb(0, userAt + 0.15, userAt + 0.5) - before, -30, 1.0);
     EXPECT_NEAR(capture.rmsDb(1, userAt + 0.15, userAt + 0.5) - before, -30, 1.0);
+}
+
+TEST_F(EndToEnd, TheUsersMoveOfTheBalanceSliderQuietensOneSide)
+{
+    start({song("twotone.wav")});
+    auto *balance = child<QSlider>("Slider2");
+    EXPECT_EQ(balance->value(), 0);
+    click("imgPlay");
+    ASSERT_TRUE(waitUntil([&] { return startCount() == 1; }, kLongWaitMs));
+    const double start = starts()[0].at;
+    ASSERT_TRUE(soundAfter(start, 0.5));
+
+    // To the right end: the left channel goes 30 dB down, the right one stays.
+    QTest::keyClick(balance, Qt::Key_End);
+    EXPECT_EQ(balance->value(), 3000);
+    EXPECT_EQ(engine.MediaBalance(), 3000);
+    const double movedAt = capture.seconds();
+    ASSERT_TRUE(soundAfter(movedAt, 0.5));
+
+    const double left = capture.rmsDb(0, start + 0.1, movedAt), right = capture.rmsDb(1, start + 0.1, movedAt);
+    EXPECT_NEAR(left, kFullLevelDb, 0.5);
+    EXPECT_NEAR(right, kFullLevelDb, 0.5);
+    EXPECT_NEAR(capture.rmsDb(0, movedAt + 0.15, movedAt + 0.5) - left, -30, 1.0);
+    EXPECT_NEAR(capture.rmsDb(1, movedAt + 0.15, movedAt + 0.5) - right, 0, 0.5);
 }
 
 } // namespace
