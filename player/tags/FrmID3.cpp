@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QValidator>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -29,17 +31,47 @@ QLabel *makeLabel(QWidget *parent, const char *name, const char *caption, QRect 
     return label;
 }
 
-// maxLength 0: no limit. The limits hold for typing; what the reader hands over never exceeds them,
-// as each field is read from a block of that very width.
+// A limit on typing only. A song named by its file can bring a longer text than its field holds
+// (the field is cut only when saved): the box shows it whole, and the user may shorten it but never
+// lengthen it while it stays above the limit. The box's own maxLength keeps the usual case (and cuts
+// pastes); this catches growth of a text shown above it.
+class TypingLimit : public QValidator
+{
+public:
+    TypingLimit(QLineEdit *box, int limit) : QValidator(box), limit_(limit), allowed_(limit)
+    {
+        box->setMaxLength(limit);
+        connect(box, &QLineEdit::textChanged, this,
+                [this](const QString &text) { allowed_ = std::max<qsizetype>(limit_, text.size()); });
+    }
+
+    int limit() const { return limit_; }
+
+    State validate(QString &input, int &) const override { return input.size() > allowed_ ? Invalid : Acceptable; }
+
+private:
+    int limit_;
+    qsizetype allowed_; // the longest text that an edit may leave: the limit, or the text as it stands
+};
+
+// maxLength 0: no limit.
 QLineEdit *makeBox(QWidget *parent, const char *name, QRect where, int maxLength, bool editable = true)
 {
     auto *box = new QLineEdit(parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setGeometry(where);
     if (maxLength > 0)
-        box->setMaxLength(maxLength);
+        box->setValidator(new TypingLimit(box, maxLength));
     box->setEnabled(editable);
     return box;
+}
+
+// Puts a text into a box whole, however long: a box's maxLength would cut it.
+void showWhole(QLineEdit *box, const QString &text)
+{
+    if (const auto *limit = dynamic_cast<const TypingLimit *>(box->validator()))
+        box->setMaxLength(std::max(limit->limit(), static_cast<int>(text.size())));
+    box->setText(text);
 }
 
 QPushButton *makeButton(QWidget *parent, const char *name, const char *caption, QRect where)
@@ -89,13 +121,13 @@ void FrmID3::setFilename(const QString &sPassFilename)
     filename_ = sPassFilename;
     clsMP3Info info;
     info.setFilename(sPassFilename);
-    txtFilename->setText(sPassFilename);
-    txtSong->setText(info.Title());
-    txtArtist->setText(info.Artist());
-    txtAlbum->setText(info.Album());
-    txtYear->setText(info.Year());
-    txtGenre->setText(info.Genre());
-    txtComments->setText(info.Comment());
+    showWhole(txtFilename, sPassFilename);
+    showWhole(txtSong, info.Title());
+    showWhole(txtArtist, info.Artist());
+    showWhole(txtAlbum, info.Album());
+    showWhole(txtYear, info.Year());
+    showWhole(txtGenre, info.Genre());
+    showWhole(txtComments, info.Comment());
 }
 
 void FrmID3::cmdSave_Click()

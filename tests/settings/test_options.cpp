@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -140,6 +141,43 @@ TEST_F(OptionsDialogTest, ControlsCarryTheirNamesAndCaptions)
     EXPECT_LT(d.cbSave->y(), d.cbSavePlaylist->y());
     EXPECT_LT(d.cbSavePlaylist->y(), d.cbScroll->y());
     EXPECT_LT(d.cbScroll->y(), d.cbDelete->y());
+}
+
+// The layout in twips (15 to a pixel): left, top, width, height, and the dialog's fixed size.
+TEST_F(OptionsDialogTest, ControlsStandWhereTheLayoutPutsThem)
+{
+    struct Place
+    {
+        const char *name;
+        const char *caption; // null for the text box
+        int left, top, width, height;
+    };
+    const Place places[] = {
+        {"Text1", nullptr, 120, 120, 1455, 285},
+        {"Label1", "Player Title", 1680, 120, 855, 255},
+        {"cbSave", "Save Settings on Exit", 120, 480, 2415, 255},
+        {"cbSavePlaylist", "Save Playlist on Exit", 120, 840, 2415, 255},
+        {"cbScroll", "Scroll Title", 120, 1200, 2415, 255},
+        {"cbDelete", "Confirm Song Deletion", 120, 1560, 2415, 255},
+    };
+    frmOptions &d = open();
+    const auto px = [](int twips) { return twips / 15; };
+    for (const Place &p : places) {
+        auto *w = d.findChild<QWidget *>(QString::fromLatin1(p.name));
+        ASSERT_TRUE(w) << p.name;
+        EXPECT_EQ(w->geometry(), QRect(px(p.left), px(p.top), px(p.width), px(p.height))) << p.name;
+        if (!p.caption)
+            continue;
+        const QString caption = QString::fromLatin1(p.caption);
+        if (auto *label = qobject_cast<QLabel *>(w))
+            EXPECT_EQ(label->text(), caption);
+        else
+            EXPECT_EQ(qobject_cast<QCheckBox *>(w)->text(), caption);
+    }
+    EXPECT_EQ(d.size(), QSize(px(3165), px(2085)));
+    EXPECT_EQ(d.minimumSize(), d.maximumSize()) << "fixed size";
+    EXPECT_FALSE(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(d.windowFlags() & Qt::WindowCloseButtonHint);
 }
 
 TEST_F(OptionsDialogTest, EditedControlsReachTheRecordOnlyWhenTheDialogCloses)

@@ -179,6 +179,36 @@ TEST_F(TagEditorTest, ShowsTheFilesTagWithItsControlsAsLaidOut)
     EXPECT_LT(d.txtComments->y(), d.cmdSave->y());
 }
 
+// The layout in twips (15 to a pixel): left, top, width, height of every control, and the inner area.
+TEST(TagEditorLayout, ControlsStandWhereTheLayoutPutsThem)
+{
+    struct Place
+    {
+        const char *name;
+        int left, top, width, height;
+    };
+    const Place places[] = {
+        {"Label1", 120, 120, 735, 255},       {"txtFilename", 960, 120, 5895, 285},
+        {"Label2", 120, 480, 735, 255},       {"txtSong", 960, 480, 3255, 285},
+        {"Label3", 120, 840, 735, 255},       {"txtArtist", 960, 840, 3255, 285},
+        {"Label4", 120, 1200, 735, 255},      {"txtAlbum", 960, 1200, 3255, 285},
+        {"Label5", 120, 1560, 735, 255},      {"txtYear", 960, 1560, 615, 285},
+        {"Label6", 2160, 1560, 855, 255},     {"txtGenre", 3120, 1560, 1095, 285},
+        {"Label7", 0, 1920, 855, 255},        {"txtComments", 960, 1920, 3255, 285},
+        {"cmdSave", 960, 2400, 855, 375},     {"cmdCancel", 2040, 2400, 855, 375},
+    };
+    FrmID3 d;
+    const auto px = [](int twips) { return twips / 15; };
+    for (const Place &p : places) {
+        auto *w = d.findChild<QWidget *>(QString::fromLatin1(p.name));
+        ASSERT_TRUE(w) << p.name;
+        EXPECT_EQ(w->geometry(), QRect(px(p.left), px(p.top), px(p.width), px(p.height))) << p.name;
+    }
+    EXPECT_EQ(d.size(), QSize(px(6990), px(2790)));
+    EXPECT_EQ(d.minimumSize(), d.maximumSize()) << "fixed size";
+    EXPECT_FALSE(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+}
+
 TEST_F(TagEditorTest, SavingOverAnExistingTagKeepsLengthAudioAndGenre)
 {
     const QString p = taggedMp3();
@@ -261,6 +291,55 @@ TEST_F(TagEditorTest, TypingStopsAtEachFieldsWidth)
     EXPECT_EQ(tag.mid(3, 30), QByteArray(30, 's'));
     EXPECT_EQ(tag.mid(93, 4), QByteArray("1999"));
     EXPECT_EQ(tag.mid(97, 30), QByteArray(30, 'c'));
+}
+
+// Names of untagged MP3s can give texts longer than a field: the box shows them whole, the user may
+// shorten them but not lengthen them, and a save cuts them to the field's width.
+TEST_F(TagEditorTest, LongerTextsThanTheLimitAreShownWholeAndOnlyShortened)
+{
+    struct Case
+    {
+        const char *fileName;
+        QLineEdit *FrmID3::*box;
+        const char *shown;
+        int offset; // of the field in the tag block
+    };
+    const Case cases[] = {
+        {"An_Uncommonly_Long_Song_Title_For_A_Test.mp3", &FrmID3::txtSong,
+         "An Uncommonly Long Song Title For A Test", 3},
+        {"A Band Whose Name Runs Past The Limit - 01 - T.mp3", &FrmID3::txtArtist,
+         "A Band Whose Name Runs Past The Limit", 33},
+        {"Band - An Album Whose Name Runs Past The Limit - 01 - X.mp3", &FrmID3::txtAlbum,
+         "An Album Whose Name Runs Past The Limit", 63},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fileName);
+        const QString p = mp3(QString::fromLatin1(c.fileName));
+        FrmID3 d;
+        d.setFilename(p);
+        QLineEdit *box = d.*c.box;
+        const QString shown = QString::fromLatin1(c.shown);
+        ASSERT_GT(shown.size(), 30);
+        EXPECT_EQ(box->text(), shown) << "shown whole";
+
+        box->end(false);
+        QTest::keyClicks(box, QStringLiteral("z"));
+        EXPECT_EQ(box->text(), shown) << "typing never lengthens it";
+        QTest::keyClick(box, Qt::Key_Backspace);
+        EXPECT_EQ(box->text(), shown.chopped(1));
+        QTest::keyClicks(box, QStringLiteral("z"));
+        EXPECT_EQ(box->text(), shown.chopped(1)) << "still above the limit";
+        box->home(false);
+        QTest::keyClick(box, Qt::Key_Delete);
+        EXPECT_EQ(box->text(), shown.mid(1, shown.size() - 2)) << "edits away from the end work";
+
+        runDialog(d, [](FrmID3 &dlg) { QTest::mouseClick(dlg.cmdSave, Qt::LeftButton); });
+        EXPECT_EQ(fixtures::readAll(p).right(128).mid(c.offset, 30), shown.mid(1, 30).toLatin1())
+            << "the save cuts to the field's width";
+
+        retype(box, QString(35, QLatin1Char('s')));
+        EXPECT_EQ(box->text(), QString(30, QLatin1Char('s'))) << "retyped text meets the limit again";
+    }
 }
 
 TEST_F(TagEditorTest, CancelAndEscapeWriteNothing)
