@@ -142,9 +142,10 @@ qint32 frmMainDialogs::foreColor(TextControl control) const
 
 void frmMainDialogs::setForeColor(TextControl control, qint32 color)
 {
+    // The list's colours go the way the settings file's do, column headers included, so what a
+    // command leaves looks as the next start restores it.
     if (control == TextControl::lstPlayList1) {
-        window_.playlistFore_ = color;
-        setRole(window_.lstPlayList1, QPalette::Text, ColorFromValue(color));
+        window_.setPlaylistForeColor(color);
         return;
     }
     if (control == TextControl::cbRepeat)
@@ -160,10 +161,7 @@ qint32 frmMainDialogs::backColor(BackControl control) const
 void frmMainDialogs::setBackColor(BackControl control, qint32 color)
 {
     switch (control) {
-    case BackControl::lstPlayList1:
-        window_.playlistBack_ = color;
-        setRole(window_.lstPlayList1, QPalette::Base, ColorFromValue(color));
-        return;
+    case BackControl::lstPlayList1: window_.setPlaylistBackColor(color); return;
     case BackControl::frmMain:
         window_.windowBack_ = color;
         setRole(&window_, QPalette::Window, ColorFromValue(color));

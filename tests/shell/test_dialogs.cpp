@@ -4,6 +4,7 @@
 // the commands leave in the controls is checked where it ends up: the settings file shut-down saves.
 #include "WindowFixture.h"
 
+#include "player/playback/StatusDisplay.h"
 #include "player/playlist/PlaylistView.h"
 #include "player/settings/ColorValue.h"
 #include "player/settings/frmOptions.h"
@@ -178,13 +179,34 @@ TEST_F(Dialogs, OptionsChosenAgainComesToTheFrontUnchanged)
 
 TEST_F(Dialogs, ScrollTitleActsWhileTheDialogIsOpen)
 {
+    engine.setDefaultDuration(200.0); // no song ends during the test
+    addSongs();
+    window->show();
+    const QPoint row3 = list->visualRect(list->model()->index(2, PlaylistModel::TitleColumn)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row3);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row3);
+    // The status timer is ticked by the test, through its own signal.
+    auto *timer = child<QTimer>(*window, "Timer1");
+    ASSERT_TRUE(timer);
+    timer->stop();
+    const auto tick = [timer] { QMetaObject::invokeMethod(timer, "timeout"); };
+    const QString caption = window->windowTitle();
+    ASSERT_EQ(caption, QStringLiteral(" - [Song-Band]  "));
+    tick();
+    EXPECT_EQ(window->windowTitle(), caption) << "no rotation while Scroll Title is off";
+
     trigger("mnuOptions");
     auto *options = window->findChild<frmOptions *>();
     ASSERT_TRUE(options);
     options->cbScroll->click();
     EXPECT_TRUE(window->state().bScrollTitle);
+    tick();
+    EXPECT_EQ(window->windowTitle(), RotateCaption(caption)) << "rotates at the next tick, the dialog open";
     options->cbScroll->click();
     EXPECT_FALSE(window->state().bScrollTitle);
+    tick();
+    EXPECT_EQ(window->windowTitle(), RotateCaption(caption)) << "stops where it is";
+    EXPECT_TRUE(options->isVisible());
 }
 
 TEST_F(Dialogs, ClosingTheWindowWithTheOptionsOpenAppliesAndSavesThem)
@@ -262,6 +284,29 @@ TEST_F(Dialogs, PlaylistCommandsReachTheListAndTheSettingsFile)
     EXPECT_EQ(values[0], QStringLiteral("255")) << "Playlist Font Color";
     EXPECT_EQ(values[2], family) << "Playlist Font Name";
     EXPECT_EQ(values[4], QStringLiteral("65280")) << "Playlist Background Color";
+}
+
+// What the commands leave in the controls looks as the saved settings bring it back at the next
+// start: every colour of the list and of the other text, column headers included.
+TEST_F(Dialogs, ColourCommandsLookAsTheSettingsRestoreThem)
+{
+    window->state().bSaveSettings = true;
+    choosers.colors = {0x0000FF, 0x00FF00, 0xFF8000, 0x203040};
+    for (const char *command : {"mnuFontColor", "mnuBackColor", "mnuFontColor2", "mnuBackColor2"})
+        trigger(command);
+    window->close();
+    const auto restarted = start();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+
+    const QPalette::ColorRole roles[] = {QPalette::Text,       QPalette::WindowText, QPalette::ButtonText,
+                                         QPalette::Base,       QPalette::Window,     QPalette::Button};
+    for (const char *name : {"lstPlayList1", "Label1", "Label2", "cbRepeat", "cbShuffle", "cmdShowPlaylist"}) {
+        const QPalette now = child(*window, name)->palette();
+        const QPalette restored = child(*restarted, name)->palette();
+        for (const QPalette::ColorRole role : roles)
+            EXPECT_EQ(now.color(role), restored.color(role)) << name << ", role " << int(role);
+    }
+    EXPECT_EQ(window->palette().color(QPalette::Window), restarted->palette().color(QPalette::Window));
 }
 
 TEST_F(Dialogs, OtherTextCommandsReachBothLabelsBothBoxesAndTheWindow)
