@@ -11,7 +11,16 @@ namespace playlist_dialogs {
 
 QString OpenFileName(QWidget *parent, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+    // Any name the user types is passed on, present or not: a missing song is listed like any other
+    // and a missing playlist loads as nothing. A name typed without a suffix means a playlist.
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(QStringLiteral("mpl"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
 }
 
 QString SaveFileName(QWidget *parent, const QString &filter)

@@ -12,7 +12,8 @@ class QWidget;
 
 namespace playlist_dialogs {
 
-// The open dialog: one file; "" when cancelled.
+// The open dialog: one file, which need not exist (".mpl" added to a name typed without a suffix);
+// "" when cancelled.
 QString OpenFileName(QWidget *parent, const QString &filter);
 // The save dialog: asks before replacing a file, and adds ".mpl" to a name typed without a suffix so
 // that the open command later recognises the file as a playlist; "" when cancelled.

@@ -1,6 +1,10 @@
 #include "player/playlist/SelectionOrder.h"
 
+#include <QCollator>
+#include <QLocale>
+
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <set>
 #include <utility>
@@ -29,38 +33,88 @@ std::vector<int> SelectionOrder(const std::vector<int> &keys)
 
 namespace {
 
-template <typename Key>
-std::vector<int> ranksOf(const std::vector<Key> &keys)
+template <typename Key, typename Less>
+std::vector<int> ranksOf(const std::vector<Key> &keys, Less less)
 {
     std::vector<int> byKey(keys.size());
     std::iota(byKey.begin(), byKey.end(), 0);
-    std::sort(byKey.begin(), byKey.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    std::sort(byKey.begin(), byKey.end(), [&](int a, int b) { return less(keys[size_t(a)], keys[size_t(b)]); });
     std::vector<int> ranks(keys.size());
     int rank = 0;
     for (size_t k = 0; k < byKey.size(); ++k) {
-        if (k > 0 && keys[size_t(byKey[k - 1])] < keys[size_t(byKey[k])])
+        if (k > 0 && less(keys[size_t(byKey[k - 1])], keys[size_t(byKey[k])]))
             ++rank;
         ranks[size_t(byKey[k])] = rank;
     }
     return ranks;
 }
 
+// Texts are ordered as the user's locale orders them (an accented letter beside its plain one, not
+// after "z"), letter case ignored. The C locale has no collation beyond the characters' codes, and
+// Qt's sort keys for it keep letter case; there the case-folded texts are compared instead.
+class TextOrder
+{
+public:
+    TextOrder() { collator_.setCaseSensitivity(Qt::CaseInsensitive); }
+
+    bool plain() const { return collator_.locale().language() == QLocale::C; }
+
+    std::vector<QString> folded(const std::vector<QString> &texts) const
+    {
+        std::vector<QString> keys;
+        keys.reserve(texts.size());
+        for (const QString &t : texts)
+            keys.push_back(t.toCaseFolded());
+        return keys;
+    }
+
+    std::vector<QCollatorSortKey> collated(const std::vector<QString> &texts) const
+    {
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(texts.size());
+        for (const QString &t : texts)
+            keys.push_back(collator_.sortKey(t));
+        return keys;
+    }
+
+private:
+    QCollator collator_;
+};
+
+bool before(const QCollatorSortKey &a, const QCollatorSortKey &b)
+{
+    return a.compare(b) < 0;
+}
+
 } // namespace
 
 std::vector<int> CaseInsensitiveRanks(const std::vector<QString> &texts)
 {
-    std::vector<QString> folded;
-    folded.reserve(texts.size());
-    for (const QString &t : texts)
-        folded.push_back(t.toCaseFolded());
-    return ranksOf(folded);
+    const TextOrder order;
+    if (order.plain())
+        return ranksOf(order.folded(texts), std::less<QString>());
+    return ranksOf(order.collated(texts), before);
 }
 
 std::vector<int> CaseInsensitiveRanks(const std::vector<QString> &first, const std::vector<QString> &second)
 {
-    std::vector<std::pair<QString, QString>> folded;
-    folded.reserve(first.size());
-    for (size_t k = 0; k < first.size(); ++k)
-        folded.emplace_back(first[k].toCaseFolded(), k < second.size() ? second[k].toCaseFolded() : QString());
-    return ranksOf(folded);
+    std::vector<QString> seconds = second;
+    seconds.resize(first.size());
+    const TextOrder order;
+    if (order.plain()) {
+        const std::vector<QString> a = order.folded(first), b = order.folded(seconds);
+        std::vector<std::pair<QString, QString>> keys;
+        keys.reserve(first.size());
+        for (size_t k = 0; k < first.size(); ++k)
+            keys.emplace_back(a[k], b[k]);
+        return ranksOf(keys, std::less<std::pair<QString, QString>>());
+    }
+    const std::vector<QCollatorSortKey> a = order.collated(first), b = order.collated(seconds);
+    // Sort keys have no empty state to pair up, so rows are ranked by index into the two key lists.
+    std::vector<size_t> rows(first.size());
+    std::iota(rows.begin(), rows.end(), size_t(0));
+    return ranksOf(rows, [&](size_t x, size_t y) {
+        const int byFirst = a[x].compare(a[y]);
+        return byFirst != 0 ? byFirst < 0 : b[x].compare(b[y]) < 0;
+    });
 }

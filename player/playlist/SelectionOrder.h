@@ -13,8 +13,8 @@
 // the order the selection sort leaves: position i holds element result[i].
 std::vector<int> SelectionOrder(const std::vector<int> &keys);
 
-// Ranks for texts compared without regard to letter case (texts that differ only in case are equal).
-// Each text is folded once; no comparison folds anything.
+// Ranks for texts in the order of the user's locale, without regard to letter case (texts that differ
+// only in case are equal). Each text gets its key once; no comparison computes anything.
 std::vector<int> CaseInsensitiveRanks(const std::vector<QString> &texts);
 
 // Ranks for pairs compared by the first text, then, among equal first texts, by the second; both

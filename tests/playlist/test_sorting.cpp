@@ -5,6 +5,7 @@
 #include "player/playlist/RandomIndex.h"
 #include "player/playlist/SelectionOrder.h"
 
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -280,6 +281,73 @@ TEST(Randomize, ATwoSongListAlwaysHoldsBothOnce)
         EXPECT_EQ(after, (QStringList{"/a.wav", "/b.wav"}));
     }
     EXPECT_TRUE(swapped && kept);
+}
+
+// The locale in force for one scope.
+class LocaleScope
+{
+public:
+    explicit LocaleScope(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~LocaleScope() { QLocale::setDefault(saved_); }
+    LocaleScope(const LocaleScope &) = delete;
+    LocaleScope &operator=(const LocaleScope &) = delete;
+
+private:
+    QLocale saved_;
+};
+
+struct LocaleCase
+{
+    const char *locale;
+    QStringList texts;
+    std::vector<int> order;  // 0-based indexes of texts, in the sorted order
+};
+
+// All three sorts compare as the user's locale does, letter case aside: accented letters beside their
+// plain ones, equal keys still where the selection procedure leaves them. The C locale has nothing
+// but the characters' codes.
+TEST(Sorts, FollowTheLocalesOrderWithCaseIgnored)
+{
+    const LocaleCase cases[] = {
+        {"en_US", {"Zebra", "Étude", "echo", "Fame", "ÉCHO"}, {2, 4, 1, 3, 0}},
+        {"de_DE", {"Zorn", "Ärger", "apfel", "Bach"}, {2, 1, 3, 0}},
+        {"en_US", {"b", "A", "a", "C"}, {1, 2, 0, 3}},
+        {"C", {"Zebra", "Étude", "echo", "Fame", "ÉCHO"}, {2, 3, 0, 4, 1}},
+        {"C", {"Zorn", "Ärger", "apfel", "Bach"}, {2, 3, 0, 1}},
+    };
+    for (const LocaleCase &c : cases) {
+        const LocaleScope scope{QLocale(QString::fromLatin1(c.locale))};
+        QStringList paths, expected;
+        for (int k = 0; k < c.texts.size(); ++k)
+            paths << QString("/m/%1.wav").arg(k);
+        for (int k : c.order)
+            expected << paths[k];
+        for (const char *sort : {"title", "artist", "filename"}) {
+            FakeHost host;
+            Playlist playlist(host);
+            std::vector<Song> songs;
+            for (int k = 0; k < c.texts.size(); ++k) {
+                if (std::string(sort) == "title")
+                    songs.push_back({c.texts[k], "same", paths[k]});
+                else if (std::string(sort) == "artist")
+                    songs.push_back({"same", c.texts[k], paths[k]});
+                else
+                    songs.push_back({"", "", "/m/" + c.texts[k] + ".wav"});
+            }
+            fill(playlist, songs);
+            if (std::string(sort) == "title")
+                playlist.SortByTitle();
+            else if (std::string(sort) == "artist")
+                playlist.SortByArtist();
+            else
+                playlist.SortByFilename();
+            QStringList want = expected;
+            if (std::string(sort) == "filename")
+                for (int k = 0; k < want.size(); ++k)
+                    want[k] = "/m/" + c.texts[c.order[size_t(k)]] + ".wav";
+            EXPECT_EQ(playlist.model().Filenames(), want) << c.locale << " " << sort;
+        }
+    }
 }
 
 TEST(Reorders, AnEmptyPlaylistStaysEmpty)

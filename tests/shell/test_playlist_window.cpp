@@ -1,0 +1,505 @@
+// The playlist as the user reaches it in the real window: the Open, Save and Clear buttons with the
+// real file dialogs, the items of the playlist menu, the delete confirmation box, the Delete key,
+// right and double clicks on the list and a file manager's drop, all on the scripted engine.
+#include "WindowFixture.h"
+
+#include "player/playlist/PlaylistMenu.h"
+#include "player/playlist/PlaylistView.h"
+#include "player/playlist/RandomIndex.h"
+#include "tests/playlist/PlaylistTestSupport.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Runs act on the next modal dialog of type T once it is up. Should the dialog refuse the answer and
+// raise a box of its own, or never appear, the test fails instead of hanging.
+template <class T>
+void whenModal(std::function<void(T *)> act, int tries = 300)
+{
+    QTimer::singleShot(10, [act, tries] {
+        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            act(dialog);
+            return;
+        }
+        if (tries > 0) {
+            whenModal<T>(act, tries - 1);
+            return;
+        }
+        ADD_FAILURE() << "no " << T::staticMetaObject.className() << " appeared";
+        if (QWidget *other = QApplication::activeModalWidget())
+            other->close();
+    });
+}
+
+// Types the full name into the dialog's name box and presses Enter, as a user would.
+void typeAndAccept(QFileDialog *dialog, const QString &name)
+{
+    QTimer::singleShot(500, dialog, [dialog] {
+        if (!dialog->isVisible())
+            return;
+        ADD_FAILURE() << "the dialog refused the name";
+        while (QWidget *modal = QApplication::activeModalWidget()) {
+            if (modal == dialog)
+                break;
+            modal->close();
+        }
+        dialog->reject();
+    });
+    auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    box->setText(name);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+QByteArray tagBlock(const QByteArray &title, const QByteArray &artist)
+{
+    const auto field = [](const QByteArray &text, int width) { return text.left(width).leftJustified(width, ' '); };
+    return "TAG" + field(title, 30) + field(artist, 30) + field("", 30) + field("", 4) + field("", 30) + char(12);
+}
+
+class PlaylistWindow : public WindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        // Songs long enough that none ends by itself while a test runs the event loop.
+        engine.setDefaultDuration(600);
+        window = start();
+        ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        list = child<PlaylistView>(*window, "lstPlayList1");
+        menu = child<PlaylistMenu>(*window, "mnuSort");
+        engine.clearCalls();
+    }
+
+    void TearDown() override
+    {
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+
+    const PlaylistModel &model() const { return window->playlist().model(); }
+    QAction *item(const char *name) { return child<QAction>(*window, name); }
+
+    // Four tagged MP3s, each in a folder of its own, added in this order:
+    //   b/s1.mp3 "b" by "Band", d/s2.mp3 "A" by nobody, a/s3.mp3 "a" by "band", c/s4.mp3 "C" by "Abba".
+    void addTaggedSongs()
+    {
+        const QString tone = dir.filePath("tone.mp3");
+        ASSERT_TRUE(fixtures::makeMp3(tone, 0.1));
+        const QByteArray audio = fixtures::readAll(tone);
+        const char *const songs[][4] = {
+            {"b", "s1", "b", "Band"}, {"d", "s2", "A", ""}, {"a", "s3", "a", "band"}, {"c", "s4", "C", "Abba"}};
+        for (const auto &s : songs) {
+            const QString path = dir.filePath(QStringLiteral("songs/%1/%2.mp3").arg(s[0], s[1]));
+            ASSERT_TRUE(touch(path, audio + tagBlock(s[2], s[3])));
+            ASSERT_TRUE(window->playlist().AddSong(path));
+            tagged << path;
+        }
+    }
+
+    QStringList paths(const std::vector<int> &songNumbers) const
+    {
+        QStringList out;
+        for (int k : songNumbers)
+            out << tagged[k - 1];
+        return out;
+    }
+
+    QPoint rowPoint(int n) const
+    {
+        return list->visualRect(model().index(n - 1, PlaylistModel::TitleColumn)).center();
+    }
+    void clickRow(int n) { QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowPoint(n)); }
+
+    std::unique_ptr<frmMain> window;
+    PlaylistView *list = nullptr;
+    PlaylistMenu *menu = nullptr;
+    QStringList tagged;
+};
+
+// ---- the playlist menu ----
+
+TEST_F(PlaylistWindow, TheListsMenuHasItsItemsInOrder)
+{
+    const auto entries = [](QMenu *m) {
+        QStringList out;
+        for (QAction *a : m->actions())
+            out << a->objectName() + "=" + (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    };
+    EXPECT_EQ(menu->title(), "Sort");
+    EXPECT_EQ(entries(menu), (QStringList{"mnuOpen=&Open", "mnuSave=&Save", "mnuBar=-", "mnuClear=&Clear",
+                                          "mnuDelete=&Delete", "mnuBar2=-", "mnuHidePlaylist=&Hide Playlist",
+                                          "mnuBar6=-", "mnuSortBy=Sort &By", "mnuBar3=-",
+                                          "mnuFileInfo=&File Info", "mnuPref=&Preferences"}));
+    EXPECT_EQ(entries(menu->mnuSortByMenu),
+              (QStringList{"mnuArtist=&Artist/Songtitle", "mnuTitle=&Songtitle", "mnuFilename=&Filename",
+                           "mnuBar4=-", "mnuRandom=&Randomize", "mnuReverse=R&everse Order"}));
+    EXPECT_EQ(entries(menu->mnuPrefMenu),
+              (QStringList{"mnuFont=&Font", "mnuFontColor=Font &Color", "mnuBackColor=&Back Color"}));
+}
+
+struct ReorderCase
+{
+    const char *item;
+    std::vector<int> songs;  // the songs of addTaggedSongs, top to bottom afterwards; empty: drawn
+    bool rebuilt;            // rows rebuilt (no highlight) rather than texts swapped in place
+};
+
+TEST_F(PlaylistWindow, EachSortItemReordersTheListItsWay)
+{
+    const ReorderCase cases[] = {
+        {"mnuTitle", {2, 3, 1, 4}, false},     // A, a, b, C: equal titles in the order found
+        {"mnuArtist", {2, 4, 3, 1}, false},    // no artist, Abba, band/a, Band/b
+        {"mnuFilename", {3, 1, 4, 2}, true},   // by folder a, b, c, d
+        {"mnuReverse", {4, 3, 2, 1}, true},
+        {"mnuRandom", {}, true},
+    };
+    addTaggedSongs();
+    const QStringList start = model().Filenames();
+    const QStringList startRows = rowsOf(model());
+    for (const ReorderCase &c : cases) {
+        window->playlist().Clear();
+        for (const QString &p : start)
+            ASSERT_TRUE(window->playlist().AddSong(p));
+        // Song 2 is playing.
+        clickRow(2);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowPoint(2));
+        ASSERT_EQ(window->state().CurrentSong, 2) << c.item;
+        ASSERT_EQ(engine.MediaFile(), tagged[1]);
+        ASSERT_TRUE(model().IsBold(2));
+        const QString songLabel = child<QLabel>(*window, "Label1")->text();
+        engine.clearCalls();
+
+        QStringList expected = paths(c.songs);
+        if (c.songs.empty()) {
+            ResetRandomGenerator();
+            expected = start;
+            for (int i = 0; i < expected.size(); ++i)
+                expected.swapItemsAt(RandomIndex(int16_t(expected.size() - 1)), i);
+            ResetRandomGenerator();
+        }
+        item(c.item)->trigger();
+
+        EXPECT_EQ(model().Filenames(), expected) << c.item;
+        EXPECT_TRUE(invariantsHold(model())) << c.item;
+        // Every song keeps its own title and artist wherever it went.
+        QStringList rows = rowsOf(model()), want = startRows;
+        rows.sort();
+        want.sort();
+        EXPECT_EQ(rows, want) << c.item;
+        // The song goes on playing; the current number and the display stay.
+        EXPECT_EQ(window->state().CurrentSong, 2) << c.item;
+        EXPECT_EQ(engine.MediaFile(), tagged[1]) << c.item;
+        EXPECT_EQ(engine.MediaState(), MediaEngine::Playing) << c.item;
+        EXPECT_TRUE(engine.calls().isEmpty()) << engine.calls().join(", ").toStdString();
+        EXPECT_EQ(child<QLabel>(*window, "Label1")->text(), songLabel) << c.item;
+        // The highlight and the selection belong to the position; a rebuild drops the highlight.
+        EXPECT_EQ(model().IsBold(2), !c.rebuilt) << c.item;
+        if (!c.rebuilt) {
+            EXPECT_EQ(list->SelectedSong(), 2) << c.item;
+        }
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// ---- removing ----
+
+struct RemoveCase
+{
+    const char *name;
+    bool byMenu;                     // the "&Delete" item, else the Delete key with these modifiers
+    Qt::KeyboardModifiers modifiers;
+    bool confirm;
+    QMessageBox::StandardButton answer;  // NoButton: no box expected
+    bool removed;
+};
+
+TEST_F(PlaylistWindow, DeleteAsksAsConfiguredAndRemovesTheSelectedSong)
+{
+    const RemoveCase cases[] = {
+        {"key, no confirmation", false, Qt::NoModifier, false, QMessageBox::NoButton, true},
+        {"shift+key", false, Qt::ShiftModifier, false, QMessageBox::NoButton, true},
+        {"ctrl+alt+key", false, Qt::ControlModifier | Qt::AltModifier, false, QMessageBox::NoButton, true},
+        {"menu item", true, Qt::NoModifier, false, QMessageBox::NoButton, true},
+        {"key, answered Yes", false, Qt::NoModifier, true, QMessageBox::Yes, true},
+        {"key, answered No", false, Qt::NoModifier, true, QMessageBox::No, false},
+        {"menu item, answered Yes", true, Qt::NoModifier, true, QMessageBox::Yes, true},
+        {"menu item, answered No", true, Qt::NoModifier, true, QMessageBox::No, false},
+    };
+    const QStringList songs{dir.filePath("m/1.wav"), dir.filePath("m/2.wav"), dir.filePath("m/3.wav")};
+    for (const QString &p : songs)
+        ASSERT_TRUE(touch(p));
+    for (const RemoveCase &c : cases) {
+        window->playlist().Clear();
+        for (const QString &p : songs)
+            ASSERT_TRUE(window->playlist().AddSong(p));
+        // Song 3 is playing; song 2 is selected.
+        clickRow(3);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowPoint(3));
+        ASSERT_TRUE(model().IsBold(3)) << c.name;
+        clickRow(2);
+        ASSERT_EQ(list->SelectedSong(), 2);
+        list->setFocus();
+        engine.clearCalls();
+        window->state().bConfirmDelete = c.confirm;
+
+        bool asked = false;
+        if (c.answer != QMessageBox::NoButton) {
+            whenModal<QMessageBox>([&](QMessageBox *box) {
+                asked = true;
+                EXPECT_EQ(box->windowTitle(), "Are you sure?");
+                EXPECT_EQ(box->text(), "Are you sure you want to remove this song from your playlist?\r\n"
+                                       "The song will still be on your computer at:\r\n"
+                                           + songs[1]);
+                EXPECT_EQ(box->icon(), QMessageBox::Question);
+                EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+                EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Yes));
+                box->button(c.answer)->click();
+            });
+        }
+        if (c.byMenu)
+            item("mnuDelete")->trigger();
+        else
+            QTest::keyClick(list, Qt::Key_Delete, c.modifiers);
+        EXPECT_EQ(asked, c.answer != QMessageBox::NoButton) << c.name;
+
+        const QStringList left = c.removed ? QStringList{songs[0], songs[2]} : songs;
+        EXPECT_EQ(model().Filenames(), left) << c.name;
+        EXPECT_TRUE(invariantsHold(model())) << c.name;
+        // The highlight moves up with the playing song, which plays on; the number stays.
+        EXPECT_TRUE(model().IsBold(int(left.size()))) << c.name;
+        EXPECT_EQ(window->state().CurrentSong, 3) << c.name;
+        EXPECT_EQ(engine.MediaFile(), songs[2]) << c.name;
+        EXPECT_TRUE(engine.calls().isEmpty()) << c.name;
+        EXPECT_TRUE(QFileInfo::exists(songs[1])) << c.name;  // the file itself is never touched
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(PlaylistWindow, ClearButtonAndItemEmptyTheListWhileTheSongPlaysOn)
+{
+    for (const char *how : {"cmdClear", "mnuClear"}) {
+        for (const char *p : {"/m/a.wav", "/m/b.mid"})
+            ASSERT_TRUE(window->playlist().AddSong(p));
+        clickRow(2);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowPoint(2));
+        ASSERT_EQ(engine.MediaState(), MediaEngine::Playing);
+        const QString songLabel = child<QLabel>(*window, "Label1")->text();
+        const QString caption = window->windowTitle();
+        engine.clearCalls();
+        window->state().bConfirmDelete = true;  // clearing never asks
+        if (std::string(how) == "cmdClear")
+            QTest::mouseClick(child<QPushButton>(*window, how), Qt::LeftButton);
+        else
+            item(how)->trigger();
+        EXPECT_EQ(model().Count(), 0) << how;
+        EXPECT_EQ(list->model()->rowCount(), 0) << how;
+        EXPECT_TRUE(engine.calls().isEmpty()) << how;
+        EXPECT_EQ(engine.MediaFile(), "/m/b.mid") << how;
+        EXPECT_EQ(window->state().CurrentSong, 2) << how;
+        EXPECT_EQ(child<QLabel>(*window, "Label1")->text(), songLabel) << how;
+        EXPECT_EQ(window->windowTitle(), caption) << how;
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// ---- the list's mouse input ----
+
+TEST_F(PlaylistWindow, RightClickSelectsTheRowUnderThePointerAndOpensTheMenuThere)
+{
+    for (const char *p : {"/m/a.wav", "/m/b.wav", "/m/c.wav"})
+        ASSERT_TRUE(window->playlist().AddSong(p));
+    clickRow(1);
+    const QPoint belowRows(40, list->viewport()->height() - 4);
+    ASSERT_FALSE(list->indexAt(belowRows).isValid());
+    const std::pair<QPoint, int> clicks[] = {{rowPoint(3), 3}, {belowRows, 0}, {rowPoint(2), 2}};
+    for (const auto &[at, selected] : clicks) {
+        QTest::mouseClick(list->viewport(), Qt::RightButton, {}, at);
+        EXPECT_EQ(list->SelectedSong(), selected);
+        EXPECT_EQ(QApplication::activePopupWidget(), menu);
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_LE((menu->pos() - list->viewport()->mapToGlobal(at)).manhattanLength(), 2);
+        menu->close();
+    }
+    EXPECT_EQ(model().Count(), 3);
+    EXPECT_TRUE(engine.calls().isEmpty());
+}
+
+TEST_F(PlaylistWindow, DoubleClickPlaysTheSongOfTheRowsNumber)
+{
+    for (const char *p : {"/m/a.wav", "/m/b.mp3", "/m/c.mid"})
+        ASSERT_TRUE(window->playlist().AddSong(p));
+    clickRow(2);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowPoint(2));
+    EXPECT_EQ(window->state().CurrentSong, 2);
+    EXPECT_EQ(engine.calls(), (QStringList{"MediaFile /m/b.mp3", "MediaPlay"}));
+    EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
+    EXPECT_TRUE(model().IsBold(2));
+    EXPECT_FALSE(window->state().bStoppedByUser);
+
+    // With no row selected a double click does nothing.
+    engine.clearCalls();
+    list->clearSelection();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(40, list->viewport()->height() - 4));
+    EXPECT_TRUE(engine.calls().isEmpty());
+    EXPECT_EQ(window->state().CurrentSong, 2);
+}
+
+TEST_F(PlaylistWindow, AFileManagersDropAddsFilesAndWalksFolders)
+{
+    ASSERT_TRUE(touch(dir.filePath("drop/My.Music/A/x.mp3")));
+    ASSERT_TRUE(touch(dir.filePath("drop/My.Music/y.mp3")));
+    ASSERT_TRUE(touch(dir.filePath("drop/My.Music/notes.txt")));
+    ASSERT_TRUE(touch(dir.filePath("drop/one song.wav")));
+    ASSERT_TRUE(touch(dir.filePath("drop/list.mpl"), "/m/never.wav\r\n"));
+    ASSERT_TRUE(window->playlist().AddSong("/m/first.mid"));
+    const QString selectedBefore = QString::number(list->SelectedSong());
+
+    // As a file manager sends it: percent-encoded file URLs, CR LF after each, a comment line.
+    QByteArray uriList = "# dragged from a file manager\r\n";
+    for (const QString &p : {dir.filePath("drop/My.Music") + "/", dir.filePath("drop/one song.wav"),
+                             dir.filePath("drop/list.mpl"), dir.filePath("drop/missing.mp3")})
+        uriList += QUrl::fromLocalFile(p).toEncoded() + "\r\n";
+    QMimeData mime;
+    mime.setData(QStringLiteral("text/uri-list"), uriList);
+    const QPoint at = rowPoint(1);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+
+    EXPECT_EQ(model().Filenames(),
+              (QStringList{"/m/first.mid", dir.filePath("drop/My.Music/A/x.mp3"), dir.filePath("drop/My.Music/y.mp3"),
+                           dir.filePath("drop/one song.wav"), dir.filePath("drop/missing.mp3")}));
+    EXPECT_TRUE(invariantsHold(model()));
+    // Adding plays nothing, makes nothing current and moves nothing.
+    EXPECT_TRUE(engine.calls().isEmpty());
+    EXPECT_EQ(QString::number(list->SelectedSong()), selectedBefore);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// ---- the open and save commands through the real dialogs ----
+
+struct OpenCase
+{
+    const char *typed;        // relative to the test folder; empty: the dialog is cancelled
+    QStringList added;        // relative paths appended
+    bool loadsPlaylist;       // song 1 becomes current
+};
+
+TEST_F(PlaylistWindow, OpenTakesAnyNameAndLoadsPlaylists)
+{
+    ASSERT_TRUE(touch(dir.filePath("open/tone.wav")));
+    ASSERT_TRUE(touch(dir.filePath("open/readme.txt")));
+    ASSERT_TRUE(touch(dir.filePath("open/party.mpl"), dir.filePath("open/tone.wav").toUtf8() + "\r\n/m/b.mid\r\n"));
+    ASSERT_TRUE(touch(dir.filePath("open/MIX.MPL"), "/m/c.mp3\r\n"));
+    const OpenCase cases[] = {
+        {"", {}, false},
+        {"open/tone.wav", {"open/tone.wav"}, false},
+        {"open/gone.mp3", {"open/gone.mp3"}, false},  // need not exist: listed by its name
+        {"open/readme.txt", {}, false},               // refused without a word
+        {"open/MIX.MPL", {"/m/c.mp3"}, true},
+        {"open/party", {"open/tone.wav", "/m/b.mid"}, true},  // no suffix typed: the playlist
+        {"open/absent.mpl", {}, false},               // a missing playlist loads as nothing
+    };
+    for (const char *how : {"Command1", "mnuOpen"}) {
+        for (const OpenCase &c : cases) {
+            window->playlist().Clear();
+            ASSERT_TRUE(window->playlist().AddSong("/m/already.wav"));
+            engine.clearCalls();
+            bool seen = false;
+            whenModal<QFileDialog>([&](QFileDialog *dialog) {
+                seen = true;
+                EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+                EXPECT_EQ(dialog->nameFilters(),
+                          (QStringList{"MP3 Audio (*.mp3)", "Wave Files (*.wav)", "MIDI Files (*.mid)",
+                                       "PlayList (*.mpl)", "All Files (*.*)"}));
+                if (QString(c.typed).isEmpty())
+                    dialog->reject();
+                else
+                    typeAndAccept(dialog, dir.filePath(c.typed));
+            });
+            if (std::string(how) == "Command1")
+                QTest::mouseClick(child<QPushButton>(*window, how), Qt::LeftButton);
+            else
+                item(how)->trigger();
+            EXPECT_TRUE(seen) << how << " " << c.typed;
+
+            QStringList expected{"/m/already.wav"};
+            for (const QString &a : c.added)
+                expected << (a.startsWith('/') ? a : dir.filePath(a));
+            EXPECT_EQ(model().Filenames(), expected) << how << " " << c.typed;
+            EXPECT_TRUE(invariantsHold(model()));
+            const QStringList shown{"MediaFile /m/already.wav"};
+            EXPECT_EQ(engine.calls(), c.loadsPlaylist ? shown : QStringList()) << how << " " << c.typed;
+        }
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(PlaylistWindow, SaveWritesThePathsUnderTheChosenName)
+{
+    ASSERT_TRUE(window->playlist().AddSong("/m/a.mp3"));
+    ASSERT_TRUE(window->playlist().AddSong(QString::fromUtf8("/m/Ærø b.wav")));
+    const struct
+    {
+        const char *how;
+        const char *typed;
+        const char *written;  // empty: cancelled, nothing written
+    } cases[] = {
+        {"cmdSave", "out/one.mpl", "out/one.mpl"},
+        {"mnuSave", "out/two.mpl", "out/two.mpl"},
+        {"cmdSave", "out/bare", "out/bare.mpl"},
+        {"mnuSave", "", ""},
+    };
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("out")));
+    for (const auto &c : cases) {
+        bool seen = false;
+        whenModal<QFileDialog>([&](QFileDialog *dialog) {
+            seen = true;
+            EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+            EXPECT_EQ(dialog->nameFilters(), QStringList{"Playlist (*.mpl)"});
+            if (QString(c.typed).isEmpty())
+                dialog->reject();
+            else
+                typeAndAccept(dialog, dir.filePath(c.typed));
+        });
+        if (std::string(c.how) == "cmdSave")
+            QTest::mouseClick(child<QPushButton>(*window, c.how), Qt::LeftButton);
+        else
+            item(c.how)->trigger();
+        EXPECT_TRUE(seen) << c.how;
+        if (QString(c.written).isEmpty())
+            continue;
+        EXPECT_EQ(fixtures::readAll(dir.filePath(c.written)), QString::fromUtf8("/m/a.mp3\r\n/m/Ærø b.wav\r\n").toUtf8())
+            << c.typed;
+    }
+    EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files), (QStringList{"bare.mpl", "one.mpl", "two.mpl"}));
+    EXPECT_EQ(model().Count(), 2);
+    EXPECT_TRUE(engine.calls().isEmpty());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+} // namespace
