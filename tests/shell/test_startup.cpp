@@ -146,6 +146,12 @@ TEST_F(Startup, MissingSettingsFileLeavesEverythingAsBuilt)
     EXPECT_FALSE(child<QCheckBox>(*w, "cbShuffle")->isChecked());
     EXPECT_EQ(child<QSlider>(*w, "Slider1")->value(), 0);
     EXPECT_EQ(child<QSlider>(*w, "Slider2")->value(), 0);
+    // The built-in look: a black window, white text on black for the labels and check boxes.
+    EXPECT_EQ(w->palette().color(QPalette::Window), QColor(Qt::black));
+    for (const char *name : {"Label1", "Label2", "cbRepeat", "cbShuffle", "cmdShowPlaylist"})
+        EXPECT_EQ(child(*w, name)->palette().color(QPalette::WindowText), QColor(Qt::white)) << name;
+    for (const char *name : {"cbRepeat", "cbShuffle", "cmdShowPlaylist"})
+        EXPECT_EQ(child(*w, name)->palette().color(QPalette::Window), QColor(Qt::black)) << name;
     // The bitmaps still load, and the panels take their size.
     EXPECT_EQ(child(*w, "Picture2")->size(), QSize(250, 100));
     EXPECT_EQ(child(*w, "Picture3")->size(), QSize(250, 60));
@@ -186,13 +192,34 @@ TEST_F(Startup, RefreshRereadsSettingsAndSkinAndKeepsThePlaylist)
 {
     writePlaylist({song("a.wav")});
     auto w = start();
-    ASSERT_TRUE(fixtures::writeAll(images + QStringLiteral("skin.ini"), defaultSettings("1", "-1500", "Rock/Pop")));
+    const QString caption = w->windowTitle();
+    QByteArray edited = defaultSettings("1", "-1500", "Rock/Pop");
+    edited.replace("14603984 //Playlist", "255 //Playlist")
+        .replace("16446694 //All", "65280 //All")
+        .replace("DejaVu Sans //Playlist", "Courier New //Playlist")
+        .replace("DejaVu Sans //Other", "DejaVu Serif //Other")
+        .replace("1511952 //All", "16711680 //All")
+        .replace("True //Confirm", "False //Confirm")
+        .replace("False //Scroll", "True //Scroll");
+    ASSERT_TRUE(fixtures::writeAll(images + QStringLiteral("skin.ini"), edited));
     engine.clearCalls();
     QTest::mouseClick(child(*w, "Command2"), Qt::LeftButton);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(child(*w, "lstPlayList1")->palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_EQ(child(*w, "lstPlayList1")->font().family(), QStringLiteral("Courier New"));
+    for (const char *name : {"Label1", "Label2", "cbRepeat", "cbShuffle"}) {
+        EXPECT_EQ(child(*w, name)->palette().color(QPalette::WindowText), QColor(0, 255, 0)) << name;
+        EXPECT_EQ(child(*w, name)->font().family(), QStringLiteral("DejaVu Serif")) << name;
+    }
+    for (QWidget *target : {static_cast<QWidget *>(w.get()), child(*w, "cbRepeat"), child(*w, "cbShuffle")})
+        EXPECT_EQ(target->palette().color(QPalette::Window), QColor(0, 0, 255)) << target->objectName().toStdString();
+    EXPECT_FALSE(w->state().bConfirmDelete);
+    EXPECT_TRUE(w->state().bScrollTitle);
     EXPECT_TRUE(child<QCheckBox>(*w, "cbRepeat")->isChecked());
     EXPECT_EQ(child<QSlider>(*w, "Slider1")->value(), -1500);
     EXPECT_EQ(w->state().sPlayerName, QStringLiteral("Rock"));
+    // The caption takes up the new title only at the next song change.
+    EXPECT_EQ(w->windowTitle(), caption);
     EXPECT_EQ(w->playlist().model().Count(), 1);
     EXPECT_TRUE(engine.calls().isEmpty()); // neither the volume nor the song reach the engine
     EXPECT_EQ(engine.MediaVolume(), 0);

@@ -5,12 +5,14 @@
 #include "player/settings/ColorValue.h"
 #include "player/shell/LayoutTable.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -65,13 +67,61 @@ TEST_F(Views, OpensBorderlessWithTheDesignLayoutAndNames)
         const std::string parent = e.parent.empty() ? "frmMain" : std::string(e.parent);
         EXPECT_EQ(w->parentWidget()->objectName().toStdString(), parent) << e.name;
         EXPECT_EQ(w->pos(), QPoint(int(std::lround(e.left / 15.0)), int(std::lround(e.top / 15.0)))) << e.name;
+        EXPECT_EQ(w->size(), QSize(int(std::lround(e.width / 15.0)), int(std::lround(e.height / 15.0)))) << e.name;
     }
-    EXPECT_EQ(child<QPushButton>(*window, "Command2")->text(), QStringLiteral("Refresh"));
-    EXPECT_EQ(child<QCheckBox>(*window, "cbShuffle")->text(), QStringLiteral("Shuffle"));
-    EXPECT_EQ(child(*window, "imgPrev")->toolTip(), QStringLiteral("Previous Track"));
     EXPECT_FALSE(child(*window, "cmdShowPlaylist")->isVisibleTo(window.get()));
+    // Placed at the centre of the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((window->frameGeometry().center() - screen.center()).manhattanLength(), 1);
     // The seek bar is the slider library's control, not a stand-in.
     EXPECT_STRNE(child(*window, "KelSlider1")->metaObject()->className(), "QWidget");
+}
+
+struct TextCase
+{
+    const char *name;
+    const char *text;    // caption, or tool tip for the image buttons
+    bool toolTip;
+    bool smallFont;      // "Small Fonts" 6 pt
+};
+
+TEST_F(Views, ControlsCarryTheirCaptionsTipsAndFonts)
+{
+    const TextCase cases[] = {
+        {"imgPrev", "Previous Track", true, false}, {"imgPlay", "Play", true, false},
+        {"imgPause", "Pause", true, false},         {"imgStop", "Stop", true, false},
+        {"imgNext", "Next Track", true, false},     {"cmdShowPlaylist", "Show Playlist", false, false},
+        {"Command1", "Open", false, true},          {"cmdSave", "Save", false, true},
+        {"cmdClear", "Clear", false, true},         {"Command2", "Refresh", false, true},
+        {"cbRepeat", "Repeat", false, false},       {"cbShuffle", "Shuffle", false, false},
+    };
+    for (const TextCase &c : cases) {
+        QWidget *w = child(*window, c.name);
+        ASSERT_TRUE(w);
+        QString shown;
+        if (c.toolTip)
+            shown = w->toolTip();
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            shown = button->text();
+        else if (auto *label = qobject_cast<QLabel *>(w))
+            shown = label->text();
+        EXPECT_EQ(shown, QString::fromLatin1(c.text)) << c.name;
+        if (c.smallFont) {
+            EXPECT_EQ(w->font().family(), QStringLiteral("Small Fonts")) << c.name;
+            EXPECT_EQ(w->font().pointSizeF(), 6.0) << c.name;
+        }
+    }
+    // The song and status labels and the "Show Playlist" label are centred; the two text labels
+    // have a single-line border.
+    for (const char *name : {"Label1", "Label2", "cmdShowPlaylist"})
+        EXPECT_EQ(child<QLabel>(*window, name)->alignment(), Qt::AlignCenter) << name;
+    for (const char *name : {"Label1", "Label2"})
+        EXPECT_EQ(child<QLabel>(*window, name)->frameShape(), QFrame::Box) << name;
+    const QStringList columns{"Number", "SongTitle", "Artist"};
+    auto *list = child<QAbstractItemView>(*window, "lstPlayList1");
+    ASSERT_EQ(list->model()->columnCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(list->model()->headerData(i, Qt::Horizontal).toString(), columns[i]);
 }
 
 TEST_F(Views, StackingPutsTheSeekBarOverTheStripOverTheDisplay)
@@ -203,14 +253,30 @@ protected:
 
 TEST_F(Pointer, DragOnTheBackgroundMovesByThePointersMovement)
 {
-    const QPoint background(3, 372); // between the playlist panel and the bottom row
-    ASSERT_EQ(window->childAt(background), nullptr);
-    EXPECT_EQ(dragFrom(background, QPoint(37, -21)), QPoint(37, -21));
+    // Between the playlist panel and the bottom row, and below the bottom row.
+    for (const QPoint background : {QPoint(3, 372), QPoint(60, 402)}) {
+        ASSERT_EQ(window->childAt(background), nullptr) << background.x() << "," << background.y();
+        EXPECT_EQ(dragFrom(background, QPoint(37, -21)), QPoint(37, -21));
+        EXPECT_FALSE(window->drag().dragging());
+        // Hovering afterwards does not move it.
+        const QPoint before = window->pos();
+        QTest::mouseMove(handle, background + QPoint(10, 0));
+        EXPECT_EQ(window->pos(), before);
+    }
+}
+
+TEST_F(Pointer, ReleasingTheRightButtonDoesNotEndALeftDrag)
+{
+    const QPoint background(3, 372);
+    const QPoint start = window->pos();
+    QTest::mouseMove(handle, background);
+    QTest::mousePress(handle, Qt::LeftButton, {}, background);
+    QTest::mouseRelease(handle, Qt::RightButton, {}, background);
+    EXPECT_TRUE(window->drag().dragging());
+    QTest::mouseMove(handle, background + QPoint(12, 8));
+    EXPECT_EQ(window->pos() - start, QPoint(12, 8));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, background);
     EXPECT_FALSE(window->drag().dragging());
-    // Hovering afterwards does not move it.
-    const QPoint before = window->pos();
-    QTest::mouseMove(handle, background + QPoint(10, 0));
-    EXPECT_EQ(window->pos(), before);
 }
 
 TEST_F(Pointer, PressesOnControlsDoNotDrag)
