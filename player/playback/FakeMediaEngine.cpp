@@ -17,14 +17,14 @@ void FakeMediaEngine::changeState(int state)
 void FakeMediaEngine::setMediaFile(const QString &path)
 {
     calls_.append(QStringLiteral("MediaFile ") + path);
+    // Like the real engine, it reports the path it was given even when that did not open.
+    file_ = path;
     position_ = 0;
     if (path.isEmpty() || unplayable_.contains(path)) {
-        file_.clear();
         duration_ = 0;
         changeState(NoFile);
         return;
     }
-    file_ = path;
     duration_ = durations_.value(path, defaultDuration_);
     changeState(Stopped);
 }
@@ -38,7 +38,7 @@ void FakeMediaEngine::setMediaPosition(double seconds)
 void FakeMediaEngine::MediaPlay()
 {
     calls_.append(QStringLiteral("MediaPlay"));
-    if (!file_.isEmpty())
+    if (state_ != NoFile)
         changeState(Playing);
 }
 
@@ -52,7 +52,7 @@ void FakeMediaEngine::MediaPause()
 void FakeMediaEngine::MediaStop()
 {
     calls_.append(QStringLiteral("MediaStop"));
-    if (!file_.isEmpty())
+    if (state_ == Playing || state_ == Paused)
         changeState(Stopped);
 }
 

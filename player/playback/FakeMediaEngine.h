@@ -17,7 +17,8 @@ public:
     // The length a file reports once it is opened (others report defaultDuration).
     void setDurationFor(const QString &path, double seconds) { durations_.insert(path, seconds); }
     void setDefaultDuration(double seconds) { defaultDuration_ = seconds; }
-    // A path that fails to open: the engine keeps no file and reports state 6.
+    // A path that fails to open: the engine reports state 6 (and the path, as MediaFile), and
+    // nothing plays.
     void setUnplayable(const QString &path) { unplayable_.append(path); }
     // Changes what the engine reports now, without recording a command.
     void scriptDuration(double seconds) { duration_ = seconds; }

@@ -23,12 +23,10 @@ void StatusDisplay::Timer1_Timer()
     const int state = engine_.MediaState();
     if (state == MediaEngine::Stopped && !host_.bStoppedByUser())
         transport_.imgNext_Click();   // the engine ran to the end of the file
-    if (state == MediaEngine::Playing) {
-        // A song shorter than half a second leaves the seek bar an empty range; a knob position
-        // means nothing there, so it is left alone.
-        if (host_.SeekMax() > 0)
-            host_.setSeekValue(float(engine_.MediaPosition()));
-    }
+    // The seek bar keeps a value outside its range, or in the empty range of a song shorter than
+    // half a second, without moving the knob, so every playing tick may write it.
+    if (state == MediaEngine::Playing)
+        host_.setSeekValue(float(engine_.MediaPosition()));
     const QString word = StatusWord(state);
 
     // 2. The caption runs leftwards one character per tick.

@@ -39,16 +39,26 @@ TEST(FakeMediaEngine, StatesFollowTheCommandsAndAreAnnounced)
                                            "MediaPlay", "MediaStop"}));
 }
 
-TEST(FakeMediaEngine, AFileThatWillNotOpenLeavesNoFile)
+TEST(FakeMediaEngine, AFileThatWillNotOpenLeavesNoFileButKeepsItsPath)
 {
+    // As the real engine does: MediaFile reads the path last set, and no command brings it to life.
     FakeMediaEngine engine;
     engine.setDefaultDuration(3);
     engine.setMediaFile("/good.wav");
+    engine.MediaPlay();
     engine.setUnplayable("/bad.mid");
     engine.setMediaFile("/bad.mid");
     EXPECT_EQ(engine.MediaState(), MediaEngine::NoFile);
-    EXPECT_TRUE(engine.MediaFile().isEmpty());
+    EXPECT_EQ(engine.MediaFile(), "/bad.mid");
     EXPECT_EQ(engine.MediaDuration(), 0.0);
+    for (void (FakeMediaEngine::*command)() : {&FakeMediaEngine::MediaPlay, &FakeMediaEngine::MediaPause,
+                                               &FakeMediaEngine::MediaStop}) {
+        (engine.*command)();
+        EXPECT_EQ(engine.MediaState(), MediaEngine::NoFile);
+    }
+    engine.setMediaFile(QString());
+    EXPECT_EQ(engine.MediaState(), MediaEngine::NoFile);
+    EXPECT_TRUE(engine.MediaFile().isEmpty());
 }
 
 TEST(FakeMediaEngine, ScriptedValuesAreNotRecordedAsCommands)

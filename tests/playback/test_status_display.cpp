@@ -241,24 +241,24 @@ TEST_F(StatusTest, SeekingToTheRightEndEndsTheSongAtTheNextTick)
     EXPECT_EQ(host.currentSong, 2);
 }
 
-TEST_F(StatusTest, ASongShorterThanHalfASecondNeverGetsAKnobValue)
+TEST_F(StatusTest, EveryPlayingTickWritesThePositionToTheKnobWhateverTheRange)
 {
-    // Its seek range rounds to nothing; a knob value there would mean a division by an empty range.
-    engine.setDefaultDuration(0.4);
+    // The seek bar itself ignores a value outside its range or in an empty one (a song shorter than
+    // half a second has Max 0), so the timer writes it on every playing tick.
+    struct Case { double duration, position; int32_t max; };
+    const Case cases[] = {{0.4, 0.0, 0}, {0.4, 0.2, 0}, {0.6, 0.2, 1}, {227.4, 65.0, 227}, {180.3, 180.2, 180}};
     host.repeat = true;
-    transport.PlaySong(1);
-    ASSERT_EQ(host.seekMax, 0);
-    for (int i = 0; i < 6; ++i)
+    for (const Case &c : cases) {
+        engine.setDefaultDuration(c.duration);
+        transport.PlaySong(1);
+        ASSERT_EQ(host.seekMax, c.max) << c.duration;
+        engine.scriptPosition(c.position);
+        host.seekValueWrites = 0;
+        host.seekValue = -1;
         display.Timer1_Timer();
-    EXPECT_EQ(host.seekValueWrites, 0);
-
-    engine.setDefaultDuration(0.6);   // rounds to one second: the knob follows again
-    transport.PlaySong(1);
-    engine.scriptPosition(0.2);
-    ASSERT_EQ(host.seekMax, 1);
-    host.seekValueWrites = 0;
-    display.Timer1_Timer();
-    EXPECT_EQ(host.seekValueWrites, 1);
+        EXPECT_EQ(host.seekValueWrites, 1) << c.position << " of " << c.duration;
+        EXPECT_FLOAT_EQ(host.seekValue, float(c.position)) << c.position << " of " << c.duration;
+    }
 }
 
 TEST_F(StatusTest, NoFileOpenDoesNotStartAListThatWasJustFilled)
@@ -271,16 +271,25 @@ TEST_F(StatusTest, NoFileOpenDoesNotStartAListThatWasJustFilled)
     EXPECT_EQ(host.label2, kNoFile + "0:00/0:00");
 }
 
-TEST_F(StatusTest, ASongThatCannotBeOpenedIsSkippedWhilePlaying)
+TEST_F(StatusTest, ASongThatCannotBeOpenedIsSkippedAtTheNextTick)
 {
+    // Asked to play, a song that will not open still counts as started: the next tick moves on.
+    struct Case { const char *how; void (*reach)(Transport &, StatusDisplay &); };
+    const Case cases[] = {
+        {"by the end of the song before", [](Transport &, StatusDisplay &d) { d.Timer1_Timer(); }},
+        {"by the user after a stop", [](Transport &t, StatusDisplay &) { t.imgStop_Click(); t.PlaySong(2); }},
+    };
     engine.setUnplayable(FakeTransportHost::pathOf(2));
-    playAt(1, 227.0);
-    display.Timer1_Timer();   // end of song 1: song 2 will not open
-    EXPECT_EQ(host.currentSong, 2);
-    EXPECT_EQ(engine.MediaState(), MediaEngine::NoFile);
-    display.Timer1_Timer();
-    EXPECT_EQ(host.currentSong, 3);
-    EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
+    for (const Case &c : cases) {
+        playAt(1, 227.0);
+        c.reach(transport, display);
+        EXPECT_EQ(host.currentSong, 2) << c.how;
+        EXPECT_EQ(engine.MediaState(), MediaEngine::NoFile) << c.how;
+        EXPECT_FALSE(host.stoppedByUser) << c.how;
+        display.Timer1_Timer();
+        EXPECT_EQ(host.currentSong, 3) << c.how;
+        EXPECT_EQ(engine.MediaState(), MediaEngine::Playing) << c.how;
+    }
 }
 
 TEST_F(StatusTest, TheCaptionRunsLeftOneCharacterPerTick)
