@@ -73,6 +73,13 @@ public:
     int selected = 0;
 };
 
+// Clicks where a check box takes clicks, on its indicator: the box is wider than its caption, and a
+// click on the empty rest of its width does nothing.
+void clickBox(QCheckBox *box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
+}
+
 class OptionsDialogTest : public ::testing::Test
 {
 protected:
@@ -185,9 +192,9 @@ TEST_F(OptionsDialogTest, EditedControlsReachTheRecordOnlyWhenTheDialogCloses)
     host.record = {true, false, false, true, "Old"};
     frmOptions &d = open();
     d.show();
-    QTest::mouseClick(d.cbSave, Qt::LeftButton);
-    QTest::mouseClick(d.cbSavePlaylist, Qt::LeftButton);
-    QTest::mouseClick(d.cbDelete, Qt::LeftButton);
+    clickBox(d.cbSave);
+    clickBox(d.cbSavePlaylist);
+    clickBox(d.cbDelete);
     d.Text1->setText(QStringLiteral("Pasted")); // no character key: the record waits for the close
     EXPECT_EQ(host.record, (Record{true, false, false, true, "Old"}));
     closeDialog();
@@ -198,11 +205,11 @@ TEST_F(OptionsDialogTest, ScrollTitleActsAtOnce)
 {
     frmOptions &d = open();
     d.show();
-    QTest::mouseClick(d.cbScroll, Qt::LeftButton);
+    clickBox(d.cbScroll);
     EXPECT_TRUE(host.record.bScrollTitle) << "before the dialog closes";
-    QTest::mouseClick(d.cbScroll, Qt::LeftButton);
+    clickBox(d.cbScroll);
     EXPECT_FALSE(host.record.bScrollTitle);
-    QTest::mouseClick(d.cbScroll, Qt::LeftButton);
+    clickBox(d.cbScroll);
     closeDialog();
     EXPECT_TRUE(host.record.bScrollTitle);
 }
@@ -277,7 +284,7 @@ TEST_F(OptionsDialogTest, ReopeningBringsTheOpenDialogToTheFrontUnchanged)
     host.record = {false, false, false, false, "First"};
     frmOptions &first = open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
-    QTest::mouseClick(first.cbDelete, Qt::LeftButton);
+    clickBox(first.cbDelete);
     first.Text1->setText(QStringLiteral("Half typed"));
 
     QWidget other;
