@@ -57,6 +57,22 @@ QStringList droppedPaths(const QMimeData *mime)
     return paths;
 }
 
+// The drop only reads the names: it takes the songs as a copy (or a link), never as a move, which
+// would tell the file manager to delete the files once they were dropped. A drop that can only be a
+// move is refused.
+bool acceptAsCopy(QDropEvent *event)
+{
+    for (const Qt::DropAction action : {Qt::CopyAction, Qt::LinkAction}) {
+        if (event->possibleActions() & action) {
+            event->setDropAction(action);
+            event->accept();
+            return true;
+        }
+    }
+    event->ignore();
+    return false;
+}
+
 } // namespace
 
 PlaylistView::PlaylistView(Playlist &playlist, PlaylistHost &host, QWidget *parent)
@@ -149,7 +165,7 @@ void PlaylistView::mouseDoubleClickEvent(QMouseEvent *event)
 void PlaylistView::dragEnterEvent(QDragEnterEvent *event)
 {
     if (!droppedPaths(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
+        acceptAsCopy(event);
     else
         event->ignore();
 }
@@ -157,7 +173,7 @@ void PlaylistView::dragEnterEvent(QDragEnterEvent *event)
 void PlaylistView::dragMoveEvent(QDragMoveEvent *event)
 {
     if (!droppedPaths(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
+        acceptAsCopy(event);
     else
         event->ignore();
 }
@@ -165,10 +181,9 @@ void PlaylistView::dragMoveEvent(QDragMoveEvent *event)
 void PlaylistView::dropEvent(QDropEvent *event)
 {
     const QStringList paths = droppedPaths(event->mimeData());
-    if (paths.isEmpty()) {
+    if (paths.isEmpty() || !acceptAsCopy(event)) {
         event->ignore();
         return;
     }
-    event->acceptProposedAction();
     playlist_.DropFiles(paths);
 }

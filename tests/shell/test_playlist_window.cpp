@@ -400,6 +400,51 @@ TEST_F(PlaylistWindow, AFileManagersDropAddsFilesAndWalksFolders)
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
+struct DropActionCase
+{
+    Qt::DropActions possible;
+    Qt::DropAction proposed;
+    Qt::DropAction taken;  // IgnoreAction: the drop is refused
+};
+
+// A file manager deletes what was dropped as a move; the list only reads names, so it takes a copy.
+TEST_F(PlaylistWindow, ADropIsTakenAsACopyNeverAsAMove)
+{
+    const QString song = dir.filePath("keep/song.wav");
+    ASSERT_TRUE(touch(song));
+    const DropActionCase cases[] = {
+        {Qt::CopyAction | Qt::MoveAction, Qt::MoveAction, Qt::CopyAction},
+        {Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction, Qt::CopyAction},
+        {Qt::MoveAction | Qt::LinkAction, Qt::MoveAction, Qt::LinkAction},
+        {Qt::MoveAction, Qt::MoveAction, Qt::IgnoreAction},
+    };
+    for (const DropActionCase &c : cases) {
+        window->playlist().Clear();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(song)});
+        const QPoint at(20, 20);
+        const bool taken = c.taken != Qt::IgnoreAction;
+        QDragEnterEvent enter(at, c.possible, &mime, Qt::LeftButton, Qt::NoModifier);
+        enter.setDropAction(c.proposed);
+        QCoreApplication::sendEvent(list->viewport(), &enter);
+        EXPECT_EQ(enter.isAccepted(), taken) << int(c.possible);
+        QDragMoveEvent move(at, c.possible, &mime, Qt::LeftButton, Qt::NoModifier);
+        move.setDropAction(c.proposed);
+        QCoreApplication::sendEvent(list->viewport(), &move);
+        EXPECT_EQ(move.isAccepted(), taken) << int(c.possible);
+        QDropEvent drop(QPointF(at), c.possible, &mime, Qt::LeftButton, Qt::NoModifier);
+        drop.setDropAction(c.proposed);
+        QCoreApplication::sendEvent(list->viewport(), &drop);
+        EXPECT_EQ(drop.isAccepted(), taken) << int(c.possible);
+        if (taken) {
+            EXPECT_EQ(enter.dropAction(), c.taken) << int(c.possible);
+            EXPECT_EQ(move.dropAction(), c.taken) << int(c.possible);
+            EXPECT_EQ(drop.dropAction(), c.taken) << int(c.possible);
+        }
+        EXPECT_EQ(model().Filenames(), taken ? QStringList{song} : QStringList()) << int(c.possible);
+    }
+}
+
 // ---- the open and save commands through the real dialogs ----
 
 struct OpenCase
