@@ -381,6 +381,10 @@ void frmMain::mousePressEvent(QMouseEvent *event)
 
 void frmMain::mouseMoveEvent(QMouseEvent *event)
 {
+    // A left release that went elsewhere (to the window menu opened mid-drag, or to a message box)
+    // must not leave the window stuck to the pointer.
+    if (drag_.dragging() && !(event->buttons() & Qt::LeftButton))
+        drag_.release(true);
     if (!drag_.dragging() && !overBackground(event->position()))
         return;
     const QPointF at = event->position() * twips::kPerPixel;

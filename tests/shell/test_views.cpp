@@ -289,6 +289,28 @@ TEST_F(Pointer, PressesOnControlsDoNotDrag)
     }
 }
 
+TEST_F(Pointer, AReleaseThatAPopUpTookDoesNotLeaveTheWindowOnThePointer)
+{
+    // The right button opens the window menu in the middle of a left drag; the menu takes the left
+    // button's release, so the window never sees it.
+    const QPoint background(3, 372);
+    QTest::mouseMove(handle, background);
+    QTest::mousePress(handle, Qt::LeftButton, {}, background);
+    QTest::mousePress(handle, Qt::RightButton, Qt::NoModifier, background);
+    ASSERT_EQ(QApplication::activePopupWidget(), child<QMenu>(*window, "mnuForm"));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, background);
+    QTest::mouseRelease(handle, Qt::RightButton, {}, background);
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    // Moving with no button held is hovering, not dragging.
+    const QPoint before = window->pos();
+    QTest::mouseMove(handle, background + QPoint(20, 0));
+    EXPECT_EQ(window->pos(), before);
+    EXPECT_FALSE(window->drag().dragging());
+    // And the next drag starts from where the pointer is.
+    EXPECT_EQ(dragFrom(background, QPoint(7, 5)), QPoint(7, 5));
+}
+
 TEST_F(Pointer, RightButtonOpensTheRightMenuAndDoesNotDrag)
 {
     QTest::mouseClick(handle, Qt::RightButton, {}, QPoint(3, 372));
