@@ -66,6 +66,18 @@ QLineEdit *makeBox(QWidget *parent, const char *name, QRect where, int maxLength
     return box;
 }
 
+// Most other writers pad a field with NUL bytes, which a box shows as nothing yet counts against the
+// typing limit: the user could not add a word to such a title. The padding at the end goes; a NUL
+// inside a field (the ID3v1.1 track number behind the comment) stays, so a save keeps it.
+QString withoutPadding(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && (text.at(end - 1) == QChar(u'\0') || text.at(end - 1) == QLatin1Char(' ')))
+        --end;
+    text.truncate(end);
+    return text;
+}
+
 // Puts a text into a box whole, however long: a box's maxLength would cut it.
 void showWhole(QLineEdit *box, const QString &text)
 {
@@ -122,12 +134,12 @@ void FrmID3::setFilename(const QString &sPassFilename)
     clsMP3Info info;
     info.setFilename(sPassFilename);
     showWhole(txtFilename, sPassFilename);
-    showWhole(txtSong, info.Title());
-    showWhole(txtArtist, info.Artist());
-    showWhole(txtAlbum, info.Album());
-    showWhole(txtYear, info.Year());
+    showWhole(txtSong, withoutPadding(info.Title()));
+    showWhole(txtArtist, withoutPadding(info.Artist()));
+    showWhole(txtAlbum, withoutPadding(info.Album()));
+    showWhole(txtYear, withoutPadding(info.Year()));
     showWhole(txtGenre, info.Genre());
-    showWhole(txtComments, info.Comment());
+    showWhole(txtComments, withoutPadding(info.Comment()));
 }
 
 void FrmID3::cmdSave_Click()

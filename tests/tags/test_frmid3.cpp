@@ -342,6 +342,40 @@ TEST_F(TagEditorTest, LongerTextsThanTheLimitAreShownWholeAndOnlyShortened)
     }
 }
 
+// Most other writers pad with NUL bytes. The boxes show the texts without that padding, so the user
+// can add to them; a NUL inside a field (the ID3v1.1 track number behind the comment) stays and is
+// saved back, so TagLib still finds the track.
+TEST_F(TagEditorTest, NulPaddingFromOtherWritersCanBeTypedOver)
+{
+    QByteArray comment = QByteArray("live") + QByteArray(24, '\0');
+    comment += '\0';
+    comment += char(5); // track 5
+    const QString p = mp3("nul.mp3", id3v1("Yesterday", "Band", "Album", "1965", comment, kRock, '\0'));
+    FrmID3 d;
+    d.setFilename(p);
+    EXPECT_EQ(d.txtSong->text(), QStringLiteral("Yesterday"));
+    EXPECT_EQ(d.txtArtist->text(), QStringLiteral("Band"));
+    EXPECT_EQ(d.txtAlbum->text(), QStringLiteral("Album"));
+    EXPECT_EQ(d.txtYear->text(), QStringLiteral("1965"));
+    EXPECT_EQ(d.txtComments->text(), QString::fromLatin1(comment.left(29) + char(5)));
+
+    runDialog(d, [](FrmID3 &dlg) {
+        dlg.txtSong->end(false);
+        QTest::keyClicks(dlg.txtSong, QStringLiteral(" Remix"));
+        QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
+    });
+    EXPECT_EQ(d.txtSong->text(), QStringLiteral("Yesterday Remix"));
+    const QByteArray tag = fixtures::readAll(p).right(128);
+    EXPECT_EQ(tag.mid(3, 30), QByteArray("Yesterday Remix") + QByteArray(15, ' '));
+    EXPECT_EQ(tag.mid(33, 30), QByteArray("Band") + QByteArray(26, ' '));
+    EXPECT_EQ(tag.mid(97, 30), comment) << "the track byte is kept";
+
+    TagLib::MPEG::File file(QFile::encodeName(p).constData(), false);
+    ASSERT_TRUE(file.ID3v1Tag(false));
+    EXPECT_EQ(file.ID3v1Tag(false)->track(), 5u);
+    EXPECT_EQ(file.ID3v1Tag(false)->title(), TagLib::String("Yesterday Remix"));
+}
+
 TEST_F(TagEditorTest, CancelAndEscapeWriteNothing)
 {
     const QString p = taggedMp3();
