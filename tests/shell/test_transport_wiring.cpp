@@ -4,6 +4,7 @@
 #include "WindowFixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMetaObject>
 #include <QSlider>
@@ -129,6 +130,34 @@ TEST_F(TransportWiring, EachButtonRunsItsOwnCommandAndTheStateBringsItsPictures)
         EXPECT_EQ(picture("imgPause"), file(s.pause)) << s.button << " " << s.pause;
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(TransportWiring, OnlyATickedBoxTurnsRepeatOrShuffleOn)
+{
+    // Next on the last of three songs plays on only with Repeat or Shuffle on; a greyed box, as the
+    // settings file can leave it, counts as off.
+    open(3);
+    struct Case
+    {
+        Qt::CheckState repeat, shuffle;
+        bool plays;
+    };
+    const Case cases[] = {{Qt::Unchecked, Qt::Unchecked, false},      {Qt::Checked, Qt::Unchecked, true},
+                          {Qt::PartiallyChecked, Qt::Unchecked, false}, {Qt::Unchecked, Qt::Checked, true},
+                          {Qt::Unchecked, Qt::PartiallyChecked, false}};
+    for (const Case &c : cases) {
+        child<QCheckBox>(*window, "cbRepeat")->setCheckState(c.repeat);
+        child<QCheckBox>(*window, "cbShuffle")->setCheckState(c.shuffle);
+        window->state().CurrentSong = 3;
+        engine.clearCalls();
+        click("imgNext");
+        EXPECT_EQ(engine.calls().contains(QStringLiteral("MediaPlay")), c.plays)
+            << "repeat " << c.repeat << " shuffle " << c.shuffle;
+        if (!c.plays) {
+            EXPECT_EQ(engine.calls(), QStringList{QStringLiteral("MediaFile ") + songs[0]});
+            EXPECT_TRUE(window->state().bStoppedByUser);
+        }
+    }
 }
 
 TEST_F(TransportWiring, TheCurrentSongIsShownInTheLabelsAndTheCaptionWhichScrolls)
@@ -340,6 +369,31 @@ TEST_F(TransportWiring, ASongShorterThanHalfASecondPlaysWithoutTroublingTheSeekB
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(seek.knob->x(), knobAt);
     EXPECT_EQ(window->state().CurrentSong, 2);
+}
+
+TEST_F(TransportWiring, WithoutTheSliderLibraryThePlayerStillPlays)
+{
+    const QString song = dir.path() + QStringLiteral("/song.wav");
+    ASSERT_TRUE(fixtures::makeToneWav(song, 0.2));
+    engine.setDurationFor(song, 65.0);
+    ASSERT_TRUE(fixtures::writeAll(app + QStringLiteral("playlist.mpl"), song.toUtf8() + "\r\n"));
+    const QString nowhere = dir.path() + QStringLiteral("/no-plugins");
+    frmMain w(frmMainServices{engine, store, [this](const QString &text) { messages << text; },
+                              [this](const QString &, const QString &) { return answer; }, {nowhere}});
+    w.Form_Load();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("libkelslider.so"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(nowhere)) << messages[0].toStdString();
+    EXPECT_TRUE(child(w, "KelSlider1")); // an empty strip holds the seek bar's place
+
+    auto *timer = child<QTimer>(w, "Timer1");
+    timer->stop();
+    QTest::mouseClick(child(w, "imgPlay"), Qt::LeftButton);
+    engine.scriptPosition(60.0);
+    QMetaObject::invokeMethod(timer, "timeout");
+    EXPECT_EQ(child<QLabel>(w, "Label2")->text(), QStringLiteral("Playing                 1:00/1:05"));
+    EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
+    EXPECT_EQ(messages.size(), 1);
 }
 
 } // namespace
