@@ -3,6 +3,7 @@
 #include "player/playlist/Playlist.h"
 #include "player/playlist/PlaylistHost.h"
 #include "player/playlist/PlaylistModel.h"
+#include "player/tags/DrawnText.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -18,7 +19,8 @@
 namespace {
 
 // The view's own font, made bold on the rows the model marks; so the font the user picks for the
-// playlist stays the font of every row.
+// playlist stays the font of every row. Tag texts are drawn without their NUL padding, and a cell
+// that runs under the scroll bar is shortened to what shows, so its ellipsis can be seen.
 class BoldRowDelegate : public QStyledItemDelegate
 {
 public:
@@ -30,6 +32,12 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         if (index.data(PlaylistModel::BoldRole).toBool())
             option->font.setBold(true);
+        option->text = DrawnText(option->text);
+        if (const auto *view = qobject_cast<const QAbstractItemView *>(option->widget)) {
+            const int visibleRight = view->viewport()->rect().right();
+            if (option->rect.left() < visibleRight && option->rect.right() > visibleRight)
+                option->rect.setRight(visibleRight);
+        }
     }
 };
 

@@ -62,6 +62,11 @@ frmOptions::frmOptions(OptionsHost &host, QWidget *parent)
     setWindowTitle(QStringLiteral("Player Options"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(px(3165), px(2085));
+    // The captions were measured for a narrow face; a narrower cut of the desktop's font keeps them
+    // whole in their fixed boxes.
+    QFont narrow = font();
+    narrow.setStretch(QFont::SemiCondensed);
+    setFont(narrow);
 
     auto *title = new TitleBox(this);
     title->onCharacter = [this] { options::TitleTyped(host_, Text1->text()); };

@@ -7,9 +7,11 @@
 #include "player/shell/Guarded.h"
 #include "player/shell/LayoutTable.h"
 #include "player/shell/PanelLabel.h"
+#include "player/shell/SongLabel.h"
 #include "player/shell/Twips.h"
 #include "player/shell/frmMainDialogs.h"
 #include "player/skin/SkinButton.h"
+#include "player/tags/DrawnText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,8 +21,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
+#include <QWindow>
 #include <exception>
 
 namespace {
@@ -52,6 +56,30 @@ void darkFace(QWidget *widget)
     palette.setColor(QPalette::Text, QColor(0x7f, 0xd8, 0xf0));
     widget->setPalette(palette);
 }
+
+// The list's scroll bar and the two small sliders in the skin's colours rather than the desktop's.
+// The groove takes the list's own background, so it follows the playlist's back colour.
+const char *const kListScrollBarSheet = R"(
+QScrollBar:vertical { background: palette(base); width: 9px; margin: 0; border: none; }
+QScrollBar::handle:vertical { background: rgba(128, 138, 150, 130); min-height: 18px; border-radius: 2px;
+                              margin: 1px 2px; }
+QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed { background: #38c8f0; }
+QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; background: none; }
+QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }
+)";
+
+const char *const kSliderSheet = R"(
+QSlider { background: transparent; }
+QSlider::groove:horizontal { height: 3px; background: #0d0f13; border: 1px solid #3a414c; border-radius: 2px; }
+QSlider::handle:horizontal { width: 7px; margin: -2px 0; background: #dce2ea; border: 1px solid #0d0f13;
+                             border-radius: 3px; }
+QSlider::handle:horizontal:hover, QSlider::handle:horizontal:pressed { background: #ffffff; }
+)";
+
+// The volume bar fills up to its knob; the balance bar has no "more" side.
+const char *const kVolumeSheet = R"(
+QSlider::sub-page:horizontal { background: #38c8f0; border: 1px solid #1f6f8b; border-radius: 2px; }
+)";
 
 void whiteOnBlack(QWidget *widget)
 {
@@ -147,7 +175,9 @@ void frmMain::createControls()
             (n == "Picture2" ? Picture2 : n == "Picture3" ? Picture3 : Picture4) = panel;
             widget = panel;
         } else if (n == "Label1" || n == "Label2") {
-            auto *label = new QLabel(parent);
+            // The song text runs to two lines and comes from tags; the status text is one line.
+            QLabel *label = n == "Label1" ? new SongLabel(parent) : new QLabel(parent);
+            label->setTextFormat(Qt::PlainText);
             label->setAlignment(Qt::AlignCenter);
             label->setFrameShape(QFrame::Box);
             whiteOnBlack(label);
@@ -161,6 +191,8 @@ void frmMain::createControls()
             slider->setValue(0);
             slider->setFocusPolicy(Qt::NoFocus);
             slider->setToolTip(n == "Slider1" ? QStringLiteral("Volume") : QStringLiteral("Balance"));
+            slider->setStyleSheet(QString::fromLatin1(kSliderSheet)
+                                  + (n == "Slider1" ? QString::fromLatin1(kVolumeSheet) : QString()));
             (n == "Slider1" ? Slider1 : Slider2) = slider;
             widget = slider;
         } else if (n == "KelSlider1") {
@@ -171,6 +203,7 @@ void frmMain::createControls()
             // The columns are a pixel wider than the list; a scroll bar for that pixel would only
             // hide the last row.
             lstPlayList1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            lstPlayList1->verticalScrollBar()->setStyleSheet(QString::fromLatin1(kListScrollBarSheet));
             widget = lstPlayList1;
         } else if (n == "cmdShowPlaylist") {
             cmdShowPlaylist = new PanelLabel(parent);
@@ -359,6 +392,28 @@ void frmMain::placeMovingParts()
     Picture3->move(Picture3->x(), twips::toPixels(geometry_.stripTop()));
     const float floor = heightInTwips(Picture3) + static_cast<float>(layout::kCompactMargin);
     resize(width(), std::max(1, twips::toPixels(geometry_.shownHeight(floor))));
+}
+
+// ---- the caption as the window system shows it ----
+
+bool frmMain::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::WindowTitleChange:
+    case QEvent::WinIdChange:
+    case QEvent::Show: showCaption(); break;
+    default: break;
+    }
+    return handled;
+}
+
+void frmMain::showCaption()
+{
+    // windowTitle() stays the caption as given (sFormTitle, tag padding and all); the task bar gets
+    // it as it reads, exactly and without the NULs.
+    if (QWindow *shown = windowHandle())
+        shown->setTitle(DrawnText(windowTitle()));
 }
 
 // ---- dragging the window by its background ----

@@ -84,6 +84,7 @@ public:
     void ToggleCompact();
 
 protected:
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -96,6 +97,7 @@ private:
     void connectTransport();
     void placeMovingParts();
     void setPlaylistMarks(bool hidden);
+    void showCaption();
     bool overBackground(const QPointF &pos) const;
     SkinButton *stateButton(StateButton button) const;
 

@@ -1,5 +1,6 @@
 // The player program: one main window on the GStreamer engine. It reads no command line.
 #include "player/playback/GstMediaEngine.h"
+#include "player/shell/PlayerLook.h"
 #include "player/shell/frmMain.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quenlo"));
     QApplication::setDesktopFileName(QStringLiteral("quenlo"));
+    ApplyPlayerLook();
 
     GstMediaEngine engine;
     frmMain window(frmMainServices{engine});

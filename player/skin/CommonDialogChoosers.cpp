@@ -2,8 +2,41 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
+
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+// The chooser finds the starting style by its name, and Qt names a plain face "Normal" or "Regular";
+// a family that calls it "Book" (DejaVu) would start on the family's first style, often Oblique, and
+// an OK would then turn the text italic. So the start names the family's own style for the weight
+// and slant asked for: the nearest weight, and of those the plainest cut (the shortest name, so
+// "Book" rather than "Condensed").
+QString styleNameFor(const QString &family, bool bold, bool italic)
+{
+    const int wanted = bold ? QFont::Bold : QFont::Normal;
+    QString best;
+    std::pair<int, qsizetype> bestScore;
+    for (const QString &style : QFontDatabase::styles(family)) {
+        const QFont face = QFontDatabase::font(family, style, 12);
+        // Oblique counts as slanted too; QFontDatabase::italic() knows only Italic.
+        if ((face.style() != QFont::StyleNormal) != italic || (face.weight() >= QFont::DemiBold) != bold)
+            continue;
+        const std::pair<int, qsizetype> score{std::abs(face.weight() - wanted), style.size()};
+        if (best.isEmpty() || score < bestScore) {
+            best = style;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+} // namespace
 
 CommonDialogChoosers::CommonDialogChoosers(QWidget *parent, std::function<QColor(qint32)> colorOf)
     : parent_(parent), colorOf_(std::move(colorOf))
@@ -17,6 +50,9 @@ std::optional<FontChoice> CommonDialogChoosers::ChooseFont(const FontChoice &sta
         font.setPointSizeF(start.size);
     font.setBold(start.bold);
     font.setItalic(start.italic);
+    const QString style = styleNameFor(QFontInfo(font).family(), start.bold, start.italic);
+    if (!style.isEmpty())
+        font.setStyleName(style);
 
     QFontDialog dialog(font, parent_);
     dialog.setObjectName(QStringLiteral("FontChooser"));

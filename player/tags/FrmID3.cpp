@@ -106,6 +106,11 @@ FrmID3::FrmID3(QWidget *parent)
     setWindowTitle(QStringLiteral("ID3 Editor"));
     setModal(true);
     setFixedSize(rectOf(0, 0, 6990, 2790).size());
+    // The captions were measured for a narrow face; a narrower cut of the desktop's font keeps them
+    // whole in their fixed boxes ("Filename:", "Comments:").
+    QFont narrow = font();
+    narrow.setStretch(QFont::SemiCondensed);
+    setFont(narrow);
 
     Label1 = makeLabel(this, "Label1", "Filename:", rectOf(120, 120, 735, 255));
     txtFilename = makeBox(this, "txtFilename", rectOf(960, 120, 5895, 285), 0, false);
