@@ -51,7 +51,9 @@ std::vector<int> ranksOf(const std::vector<Key> &keys, Less less)
 
 // Texts are ordered as the user's locale orders them (an accented letter beside its plain one, not
 // after "z"), letter case ignored. The C locale has no collation beyond the characters' codes, and
-// Qt's sort keys for it keep letter case; there the case-folded texts are compared instead.
+// Qt's sort keys for it keep letter case; there the case-folded texts are compared instead, without
+// the NULs that pad tag fields (which the locale's collation ignores too), so "Band" read from one
+// tag sorts with the "Band" of another.
 class TextOrder
 {
 public:
@@ -64,7 +66,7 @@ public:
         std::vector<QString> keys;
         keys.reserve(texts.size());
         for (const QString &t : texts)
-            keys.push_back(t.toCaseFolded());
+            keys.push_back(t.toCaseFolded().remove(QChar(0)));
         return keys;
     }
 

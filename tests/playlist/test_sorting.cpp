@@ -350,6 +350,23 @@ TEST(Sorts, FollowTheLocalesOrderWithCaseIgnored)
     }
 }
 
+// Tag fields come padded with NULs by some writers and with spaces by others; the same artist or
+// title is the same key either way, in every locale.
+TEST(Sorts, TagPaddingDoesNotSeparateEqualTexts)
+{
+    for (const char *locale : {"C", "en_US"}) {
+        const LocaleScope scope{QLocale(QString::fromLatin1(locale))};
+        FakeHost host;
+        Playlist playlist(host);
+        fill(playlist, {{id3("a"), id3("Band"), "/1.mp3"}, {"z", "band", "/2.mp3"}, {"m", "Band", "/3.mp3"}});
+        playlist.SortByArtist();  // one artist: by title alone
+        EXPECT_EQ(playlist.model().Filenames(), (QStringList{"/1.mp3", "/3.mp3", "/2.mp3"})) << locale;
+        fill(playlist, {{"A", "", "/4.mp3"}});
+        playlist.SortByTitle();  // "a" padded equals "A": the first found stays first
+        EXPECT_EQ(playlist.model().Filenames(), (QStringList{"/1.mp3", "/4.mp3", "/3.mp3", "/2.mp3"})) << locale;
+    }
+}
+
 TEST(Reorders, AnEmptyPlaylistStaysEmpty)
 {
     FakeHost host;
