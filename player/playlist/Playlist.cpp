@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <exception>
 #include <fcntl.h>
+#include <numeric>
 #include <stdexcept>
 #include <unistd.h>
 #include <utility>
@@ -46,20 +47,21 @@ QString cut(const QString &text, qsizetype start, qsizetype length)
     return length < 0 ? text.mid(start) : text.mid(start, length);
 }
 
-// Directory entries sorted by name without regard to case; names that differ only in case keep a
-// fixed order among themselves.
+// Directory entries by name in the order the sorts use (the locale's, letter case ignored); names
+// that differ only in case keep a fixed order among themselves.
 QStringList sortedEntries(const QDir &dir, QDir::Filters filters)
 {
     const QStringList names = dir.entryList(filters, QDir::Unsorted);
-    std::vector<std::pair<QString, QString>> keyed;
-    keyed.reserve(size_t(names.size()));
-    for (const QString &name : names)
-        keyed.emplace_back(name.toCaseFolded(), name);
-    std::sort(keyed.begin(), keyed.end());
+    const std::vector<int> ranks = CaseInsensitiveRanks({names.begin(), names.end()});
+    std::vector<qsizetype> order(size_t(names.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return ranks[size_t(a)] != ranks[size_t(b)] ? ranks[size_t(a)] < ranks[size_t(b)] : names[a] < names[b];
+    });
     QStringList sorted;
     sorted.reserve(names.size());
-    for (auto &entry : keyed)
-        sorted.append(std::move(entry.second));
+    for (qsizetype k : order)
+        sorted.append(names[k]);
     return sorted;
 }
 

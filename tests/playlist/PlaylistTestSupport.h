@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStringList>
 
 #include <deque>
@@ -113,6 +114,19 @@ public:
 
 private:
     bool active_ = false;
+};
+
+// The locale in force for one scope (the sorts and walks order names by it).
+class LocaleScope
+{
+public:
+    explicit LocaleScope(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~LocaleScope() { QLocale::setDefault(saved_); }
+    LocaleScope(const LocaleScope &) = delete;
+    LocaleScope &operator=(const LocaleScope &) = delete;
+
+private:
+    QLocale saved_;
 };
 
 // The songs of a model as "path|title|artist" lines, and a check of the pair's invariants: one

@@ -49,6 +49,27 @@ TEST_F(Walk, SubfoldersFirstThenFilesBothByNameIgnoringCase)
     EXPECT_TRUE(host.messages.isEmpty());
 }
 
+// Names are ordered as the sorts order them: by the user's locale, letter case ignored.
+TEST_F(Walk, NamesFollowTheLocalesOrder)
+{
+    for (const char *f : {"Zorn.wav", "Ärger.wav", "apfel.wav", "Éclat/x.mid", "zebra/y.mid", "echo/z.mid"})
+        ASSERT_TRUE(touch(root + "/" + f));
+    const struct
+    {
+        const char *locale;
+        QStringList order;
+    } cases[] = {
+        {"de_DE", {"echo/z.mid", "Éclat/x.mid", "zebra/y.mid", "apfel.wav", "Ärger.wav", "Zorn.wav"}},
+        {"C", {"echo/z.mid", "zebra/y.mid", "Éclat/x.mid", "apfel.wav", "Zorn.wav", "Ärger.wav"}},
+    };
+    for (const auto &c : cases) {
+        const LocaleScope scope{QLocale(QString::fromLatin1(c.locale))};
+        playlist.Clear();
+        playlist.AddFolder(root);
+        EXPECT_EQ(pathsOf(playlist), under(root, c.order)) << c.locale;
+    }
+}
+
 TEST_F(Walk, OneNoticeForTheWholeWalk)
 {
     for (int i = 0; i < 30; ++i)

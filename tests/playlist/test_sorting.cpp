@@ -5,7 +5,6 @@
 #include "player/playlist/RandomIndex.h"
 #include "player/playlist/SelectionOrder.h"
 
-#include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -282,19 +281,6 @@ TEST(Randomize, ATwoSongListAlwaysHoldsBothOnce)
     }
     EXPECT_TRUE(swapped && kept);
 }
-
-// The locale in force for one scope.
-class LocaleScope
-{
-public:
-    explicit LocaleScope(const QLocale &locale) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(saved_); }
-    LocaleScope(const LocaleScope &) = delete;
-    LocaleScope &operator=(const LocaleScope &) = delete;
-
-private:
-    QLocale saved_;
-};
 
 struct LocaleCase
 {
