@@ -55,9 +55,8 @@ public:
     void setStoppedByUser(bool stopped) override { stopped_ = stopped; }
     bool RepeatChecked() const override { return true; }
     bool ShuffleChecked() const override { return false; }
-    void setSeekMax(int32_t max) override { max_ = max; }
+    void setSeekMax(int32_t) override {}
     void setSeekMin(int32_t) override {}
-    int32_t SeekMax() const override { return max_; }
     void setSeekValue(float value) override { value_ = value; }
     int32_t SeekPercent() const override { return 0; }
     void setStatePicture(StateButton, int) override {}
@@ -69,7 +68,6 @@ private:
     QString label1_, label2_, caption_, formTitle_;
     int16_t current_ = 1;
     bool stopped_ = true;
-    int32_t max_ = 0;
     float value_ = 0;
 };
 

@@ -48,7 +48,6 @@ public:
     // --- seek bar (KelSlider1) ---
     virtual void setSeekMax(int32_t max) = 0;                    // KelSlider1.Max
     virtual void setSeekMin(int32_t min) = 0;                    // KelSlider1.Min
-    virtual int32_t SeekMax() const = 0;                         // KelSlider1.Max as last written
     virtual void setSeekValue(float value) = 0;                  // KelSlider1.Value (moves the knob, never seeks)
     virtual int32_t SeekPercent() const = 0;                     // KelSlider1.Percent, the knob's place 0..100
 

@@ -1,5 +1,7 @@
 #include "player/settings/RegistryStore.h"
 
+#include "player/common/AtomicWrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -144,22 +145,8 @@ bool save(const QString &folder, const QString &filePath, const Loaded &before, 
         QFile::remove(keep);
         QFile::copy(filePath, keep);
     }
-    QSaveFile file(filePath);
-    // Unbuffered, so a short write is seen before the commit: a buffered QSaveFile can commit a
-    // truncated file as a success.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (!file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
-        return false;
-    const QByteArray bytes = serialize(contents);
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return file.commit();
+    return common::WriteFileAtomically(filePath, serialize(contents), nullptr,
+                                       QFile::ReadOwner | QFile::WriteOwner);
 }
 
 } // namespace

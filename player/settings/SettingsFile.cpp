@@ -1,10 +1,12 @@
 #include "player/settings/SettingsFile.h"
 
+#include "player/common/AtomicWrite.h"
+#include "player/common/TrimSpaces.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <cmath>
@@ -69,18 +71,6 @@ private:
     QFile &m_file;
 };
 
-// Removes the space character only, at both ends; tabs and NULs stay.
-QString trimSpaces(const QString &text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
-
 // The length of the longest prefix of `text` that reads as a decimal number: an optional sign,
 // digits with an optional fraction, and an optional exponent. 0 when there is none.
 qsizetype numberPrefixLength(const QString &text)
@@ -134,7 +124,7 @@ double toDouble(const QString &numberText)
 // The whole text (spaces allowed around it) as a number, or nothing when it isn't one.
 std::optional<double> parseNumber(const QString &text)
 {
-    const QString trimmed = trimSpaces(text);
+    const QString trimmed = common::trimSpaces(text);
     const qsizetype length = numberPrefixLength(trimmed);
     if (length == 0 || length != trimmed.size())
         return std::nullopt;
@@ -169,7 +159,7 @@ int toInteger16(const QString &text)
 // True and False in any letter case, or a number: 0 is false, any other number true.
 bool toBoolean(const QString &text)
 {
-    const QString trimmed = trimSpaces(text);
+    const QString trimmed = common::trimSpaces(text);
     if (trimmed.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
         return true;
     if (trimmed.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
@@ -183,7 +173,7 @@ bool toBoolean(const QString &text)
 // The longest numeric prefix of the trimmed text (0 without one), rounded, as a check box state.
 int toCheckState(const QString &text)
 {
-    const QString trimmed = trimSpaces(text);
+    const QString trimmed = common::trimSpaces(text);
     const qsizetype length = numberPrefixLength(trimmed);
     const double number = length == 0 ? 0.0 : toDouble(trimmed.left(length));
     const int state = int(roundToRange(number, -32768.0, 32767.0));
@@ -206,8 +196,8 @@ void applyLine(SettingsHost &host, int lineNumber, const QString &value)
     switch (lineNumber) {
     case 1: host.setPlaylistForeColor(toInteger32(value)); break;
     case 2: host.setOtherForeColor(toInteger32(value)); break;
-    case 3: host.setPlaylistFontName(trimSpaces(value)); break;
-    case 4: host.setOtherFontName(trimSpaces(value)); break;
+    case 3: host.setPlaylistFontName(common::trimSpaces(value)); break;
+    case 4: host.setOtherFontName(common::trimSpaces(value)); break;
     case 5: host.setPlaylistBackColor(toInteger32(value)); break;
     case 6: host.setWindowBackColor(toInteger32(value)); break;
     case 7: host.setConfirmDelete(toBoolean(value)); break;
@@ -218,7 +208,7 @@ void applyLine(SettingsHost &host, int lineNumber, const QString &value)
     case 12: host.setShuffleState(toCheckState(value)); break;
     case 13: host.setVolumePosition(toInteger16(value)); break;
     case 14: host.setBalancePosition(toInteger16(value)); break;
-    case 15: host.setPlayerName(trimSpaces(value)); break;
+    case 15: host.setPlayerName(common::trimSpaces(value)); break;
     default: break;
     }
 }
@@ -265,20 +255,6 @@ QByteArray settingsText(const SettingsHost &host)
     return text;
 }
 
-// Unbuffered, so a short write (a full disk, a size limit) is seen here and the temporary file is
-// dropped instead of committed: a buffered QSaveFile can commit a truncated file as a success.
-bool writeFully(QSaveFile &file, const QByteArray &bytes)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
-
 QString describeFailure(const QString &path, const QString &reason)
 {
     return QStringLiteral("Can't write %1 (%2)").arg(QDir::toNativeSeparators(path), reason);
@@ -311,11 +287,9 @@ bool SaveINIFile(SettingsHost &host, const QString &sImagePath)
     QString failure;
     try {
         const QByteArray text = settingsText(host);
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            failure = describeFailure(path, file.errorString());
-        else if (!writeFully(file, text) || !file.commit())
-            failure = describeFailure(path, file.errorString());
+        QString reason;
+        if (!common::WriteFileAtomically(path, text, &reason))
+            failure = describeFailure(path, reason);
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }

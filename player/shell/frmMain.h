@@ -168,7 +168,6 @@ private:
     bool ShuffleChecked() const override;
     void setSeekMax(int32_t max) override;
     void setSeekMin(int32_t min) override;
-    int32_t SeekMax() const override;
     void setSeekValue(float value) override;
     int32_t SeekPercent() const override;
     void setStatePicture(StateButton button, int imageIndex) override;

@@ -191,11 +191,6 @@ void frmMain::setSeekMin(int32_t min)
         KelSlider1->setMin(min);
 }
 
-int32_t frmMain::SeekMax() const
-{
-    return KelSlider1 ? KelSlider1->Max() : 0;
-}
-
 void frmMain::setSeekValue(float value)
 {
     if (KelSlider1)

@@ -142,18 +142,3 @@ void Skin::MouseUp(SkinControl control)
     default: break; // Play, Pause and Stop wait for the state change their click brings
     }
 }
-
-void Skin::ShowMediaState(int state)
-{
-    int stop = 0, play = 0, pause = 0;
-    switch (state) {
-    case 0:
-    case 6: stop = SkinIndex::STOPACTIVE; play = SkinIndex::PLAY; pause = SkinIndex::PAUSE; break;
-    case 1: stop = SkinIndex::STOP; play = SkinIndex::PLAYACTIVE; pause = SkinIndex::PAUSEACTIVE; break;
-    case 2: stop = SkinIndex::STOP; play = SkinIndex::PLAYACTIVE; pause = SkinIndex::PAUSE; break;
-    default: return;
-    }
-    showIfLoaded(SkinControl::imgStop, stop);
-    showIfLoaded(SkinControl::imgPlay, play);
-    showIfLoaded(SkinControl::imgPause, pause);
-}

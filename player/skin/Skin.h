@@ -1,7 +1,7 @@
 #pragma once
 // The skinned look of the main window: loading the skin bitmaps into the picture store, giving the
-// panels and buttons their resting pictures, the buttons' pressed pictures and the play-state
-// pictures. Errors are reported in a message box through the host and never leave these calls.
+// panels and buttons their resting pictures and the buttons' pressed pictures (the play-state
+// pictures come from the transport's table). Errors are reported in a message box through the host and never leave these calls.
 #include "player/skin/ImageList.h"
 #include "player/skin/SkinHost.h"
 
@@ -50,10 +50,6 @@ public:
     // missing from the store (a broken skin) leaves the control as it is.
     void MouseDown(SkinControl control);
     void MouseUp(SkinControl control);
-
-    // The Play, Pause and Stop pictures for the media engine's state (0 stopped, 1 paused,
-    // 2 playing, 6 no file open); any other state changes nothing. Missing pictures are skipped.
-    void ShowMediaState(int state);
 
     const ImageList &ImageList1() const { return ImageList1_; }
 

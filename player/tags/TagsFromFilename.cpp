@@ -1,6 +1,6 @@
 #include "player/tags/TagsFromFilename.h"
 
-#include "player/tags/TrimSpaces.h"
+#include "player/common/TrimSpaces.h"
 
 #include <QStringList>
 
@@ -17,7 +17,7 @@ bool isDigit(QChar c)
 // point and fraction (at least one digit in all), optional exponent. "03 ", "7", "2.5", "-1e3".
 bool isNumeric(const QString &part)
 {
-    const QString text = tagtext::trimSpaces(part);
+    const QString text = common::trimSpaces(part);
     qsizetype i = 0;
     const qsizetype n = text.size();
     if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
@@ -62,9 +62,9 @@ void parenthesisForm(QString &w, TagFields &record)
         return;
     }
     record.Artist = w.mid(1, close - 1);
-    w = tagtext::trimSpaces(w.mid(close + 1));
+    w = common::trimSpaces(w.mid(close + 1));
     if (w.startsWith(QLatin1Char('-'))) {
-        record.Title = tagtext::trimSpaces(w.mid(1));
+        record.Title = common::trimSpaces(w.mid(1));
     } else if (const qsizetype dash = w.indexOf(QLatin1Char('-')); dash >= 0) {
         record.Album = w.mid(dash + 1);
         record.Title = w.left(dash);
@@ -109,7 +109,7 @@ int CountSeparators(const QString &text, const QString &separator)
 QString JoinFolderName(const QString &path)
 {
     const qsizetype last = path.lastIndexOf(Separator);
-    return tagtext::trimSpaces(path.left(last)) + QStringLiteral(" - ") + tagtext::trimSpaces(path.mid(last + 1));
+    return common::trimSpaces(path.left(last)) + QStringLiteral(" - ") + common::trimSpaces(path.mid(last + 1));
 }
 
 TagFields TagsFromFilename(const QString &path)
@@ -120,14 +120,14 @@ TagFields TagsFromFilename(const QString &path)
     // A name without "." (the ".mp3" stood in a folder name) is taken whole.
     if (const qsizetype dot = w.lastIndexOf(QLatin1Char('.')); dot >= 0)
         w.truncate(dot);
-    w = tagtext::trimSpaces(w);
+    w = common::trimSpaces(w);
 
     if (CountSeparators(w, QStringLiteral(" ")) == 0) {
         record.Title = w.replace(QLatin1Char('_'), QLatin1Char(' '));
         return record;
     }
 
-    w = tagtext::trimSpaces(w.replace(QLatin1Char('_'), QLatin1Char(' ')));
+    w = common::trimSpaces(w.replace(QLatin1Char('_'), QLatin1Char(' ')));
 
     if (CountSeparators(w, QStringLiteral("-")) < 3 && w.startsWith(QLatin1Char('(')))
         parenthesisForm(w, record);

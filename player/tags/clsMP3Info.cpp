@@ -2,7 +2,7 @@
 
 #include "player/tags/Genres.h"
 #include "player/tags/TagsFromFilename.h"
-#include "player/tags/TrimSpaces.h"
+#include "player/common/TrimSpaces.h"
 
 #include <QFile>
 
@@ -122,9 +122,9 @@ void clsMP3Info::setFilename(const QString &path)
     m_fields.Genre = GenreName(static_cast<unsigned char>(block[127]));
 }
 
-QString clsMP3Info::Title() const { return tagtext::trimSpaces(m_fields.Title); }
-QString clsMP3Info::Artist() const { return tagtext::trimSpaces(m_fields.Artist); }
-QString clsMP3Info::Album() const { return tagtext::trimSpaces(m_fields.Album); }
-QString clsMP3Info::Year() const { return tagtext::trimSpaces(m_fields.Year); }
-QString clsMP3Info::Comment() const { return tagtext::trimSpaces(m_fields.Comment); }
-QString clsMP3Info::Genre() const { return tagtext::trimSpaces(m_fields.Genre); }
+QString clsMP3Info::Title() const { return common::trimSpaces(m_fields.Title); }
+QString clsMP3Info::Artist() const { return common::trimSpaces(m_fields.Artist); }
+QString clsMP3Info::Album() const { return common::trimSpaces(m_fields.Album); }
+QString clsMP3Info::Year() const { return common::trimSpaces(m_fields.Year); }
+QString clsMP3Info::Comment() const { return common::trimSpaces(m_fields.Comment); }
+QString clsMP3Info::Genre() const { return common::trimSpaces(m_fields.Genre); }

@@ -103,7 +103,6 @@ public:
 
     void setSeekMax(int32_t max) override { seekMax = max; }
     void setSeekMin(int32_t min) override { seekMin = min; }
-    int32_t SeekMax() const override { return seekMax; }
     void setSeekValue(float value) override
     {
         seekValue = value;

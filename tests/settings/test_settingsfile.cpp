@@ -11,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace {
 
 const QStringList kLabels = {
@@ -450,32 +447,6 @@ TEST_F(SettingsFileTest, SaveIntoAFolderThatCannotExistReportsAndReturns)
     EXPECT_EQ(fixtures::readAll(dir.path() + "/plain-file"), QByteArray("x"));
 }
 
-// Lowers the largest file size this process may write, so a write fails part way as it would on a
-// full disk; root is bound by it too.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_ok = false;
-};
-
 TEST_F(SettingsFileTest, AWriteThatFailsPartWayKeepsTheOldFile)
 {
     const QByteArray old = fileOf(kGoodValues);
@@ -483,7 +454,7 @@ TEST_F(SettingsFileTest, AWriteThatFailsPartWayKeepsTheOldFile)
     host.player = QString(400, QLatin1Char('p'));
     bool saved = true;
     {
-        FileSizeLimit limit(64);
+        fixtures::FileSizeLimit limit(64);
         ASSERT_TRUE(limit.ok());
         saved = SaveINIFile(host, imagePath);
     }

@@ -114,6 +114,27 @@ TEST_F(SkinWindow, EngineStatesBringTheirPicturesAndRefreshPutsTheRestingOnesBac
     expectShown({{"imgPlay", "PlayActive.bmp"}, {"imgPause", "PauseActive.bmp"}});
 }
 
+// A skin whose StopActive picture is missing (the store keeps the sixteen before it): the state that
+// wants it leaves the Stop button as it was and still shows the others.
+TEST_F(WindowFixture, AStatePictureMissingFromTheSkinLeavesItsButtonAsItWas)
+{
+    ASSERT_TRUE(QFile::remove(images + QStringLiteral("StopActive.bmp")));
+    const auto window = start();
+    EXPECT_FALSE(messages.isEmpty()) << "the broken skin is reported";
+    const auto shown = [&](const char *control) {
+        return child<QLabel>(*window, control)->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto file = [&](const char *name) {
+        return QImage(images + QString::fromLatin1(name)).convertToFormat(QImage::Format_RGB32);
+    };
+    engine.scriptState(2);
+    ASSERT_TRUE(shown("imgPlay") == file("PlayActive.bmp"));
+    engine.scriptState(0);
+    EXPECT_TRUE(shown("imgStop") == file("Stop.bmp"));
+    EXPECT_TRUE(shown("imgPlay") == file("Play.bmp"));
+    EXPECT_TRUE(shown("imgPause") == file("Pause.bmp"));
+}
+
 TEST_F(SkinWindow, ShowPlaylistLabelTakesThePlaylistColourWhilePressed)
 {
     window->TogglePlaylist(false);

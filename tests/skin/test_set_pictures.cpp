@@ -1,4 +1,6 @@
-// SetPictures, the press visuals and the play-state pictures, each seen through a recording host.
+// SetPictures and the press visuals, each seen through a recording host. The play-state pictures
+// are the transport's (tests/playback/test_transport.cpp) and are seen on the window in
+// tests/shell/test_skin_window.cpp.
 #include "SkinTestSupport.h"
 
 #include <QFile>
@@ -47,14 +49,14 @@ TEST_F(SkinWithPictures, SetPicturesPutsTheRestingPicturesUpInOrder)
     EXPECT_EQ(shownIndices(host), expected);
 }
 
-TEST_F(SkinWithPictures, SetPicturesAfterAStateChangeRestoresTheRestingPictures)
+TEST_F(SkinWithPictures, SetPicturesAfterAPressRestoresTheRestingPictures)
 {
-    skin.ShowMediaState(2);
+    skin.MouseDown(SkinControl::imgPlay);
     host.shown.clear();
     skin.SetPictures();
     const auto shown = shownIndices(host);
     ASSERT_EQ(shown.size(), 8u);
-    EXPECT_EQ(shown[0], Shown(SkinControl::imgPlay, 10)) << "Play.bmp, not PlayActive.bmp";
+    EXPECT_EQ(shown[0], Shown(SkinControl::imgPlay, 10)) << "Play.bmp, not PlayDown.bmp";
 }
 
 struct Press
@@ -110,37 +112,7 @@ TEST_F(SkinWithPictures, ShowPlaylistLabelSwapsBetweenTheTwoTextColours)
     EXPECT_TRUE(host.shown.empty());
 }
 
-struct State
-{
-    int state;
-    int stop, play, pause;
-};
-
-class StatePictures : public SkinWithPictures, public ::testing::WithParamInterface<State>
-{};
-
-TEST_P(StatePictures, FollowTheEngineState)
-{
-    const State &s = GetParam();
-    skin.ShowMediaState(s.state);
-    EXPECT_EQ(shownIndices(host), (std::vector<Shown>{{SkinControl::imgStop, s.stop},
-                                                      {SkinControl::imgPlay, s.play},
-                                                      {SkinControl::imgPause, s.pause}}));
-}
-
-INSTANTIATE_TEST_SUITE_P(States, StatePictures,
-                         ::testing::Values(State{0, 17, 10, 7}, State{1, 16, 11, 8},
-                                           State{2, 16, 11, 7}, State{6, 17, 10, 7}),
-                         [](const auto &info) { return "State" + std::to_string(info.param.state); });
-
-TEST_F(SkinWithPictures, OtherStatesChangeNothing)
-{
-    for (int state : {-1, 3, 4, 5, 7, 99})
-        skin.ShowMediaState(state);
-    EXPECT_TRUE(host.shown.empty());
-}
-
-TEST(BrokenSkin, PressesAndStatesSkipPicturesThatDidNotLoad)
+TEST(BrokenSkin, PressesSkipPicturesThatDidNotLoad)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -155,9 +127,8 @@ TEST(BrokenSkin, PressesAndStatesSkipPicturesThatDidNotLoad)
     skin.MouseDown(SkinControl::imgNext);  // 6: loaded
     skin.MouseDown(SkinControl::imgPrev);  // 14: not loaded, Prev keeps what it shows
     skin.MouseDown(SkinControl::imgStop);  // 18: not loaded
-    skin.ShowMediaState(0);                // Stop 17 and Play 10 missing, Pause 7 loaded
-    EXPECT_EQ(shownIndices(host),
-              (std::vector<Shown>{{SkinControl::imgNext, 6}, {SkinControl::imgPause, 7}}));
+    skin.MouseDown(SkinControl::imgPause); // 9: not loaded
+    EXPECT_EQ(shownIndices(host), (std::vector<Shown>{{SkinControl::imgNext, 6}}));
     EXPECT_TRUE(host.messages.isEmpty());
 }
 

@@ -97,8 +97,6 @@ TEST_F(SkinButtonTest, PlayKeepsItsPressedPictureAfterRelease)
     QTest::mousePress(play, Qt::RightButton, {}, QPoint(3, 3));
     QTest::mouseRelease(play, Qt::RightButton, {}, QPoint(3, 3));
     EXPECT_EQ(shownOn(play), skinFile("PlayDown.bmp"));
-    host.skin.ShowMediaState(2);
-    EXPECT_EQ(shownOn(play), skinFile("PlayActive.bmp"));
 }
 
 TEST(SkinButton, ClicksOnlyOnALeftReleaseOverIt)

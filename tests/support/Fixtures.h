@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace fixtures {
 
 // Runs a program and waits for it; true when it exits with status 0.
@@ -24,5 +27,25 @@ bool makeMidi(const QString &path, double seconds = 1.0);
 
 QByteArray readAll(const QString &path);
 bool writeAll(const QString &path, const QByteArray &bytes);
+
+// While alive, this process may write files of at most `bytes` bytes (root is bound too), so a write
+// fails part way as on a full disk; the signal that limit raises is ignored meanwhile. ok() tells
+// whether the limit is in force.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+    bool ok() const { return ok_; }
+
+private:
+    rlimit old_{};
+    struct sigaction oldAction_{};
+    bool saved_ = false;
+    bool ok_ = false;
+};
 
 } // namespace fixtures

@@ -77,57 +77,21 @@ void retype(QLineEdit *box, const QString &text)
     QTest::keyClicks(box, text);
 }
 
-struct TagLibView
+// The file's ID3v1 tag as TagLib reads it; the file must have one.
+tagtest::TagLibView readWithTagLib(const QString &p)
 {
-    QString title, artist, album, comment, genre;
-    unsigned year = 0;
-};
-
-TagLibView readWithTagLib(const QString &p)
-{
-    TagLibView v;
-    TagLib::MPEG::File file(QFile::encodeName(p).constData(), false);
-    TagLib::ID3v1::Tag *tag = file.isValid() ? file.ID3v1Tag(false) : nullptr;
-    EXPECT_TRUE(tag) << p.toStdString();
-    if (!tag)
-        return v;
-    v.title = QString::fromStdString(tag->title().to8Bit(true));
-    v.artist = QString::fromStdString(tag->artist().to8Bit(true));
-    v.album = QString::fromStdString(tag->album().to8Bit(true));
-    v.comment = QString::fromStdString(tag->comment().stripWhiteSpace().to8Bit(true));
-    v.genre = QString::fromStdString(tag->genre().to8Bit(true));
-    v.year = tag->year();
+    const tagtest::TagLibView v = tagtest::readWithTagLib(p);
+    EXPECT_TRUE(v.present) << p.toStdString();
     return v;
 }
 
-class TagEditorTest : public ::testing::Test
+class TagEditorTest : public tagtest::TagFileTest
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-
-    QString path(const QString &name) const { return dir.filePath(name); }
-
-    QString mp3(const QString &name, const QByteArray &tail = {})
-    {
-        static QByteArray audio;
-        if (audio.isEmpty()) {
-            QTemporaryDir tmp;
-            const QString tone = tmp.filePath("tone.mp3");
-            EXPECT_TRUE(fixtures::makeMp3(tone, 0.3));
-            audio = fixtures::readAll(tone);
-        }
-        EXPECT_GT(audio.size(), 1000);
-        const QString p = path(name);
-        EXPECT_TRUE(fixtures::writeAll(p, audio + tail));
-        return p;
-    }
-
     QString taggedMp3(const QString &name = QStringLiteral("tagged.mp3"))
     {
         return mp3(name, id3v1("Old Title", "Old Artist", "Old Album", "1999", "old comment", kRock));
     }
-
-    QTemporaryDir dir;
 };
 
 TEST_F(TagEditorTest, ShowsTheFilesTagWithItsControlsAsLaidOut)
@@ -237,7 +201,7 @@ TEST_F(TagEditorTest, SavingOverAnExistingTagKeepsLengthAudioAndGenre)
     EXPECT_EQ(info.Title(), QStringLiteral("Yesterday"));
     EXPECT_EQ(info.Year(), QStringLiteral("65"));
     EXPECT_EQ(info.Genre(), QStringLiteral("Rock")) << "no genre input: the genre stays";
-    const TagLibView t = readWithTagLib(p);
+    const tagtest::TagLibView t = readWithTagLib(p);
     EXPECT_EQ(t.title, QStringLiteral("Yesterday"));
     EXPECT_EQ(t.artist, QStringLiteral("The Beatles"));
     EXPECT_EQ(t.comment, QStringLiteral("Remastered"));
@@ -458,9 +422,7 @@ TEST_F(RefusedSaveTest, AReadOnlyFileStaysUnchanged)
     // Root passes mode bits; UnprivilegedFileAccess makes them count for this thread by checking
     // file access as "nobody" while the save runs. The folder is open to everyone, so only the
     // file's own mode stops the write.
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                      | QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup
-                                                      | QFile::ExeGroup));
+    ASSERT_TRUE(openFolderToOthers());
     const QString probe = path("probe");
     ASSERT_TRUE(fixtures::writeAll(probe, "x"));
     ASSERT_EQ(::chmod(QFile::encodeName(probe).constData(), 0), 0);

@@ -25,36 +25,14 @@ using tagtest::id3v1;
 
 namespace {
 
-class Mp3InfoTest : public ::testing::Test {
+class Mp3InfoTest : public tagtest::TagFileTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        // Other users may look in: the permission tests are about the file's own mode.
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                              | QFile::ReadOther | QFile::ExeOther
-                                              | QFile::ReadGroup | QFile::ExeGroup);
+        TagFileTest::SetUp();
+        ASSERT_TRUE(openFolderToOthers());
     }
 
-    QString path(const QString &name) const { return dir.filePath(name); }
-
-    // A short real MP3 (made once per test program, copied per test).
-    QString mp3(const QString &name, const QByteArray &tail = {})
-    {
-        static QByteArray audio;
-        if (audio.isEmpty()) {
-            QTemporaryDir tmp;
-            const QString tone = tmp.filePath("tone.mp3");
-            EXPECT_TRUE(fixtures::makeMp3(tone, 0.3));
-            audio = fixtures::readAll(tone);
-        }
-        EXPECT_GT(audio.size(), 1000);
-        const QString p = path(name);
-        EXPECT_TRUE(fixtures::writeAll(p, audio + tail));
-        return p;
-    }
-
-    QTemporaryDir dir;
     clsMP3Info info;
 };
 

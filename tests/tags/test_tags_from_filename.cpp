@@ -1,6 +1,6 @@
 // The file-name fallback: the naming habits it understands, the folder step, and the helpers.
 #include "player/tags/TagsFromFilename.h"
-#include "player/tags/TrimSpaces.h"
+#include "player/common/TrimSpaces.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,9 @@ TEST_P(TagsFromFilenameTable, GivesTitleArtistAlbum)
 {
     const NameCase &c = GetParam();
     const TagFields f = TagsFromFilename(QString::fromUtf8(c.path));
-    EXPECT_EQ(tagtext::trimSpaces(f.Title), QString::fromUtf8(c.title));
-    EXPECT_EQ(tagtext::trimSpaces(f.Artist), QString::fromUtf8(c.artist));
-    EXPECT_EQ(tagtext::trimSpaces(f.Album), QString::fromUtf8(c.album));
+    EXPECT_EQ(common::trimSpaces(f.Title), QString::fromUtf8(c.title));
+    EXPECT_EQ(common::trimSpaces(f.Artist), QString::fromUtf8(c.artist));
+    EXPECT_EQ(common::trimSpaces(f.Album), QString::fromUtf8(c.album));
     EXPECT_TRUE(f.Comment.isEmpty());
     EXPECT_TRUE(f.Year.isEmpty());
     EXPECT_TRUE(f.Genre.isEmpty());
@@ -103,8 +103,8 @@ TEST(TagsFromFilename, DeepPathsEnd)
     for (int i = 0; i < 200; ++i)
         path += QStringLiteral("/d%1").arg(i);
     const TagFields f = TagsFromFilename(path + QStringLiteral("/No Title Here.mp3"));
-    EXPECT_EQ(tagtext::trimSpaces(f.Artist), QStringLiteral("d0"));
-    EXPECT_EQ(tagtext::trimSpaces(f.Album), QStringLiteral("d1"));
+    EXPECT_EQ(common::trimSpaces(f.Artist), QStringLiteral("d0"));
+    EXPECT_EQ(common::trimSpaces(f.Album), QStringLiteral("d1"));
     EXPECT_TRUE(f.Title.isEmpty());
     // Doubled slashes: the folder step still only removes one "/" at a time.
     EXPECT_TRUE(TagsFromFilename("//a b.mp3").Title.isEmpty());

@@ -19,46 +19,25 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <stdexcept>
 
 using tagtest::id3v1;
+using tagtest::readWithTagLib;
 using tagtest::sha256;
+using tagtest::TagLibView;
 
 namespace {
 
-class WriteTagTest : public ::testing::Test {
+class WriteTagTest : public tagtest::TagFileTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                              | QFile::ReadOther | QFile::ExeOther
-                                              | QFile::ReadGroup | QFile::ExeGroup);
+        TagFileTest::SetUp();
+        ASSERT_TRUE(openFolderToOthers());
     }
-
-    QString path(const QString &name) const { return dir.filePath(name); }
-
-    QString mp3(const QString &name, const QByteArray &tail = {})
-    {
-        static QByteArray audio;
-        if (audio.isEmpty()) {
-            QTemporaryDir tmp;
-            const QString tone = tmp.filePath("tone.mp3");
-            EXPECT_TRUE(fixtures::makeMp3(tone, 0.3));
-            audio = fixtures::readAll(tone);
-        }
-        EXPECT_GT(audio.size(), 1000);
-        const QString p = path(name);
-        EXPECT_TRUE(fixtures::writeAll(p, audio + tail));
-        return p;
-    }
-
-    QTemporaryDir dir;
 };
 
 TagRecord record(const QString &title, const QString &artist = {}, const QString &album = {},
@@ -71,32 +50,6 @@ TagRecord record(const QString &title, const QString &artist = {}, const QString
     r.Year = year;
     r.Comment = comment;
     return r;
-}
-
-// The ID3v1 fields as TagLib reads them.
-struct TagLibView {
-    bool present = false;
-    QString title, artist, album, comment, genre;
-    unsigned year = 0, track = 0;
-};
-
-TagLibView readWithTagLib(const QString &p)
-{
-    TagLibView v;
-    TagLib::MPEG::File file(QFile::encodeName(p).constData(), false);
-    TagLib::ID3v1::Tag *tag = file.isValid() ? file.ID3v1Tag(false) : nullptr;
-    if (!tag)
-        return v;
-    v.present = true;
-    v.title = QString::fromStdString(tag->title().to8Bit(true));
-    v.artist = QString::fromStdString(tag->artist().to8Bit(true));
-    v.album = QString::fromStdString(tag->album().to8Bit(true));
-    // TagLib keeps the space padding of a full-width comment; the other fields it trims.
-    v.comment = QString::fromStdString(tag->comment().stripWhiteSpace().to8Bit(true));
-    v.genre = QString::fromStdString(tag->genre().to8Bit(true));
-    v.year = tag->year();
-    v.track = tag->track();
-    return v;
 }
 
 // The ID3v1 fields as mutagen reads them (frame id -> text; missing frames are empty fields).
@@ -413,19 +366,9 @@ TEST_F(WriteTagTest, ShortAppendIsUndone)
     const QString p = mp3("song.mp3");
     const QByteArray before = fixtures::readAll(p);
 
-    struct rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct sigaction ignore {}, previous {};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
     {
-        tagtest::AtScopeEnd restore([&] {
-            ::setrlimit(RLIMIT_FSIZE, &old);
-            ::sigaction(SIGXFSZ, &previous, nullptr);
-        });
-        struct rlimit limit = old;
-        limit.rlim_cur = rlim_t(before.size() + 60);
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        fixtures::FileSizeLimit limit(rlim_t(before.size() + 60));
+        ASSERT_TRUE(limit.ok());
         expectErrorNaming(p, QStringLiteral("only 60 of 128"), [&] { WriteTag(p, record("Too big")); });
     }
     EXPECT_EQ(fixtures::readAll(p), before);

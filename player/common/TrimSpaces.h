@@ -1,9 +1,10 @@
 #pragma once
+// The program's one rule for trimming texts read from files (song tags, names, settings values).
 #include <QString>
 
-namespace tagtext {
+namespace common {
 
-// Song texts are trimmed of the space character only: tabs and NUL bytes are part of the text.
+// Only the space character is trimmed, at both ends: tabs and NUL bytes are part of the text.
 inline QString trimSpaces(const QString &text)
 {
     qsizetype begin = 0;
@@ -15,4 +16,4 @@ inline QString trimSpaces(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-} // namespace tagtext
+} // namespace common
