@@ -1,5 +1,6 @@
 #include "player/playlist/Playlist.h"
 
+#include "player/common/AtomicWrite.h"
 #include "player/playlist/RandomIndex.h"
 #include "player/playlist/SelectionOrder.h"
 #include "player/tags/clsMP3Info.h"
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -277,16 +277,9 @@ void Playlist::SavePlaylist(const QString &path) const
     if (QFileInfo::exists(path)
         && ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0)
         fail(QStringLiteral("the file is read-only"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    QString reason;
+    if (!common::WriteFileAtomically(path, bytes, &reason))
         fail(reason);
-    }
-    if (!file.commit())
-        fail(file.errorString());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -129,6 +129,28 @@ TEST_F(Files, AFailedSaveKeepsTheOldFileAndTellsWhy)
     EXPECT_EQ(playlist.model().Filenames(), QStringList{"/a.wav"});
 }
 
+// A write that stops part way (here the file-size limit; a full disk alike) must not be committed as a
+// shortened playlist: the old file stays and no temporary file is left beside it.
+TEST_F(Files, ASaveThatFailsPartWayKeepsTheOldFile)
+{
+    const QString file = dir.filePath("list.mpl");
+    ASSERT_TRUE(fixtures::writeAll(file, "/old.wav\r\n"));
+    for (int n = 0; n < 100; ++n)
+        ASSERT_TRUE(playlist.AddSong(QStringLiteral("/music/song %1.wav").arg(n)));
+    host.saveName = file;
+    {
+        fixtures::FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.ok());
+        EXPECT_THROW(playlist.SavePlaylist(file), std::runtime_error);
+        playlist.SaveCommand();
+    }
+    EXPECT_EQ(fixtures::readAll(file), QByteArray("/old.wav\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list.mpl"});
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].contains(file)) << host.messages[0].toStdString();
+    EXPECT_EQ(playlist.model().Count(), 100);
+}
+
 TEST_F(Files, AReadOnlyTargetIsNotReplaced)
 {
     const QString target = dir.filePath("ro.mpl");
