@@ -7,14 +7,13 @@
 #include <QPointer>
 #include <QProgressDialog>
 
-namespace playlist_dialogs {
+namespace {
 
-QString OpenFileName(QWidget *parent, const QString &filter)
+// The chosen name, or empty when the user cancels. A name typed without a suffix means a playlist.
+QString askFileName(QWidget *parent, const QString &filter, QFileDialog::AcceptMode mode)
 {
-    // Any name the user types is passed on, present or not: a missing song is listed like any other
-    // and a missing playlist loads as nothing. A name typed without a suffix means a playlist.
     QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setAcceptMode(mode);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(filter);
     dialog.setDefaultSuffix(QStringLiteral("mpl"));
@@ -23,16 +22,20 @@ QString OpenFileName(QWidget *parent, const QString &filter)
     return dialog.selectedFiles().first();
 }
 
+} // namespace
+
+namespace playlist_dialogs {
+
+QString OpenFileName(QWidget *parent, const QString &filter)
+{
+    // Any name the user types is passed on, present or not: a missing song is listed like any other
+    // and a missing playlist loads as nothing.
+    return askFileName(parent, filter, QFileDialog::AcceptOpen);
+}
+
 QString SaveFileName(QWidget *parent, const QString &filter)
 {
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(filter);
-    dialog.setDefaultSuffix(QStringLiteral("mpl"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
+    return askFileName(parent, filter, QFileDialog::AcceptSave);
 }
 
 bool AskYesNo(QWidget *parent, const QString &title, const QString &text)

@@ -1,6 +1,7 @@
 #include "player/settings/SettingsFile.h"
 
 #include "player/common/AtomicWrite.h"
+#include "player/common/DecimalNumber.h"
 #include "player/common/TrimSpaces.h"
 
 #include <QDir>
@@ -71,47 +72,6 @@ private:
     QFile &m_file;
 };
 
-// The length of the longest prefix of `text` that reads as a decimal number: an optional sign,
-// digits with an optional fraction, and an optional exponent. 0 when there is none.
-qsizetype numberPrefixLength(const QString &text)
-{
-    const auto isDigit = [&](qsizetype i) { return i < text.size() && text.at(i).isDigit()
-                                                   && text.at(i).unicode() < 128; };
-    qsizetype i = 0;
-    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
-        ++i;
-    qsizetype digits = 0;
-    while (isDigit(i)) {
-        ++i;
-        ++digits;
-    }
-    if (i < text.size() && text.at(i) == QLatin1Char('.')) {
-        qsizetype j = i + 1;
-        qsizetype fraction = 0;
-        while (isDigit(j)) {
-            ++j;
-            ++fraction;
-        }
-        if (digits + fraction > 0) {
-            i = j;
-            digits += fraction;
-        }
-    }
-    if (digits == 0)
-        return 0;
-    if (i < text.size() && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
-        qsizetype j = i + 1;
-        if (j < text.size() && (text.at(j) == QLatin1Char('+') || text.at(j) == QLatin1Char('-')))
-            ++j;
-        if (isDigit(j)) {
-            while (isDigit(j))
-                ++j;
-            i = j;
-        }
-    }
-    return i;
-}
-
 double toDouble(const QString &numberText)
 {
     bool ok = false;
@@ -125,7 +85,7 @@ double toDouble(const QString &numberText)
 std::optional<double> parseNumber(const QString &text)
 {
     const QString trimmed = common::trimSpaces(text);
-    const qsizetype length = numberPrefixLength(trimmed);
+    const qsizetype length = common::numberPrefixLength(trimmed);
     if (length == 0 || length != trimmed.size())
         return std::nullopt;
     return toDouble(trimmed);
@@ -174,7 +134,7 @@ bool toBoolean(const QString &text)
 int toCheckState(const QString &text)
 {
     const QString trimmed = common::trimSpaces(text);
-    const qsizetype length = numberPrefixLength(trimmed);
+    const qsizetype length = common::numberPrefixLength(trimmed);
     const double number = length == 0 ? 0.0 : toDouble(trimmed.left(length));
     const int state = int(roundToRange(number, -32768.0, 32767.0));
     if (state < 0 || state > 2)

@@ -1,5 +1,6 @@
 #include "player/tags/TagsFromFilename.h"
 
+#include "player/common/DecimalNumber.h"
 #include "player/common/TrimSpaces.h"
 
 #include <QStringList>
@@ -7,49 +8,6 @@
 namespace {
 
 const QChar Separator = QLatin1Char('/');
-
-bool isDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-// A plain decimal number once surrounding spaces are left out: optional sign, digits with an optional
-// point and fraction (at least one digit in all), optional exponent. "03 ", "7", "2.5", "-1e3".
-bool isNumeric(const QString &part)
-{
-    const QString text = common::trimSpaces(part);
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
-        ++i;
-    qsizetype digits = 0;
-    while (i < n && isDigit(text.at(i))) {
-        ++i;
-        ++digits;
-    }
-    if (i < n && text.at(i) == QLatin1Char('.')) {
-        ++i;
-        while (i < n && isDigit(text.at(i))) {
-            ++i;
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return false;
-    if (i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
-        ++i;
-        if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
-            ++i;
-        qsizetype exponentDigits = 0;
-        while (i < n && isDigit(text.at(i))) {
-            ++i;
-            ++exponentDigits;
-        }
-        if (exponentDigits == 0)
-            return false;
-    }
-    return i == n;
-}
 
 // "(Artist) Title", "(Artist) - Title", "(Artist) Title - Album". W begins with "(" and is trimmed;
 // on return W is what followed the closing parenthesis, which decides the folder step.
@@ -80,11 +38,11 @@ void dashForm(const QString &w, TagFields &record)
     const QStringList parts = w.split(QStringLiteral("- "));
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const QString &part = parts.at(i);
-        if (isNumeric(part))
+        if (common::isDecimalNumber(part))
             continue;
         if (record.Artist.isEmpty())
             record.Artist = part;
-        else if (i > 0 && isNumeric(parts.at(i - 1))) {
+        else if (i > 0 && common::isDecimalNumber(parts.at(i - 1))) {
             if (record.Title.isEmpty())
                 record.Title = part;
         } else if (record.Album.isEmpty()) {
