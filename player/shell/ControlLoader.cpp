@@ -1,4 +1,5 @@
 #include "ControlLoader.h"
+#include "InstallPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

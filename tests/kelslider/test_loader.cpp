@@ -1,5 +1,6 @@
 // The control as the player gets it: made through the loader from the library beside the executable,
 // by its identifier, with events, values and errors crossing the library boundary.
+#include "InstallPaths.h"
 #include "SliderHost.h"
 
 #include "tests/support/Fixtures.h"
