@@ -222,13 +222,18 @@ bool GstMediaEngine::buildPipeline(bool silentSink)
     p->bus.reset(gst_element_get_bus(p->playbin.get()));
     gst_bus_set_sync_handler(
         p->bus.get(),
-        [](GstBus *, GstMessage *, gpointer engine) {
-            static_cast<GstMediaEngine *>(engine)->scheduleBusDrain();
+        [](GstBus *, GstMessage *message, gpointer data) {
+            auto *engine = static_cast<GstMediaEngine *>(data);
+            const GstMessageType type = GST_MESSAGE_TYPE(message);
+            if (type == GST_MESSAGE_EOS || type == GST_MESSAGE_ERROR)
+                engine->deliverMessage(message);
+            engine->scheduleBusDrain();
             return GST_BUS_PASS;
         },
         this, nullptr);
 
     pipeline_ = std::move(p);
+    ++generation_;
     applyVolume();
     applyBalance();
     return true;
@@ -240,11 +245,13 @@ void GstMediaEngine::resetPipeline(ResetDepth level)
         return;
     gst_element_set_state(pipeline_->playbin.get(), level == KeepDevice ? GST_STATE_READY : GST_STATE_NULL);
     pipeline_->flushBus();
+    ++generation_;
 }
 
 void GstMediaEngine::dropPipeline()
 {
     pipeline_.reset();
+    ++generation_;
 }
 
 void GstMediaEngine::setMediaFile(const QString &path)
@@ -396,6 +403,8 @@ void GstMediaEngine::setMediaPosition(double seconds)
         return;
     const double target = std::isfinite(seconds) ? std::clamp(seconds, 0.0, duration_) : 0.0;
     GstElement *playbin = pipeline_->playbin.get();
+    // An end reported before the seek belongs to the place left behind.
+    ++generation_;
     if (!gst_element_seek_simple(playbin, GST_FORMAT_TIME,
                                  GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                                  gint64(std::llround(target * kNsPerSecond))))
@@ -413,6 +422,7 @@ void GstMediaEngine::MediaPlay()
     GstElement *playbin = pipeline_->playbin.get();
     if (atEnd_) {
         // Play after the end starts the file again.
+        ++generation_;
         gst_element_seek_simple(playbin, GST_FORMAT_TIME,
                                 GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), 0);
         atEnd_ = false;
@@ -485,30 +495,48 @@ void GstMediaEngine::scheduleBusDrain()
 
 void GstMediaEngine::drainBus()
 {
+    // Only what deliverMessage hands over is acted on; the rest of the bus is emptied so that it
+    // does not grow while a file plays.
     drainScheduled_ = false;
-    while (pipeline_) {
-        MessagePtr message(gst_bus_pop(pipeline_->bus.get()));
-        if (!message)
-            return;
-        switch (GST_MESSAGE_TYPE(message.get())) {
-        case GST_MESSAGE_EOS:
-            if (state_ == NoFile)
-                break;
-            atEnd_ = true;
-            gst_element_set_state(pipeline_->playbin.get(), GST_STATE_PAUSED);
-            setState(Stopped);
+    if (!pipeline_)
+        return;
+    while (MessagePtr message{gst_bus_pop(pipeline_->bus.get())}) {
+    }
+}
+
+void GstMediaEngine::deliverMessage(GstMessage *message)
+{
+    // Called on a streaming thread, before the bus queues the message. The message itself travels
+    // to the GUI thread: reading it back from the bus there could happen before it is queued, and an
+    // end of file would be lost.
+    const unsigned generation = generation_.load();
+    std::shared_ptr<GstMessage> held(gst_message_ref(message), gst_message_unref);
+    QMetaObject::invokeMethod(
+        this, [this, held, generation] { handleMessage(held.get(), generation); }, Qt::QueuedConnection);
+}
+
+void GstMediaEngine::handleMessage(GstMessage *message, unsigned generation)
+{
+    if (generation != generation_.load() || !pipeline_)
+        return;
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_EOS:
+        if (state_ == NoFile)
             break;
-        case GST_MESSAGE_ERROR:
-            // The file broke while playing (or the device went away): nothing more can come of it.
-            // A fresh pipeline serves the next file.
-            dropPipeline();
-            duration_ = 0.0;
-            lastPosition_ = 0.0;
-            atEnd_ = false;
-            setState(NoFile);
-            return;
-        default:
-            break;
-        }
+        atEnd_ = true;
+        gst_element_set_state(pipeline_->playbin.get(), GST_STATE_PAUSED);
+        setState(Stopped);
+        break;
+    case GST_MESSAGE_ERROR:
+        // The file broke while playing (or the device went away): nothing more can come of it.
+        // A fresh pipeline serves the next file.
+        dropPipeline();
+        duration_ = 0.0;
+        lastPosition_ = 0.0;
+        atEnd_ = false;
+        setState(NoFile);
+        break;
+    default:
+        break;
     }
 }

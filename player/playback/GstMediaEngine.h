@@ -8,6 +8,7 @@
 #include <memory>
 
 typedef struct _GstElement GstElement;
+typedef struct _GstMessage GstMessage;
 
 class GstMediaEngine : public MediaEngine
 {
@@ -59,10 +60,15 @@ private:
     void setState(int state);
     void scheduleBusDrain();
     void drainBus();
+    void deliverMessage(GstMessage *message);
+    void handleMessage(GstMessage *message, unsigned generation);
 
     SinkFactory sinkFactory_;      // empty: the desktop's default output
     std::unique_ptr<Pipeline> pipeline_;
     std::atomic<bool> drainScheduled_{false};
+    // Counts the streams the engine has started (opens, seeks, new pipelines): a message posted for
+    // an earlier one arrives too late to mean anything.
+    std::atomic<unsigned> generation_{0};
 
     QString file_;
     int state_ = NoFile;
