@@ -16,15 +16,10 @@
 
 #include <deque>
 #include <ostream>
-#include <sys/fsuid.h>
 #include <unistd.h>
 #include <vector>
 
 // Readable failure messages for Qt's texts.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // An ID3v1 text field as lame writes it: the text padded to 30 bytes with NULs, which the tag reader
 // keeps (it trims spaces only).
@@ -87,34 +82,6 @@ inline bool touch(const QString &path, const QByteArray &bytes = "x")
     QDir().mkpath(QFileInfo(path).absolutePath());
     return fixtures::writeAll(path, bytes);
 }
-
-// While it lives, file access runs as an unprivileged user (the file-system user id is per thread
-// and drops root's override of permissions); so chmod 000 really blocks reads, root or not.
-class UnprivilegedFiles
-{
-public:
-    UnprivilegedFiles()
-    {
-        if (::geteuid() == 0) {
-            // The group too: files owned by root's group would otherwise still be open to us.
-            ::setfsgid(65534);
-            ::setfsuid(65534);
-            active_ = ::setfsuid(uid_t(-1)) == 65534;
-        }
-    }
-    ~UnprivilegedFiles()
-    {
-        if (active_) {
-            ::setfsuid(0);
-            ::setfsgid(0);
-        }
-    }
-    UnprivilegedFiles(const UnprivilegedFiles &) = delete;
-    UnprivilegedFiles &operator=(const UnprivilegedFiles &) = delete;
-
-private:
-    bool active_ = false;
-};
 
 // The locale in force for one scope (the sorts and walks order names by it).
 class LocaleScope

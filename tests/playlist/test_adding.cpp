@@ -106,7 +106,7 @@ TEST(AddSong, UnreadableMp3IsListedByItsName)
     FakeHost host;
     Playlist playlist(host);
     {
-        UnprivilegedFiles asUser;
+        fixtures::UnprivilegedFiles asUser;
         ASSERT_TRUE(playlist.AddSong(locked));
     }
     EXPECT_EQ(rowsOf(playlist.model()), QStringList{locked + "|Locked|"});

@@ -161,7 +161,7 @@ TEST_F(Files, AReadOnlyTargetIsNotReplaced)
     ASSERT_TRUE(QFile::setPermissions(dir.path(), open));  // the folder itself may be written
     ASSERT_TRUE(playlist.AddSong("/new.wav"));
     {
-        UnprivilegedFiles asUser;
+        fixtures::UnprivilegedFiles asUser;
         EXPECT_THROW(playlist.SavePlaylist(target), std::runtime_error);
     }
     EXPECT_EQ(fixtures::readAll(target), QByteArray("/old.wav\r\n"));
@@ -176,7 +176,7 @@ TEST_F(Files, AnUnreadablePlaylistChangesNothingAndTellsWhy)
                                                       | QFile::ReadOther | QFile::ExeOther));
     ASSERT_TRUE(playlist.AddSong("/first.mid"));
     {
-        UnprivilegedFiles asUser;
+        fixtures::UnprivilegedFiles asUser;
         EXPECT_THROW(playlist.LoadPlaylist(file), std::runtime_error);
         host.openName = file;
         playlist.OpenCommand();

@@ -117,7 +117,7 @@ TEST_F(Walk, UnreadableFoldersAreSkipped)
         ASSERT_TRUE(QFile::setPermissions(d, open));
     ASSERT_TRUE(QFile::setPermissions(root + "/locked", QFileDevice::Permissions()));
     {
-        UnprivilegedFiles asUser;
+        fixtures::UnprivilegedFiles asUser;
         playlist.AddFolder(root);
     }
     QFile::setPermissions(root + "/locked", open);

@@ -1,6 +1,7 @@
 // The options dialog, driven as the user drives it: real widgets under the offscreen platform, keys
 // typed into the title box, boxes clicked, the close button. The record behind it is a small host
 // with a three-song playlist.
+#include "tests/support/Fixtures.h"
 #include "player/settings/OptionsHost.h"
 #include "player/settings/OptionsLogic.h"
 #include "player/settings/frmOptions.h"
@@ -16,11 +17,6 @@
 
 #include <memory>
 #include <vector>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -22,11 +22,6 @@
 
 #include <deque>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 QByteArray tagBlock(const QByteArray &title, const QByteArray &artist, unsigned char genre = 17)

@@ -1,5 +1,6 @@
 // Fonts and colours: ApplyFont's groups and order, the six commands with the choosers answered by
 // the test, and the stock choosers themselves under the offscreen platform.
+#include "tests/support/Fixtures.h"
 #include "player/skin/CommonDialogChoosers.h"
 #include "player/skin/FontsColours.h"
 
@@ -14,11 +15,6 @@
 
 #include <deque>
 #include <map>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

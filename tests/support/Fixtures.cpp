@@ -117,4 +117,10 @@ FileSizeLimit::~FileSizeLimit()
     ::sigaction(SIGXFSZ, &oldAction_, nullptr);
 }
 
+bool UnprivilegedFiles::works(const QString &lockedFile)
+{
+    QFile probe(lockedFile);
+    return !probe.open(QIODevice::ReadOnly);
+}
+
 } // namespace fixtures

@@ -6,7 +6,16 @@
 #include <QStringList>
 
 #include <csignal>
+#include <ostream>
+#include <sys/fsuid.h>
 #include <sys/resource.h>
+#include <unistd.h>
+
+// GoogleTest shows a QString in a failure message as its text.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace fixtures {
 
@@ -46,6 +55,38 @@ private:
     struct sigaction oldAction_{};
     bool saved_ = false;
     bool ok_ = false;
+};
+
+// While alive, file access on this thread is checked as an unprivileged user and group (the
+// file-system ids drop root's override of permissions), so a mode of 000 or 0444 stops root too.
+// Not root: a no-op. works() tells whether permissions are now in force.
+class UnprivilegedFiles
+{
+public:
+    UnprivilegedFiles()
+    {
+        if (::geteuid() == 0) {
+            // The group too: files owned by root's group would otherwise still be open to us.
+            ::setfsgid(65534);
+            ::setfsuid(65534);
+            active_ = ::setfsuid(uid_t(-1)) == 65534;
+        }
+    }
+    ~UnprivilegedFiles()
+    {
+        if (active_) {
+            ::setfsuid(0);
+            ::setfsgid(0);
+        }
+    }
+    UnprivilegedFiles(const UnprivilegedFiles &) = delete;
+    UnprivilegedFiles &operator=(const UnprivilegedFiles &) = delete;
+
+    // True when a file of mode 000 can no longer be opened for reading.
+    static bool works(const QString &lockedFile);
+
+private:
+    bool active_ = false;
 };
 
 } // namespace fixtures

@@ -18,7 +18,6 @@
 
 #include <functional>
 
-#include <sys/fsuid.h>
 #include <unistd.h>
 
 namespace tagtest {
@@ -128,38 +127,6 @@ public:
 
 private:
     std::function<void()> m_step;
-};
-
-// While alive, file access checks are made as an unprivileged user, so that mode bits stop root too
-// (the file-system id drops the override capabilities; only this thread is affected). Not root: a
-// no-op. works() tells whether permissions are now in force.
-class UnprivilegedFileAccess {
-public:
-    UnprivilegedFileAccess()
-    {
-        if (::geteuid() == 0) {
-            ::setfsuid(65534);
-            m_dropped = true;
-        }
-    }
-    ~UnprivilegedFileAccess()
-    {
-        if (m_dropped)
-            ::setfsuid(0);
-    }
-    UnprivilegedFileAccess(const UnprivilegedFileAccess &) = delete;
-    UnprivilegedFileAccess &operator=(const UnprivilegedFileAccess &) = delete;
-
-    // True when a file of mode 000 can no longer be opened for reading.
-    static bool works(const QString &lockedFile)
-    {
-        QFile probe(lockedFile);
-        const bool opened = probe.open(QIODevice::ReadOnly);
-        return !opened;
-    }
-
-private:
-    bool m_dropped = false;
 };
 
 } // namespace tagtest

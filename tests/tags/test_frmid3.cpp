@@ -27,11 +27,6 @@
 #include <functional>
 #include <vector>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 using tagtest::id3v1;
@@ -419,7 +414,7 @@ TEST_F(RefusedSaveTest, AFileGoneSinceTheDialogOpenedIsNotCreated)
 
 TEST_F(RefusedSaveTest, AReadOnlyFileStaysUnchanged)
 {
-    // Root passes mode bits; UnprivilegedFileAccess makes them count for this thread by checking
+    // Root passes mode bits; fixtures::UnprivilegedFiles makes them count for this thread by checking
     // file access as "nobody" while the save runs. The folder is open to everyone, so only the
     // file's own mode stops the write.
     ASSERT_TRUE(openFolderToOthers());
@@ -427,16 +422,16 @@ TEST_F(RefusedSaveTest, AReadOnlyFileStaysUnchanged)
     ASSERT_TRUE(fixtures::writeAll(probe, "x"));
     ASSERT_EQ(::chmod(QFile::encodeName(probe).constData(), 0), 0);
     {
-        tagtest::UnprivilegedFileAccess unprivileged;
-        if (!tagtest::UnprivilegedFileAccess::works(probe))
+        fixtures::UnprivilegedFiles unprivileged;
+        if (!fixtures::UnprivilegedFiles::works(probe))
             GTEST_SKIP() << "file permissions cannot be put in force for this process";
     }
     for (const QString &p : {taggedMp3(), mp3("plain.mp3")}) {
         const QByteArray before = fixtures::readAll(p);
         ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0444), 0);
-        std::unique_ptr<tagtest::UnprivilegedFileAccess> unprivileged;
+        std::unique_ptr<fixtures::UnprivilegedFiles> unprivileged;
         const SeenBox seen = saveRefused(
-            p, [&] { unprivileged = std::make_unique<tagtest::UnprivilegedFileAccess>(); },
+            p, [&] { unprivileged = std::make_unique<fixtures::UnprivilegedFiles>(); },
             [&] { unprivileged.reset(); });
         EXPECT_TRUE(seen.text.contains(QStringLiteral("Permission denied"))) << seen.text.toStdString();
         EXPECT_EQ(fixtures::readAll(p), before) << p.toStdString();

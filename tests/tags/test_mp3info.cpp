@@ -261,8 +261,8 @@ TEST_F(Mp3InfoTest, UnreadableFileThrowsAClearError)
     tagtest::AtScopeEnd reopen([&] { ::chmod(QFile::encodeName(hidden).constData(), 0755); });
 
     info.setFilename(mp3("other.mp3", id3v1("Other", "Artist", "Album", "2000", "c", 2)));
-    tagtest::UnprivilegedFileAccess unprivileged;
-    if (!tagtest::UnprivilegedFileAccess::works(locked))
+    fixtures::UnprivilegedFiles unprivileged;
+    if (!fixtures::UnprivilegedFiles::works(locked))
         GTEST_SKIP() << "file permissions cannot be put in force for this process";
 
     try {

@@ -336,8 +336,8 @@ TEST_F(WriteTagTest, ReadOnlyFileIsAnErrorAndStaysUnchanged)
     ASSERT_TRUE(fixtures::writeAll(probe, "x"));
     ASSERT_EQ(::chmod(QFile::encodeName(probe).constData(), 0), 0);
     {
-        tagtest::UnprivilegedFileAccess unprivileged;
-        if (!tagtest::UnprivilegedFileAccess::works(probe))
+        fixtures::UnprivilegedFiles unprivileged;
+        if (!fixtures::UnprivilegedFiles::works(probe))
             GTEST_SKIP() << "file permissions cannot be put in force for this process";
         for (const QString &p : {tagged, untagged})
             expectErrorNaming(p, QStringLiteral("Permission denied"), [&] { WriteTag(p, record("New")); });
