@@ -55,13 +55,15 @@ void SliderLogic::setValue(float Value)
     const int64_t range = int64_t{max_} - int64_t{min_};
     if (range > std::numeric_limits<int32_t>::max())
         throw std::overflow_error("Overflow: the slider's range (Max - Min) does not fit in 32 bits");
+    // The range is taken up before the percentage is worked out, so a write whose percentage then
+    // fails still leaves later drags on the new range.
+    valueRange_ = static_cast<int>(range);
     // Max equal to Min leaves nothing to divide by; the value is kept and nothing moves.
     if (range == 0)
         return;
     const double percent = RoundHalfEven(v / static_cast<double>(range) * 100.0);
     if (percent < Int32Low || percent > Int32High)
         throw std::overflow_error("Overflow: the slider's percentage does not fit in 32 bits");
-    valueRange_ = static_cast<int>(range);
     percent_ = static_cast<int>(percent);
     moveKnobTo(knobLeftFor(percent_));
     raiseChange();

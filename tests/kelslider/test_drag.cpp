@@ -86,6 +86,25 @@ TEST_F(Drag, ValueFollowsTheFractionOfTheLastAcceptedRange)
     host.release(130);
 }
 
+TEST_F(Drag, ValueWriteWhosePercentOverflowsStillSetsTheRangeForLaterDrags)
+{
+    host.slider->setMax(240);
+    host.slider->setValue(120);
+    ASSERT_EQ(knobX(), 117);
+    // A range of 1 and a value of 2e9 make a percentage far beyond 32 bits: the write fails, but only
+    // after the range was taken up.
+    host.slider->setMin(2000000000);
+    host.slider->setMax(2000000001);
+    EXPECT_THROW(host.slider->setValue(2000000000.0f), std::overflow_error);
+    host.takeLog();
+
+    host.press(117 + 3);
+    host.moveTo(130); // 1905 twips, as in the drag above, now a fraction of a range of 1
+    EXPECT_EQ(knobX(), 127);
+    EXPECT_NEAR(host.slider->Value(), 1905 / 35.1 / 100 * 1, 1e-5);
+    host.release(130);
+}
+
 TEST_F(Drag, ValueWriteDuringADragMovesTheKnobAndTheDragContinuesFromItsLastStep)
 {
     host.press(5);
