@@ -41,6 +41,7 @@ public:
     QString SongArtist(int) const override { return QStringLiteral("Bench"); }
     QString SongPath(int) const override { return path_; }
     void setSongBold(int, bool) override {}
+    void clearSongBold() override {}
     void selectAndShowSong(int) override {}
     void setSongLabel(const QString &text) override { label1_ = text; }
     void setStatusLabel(const QString &text) override { label2_ = text; }

@@ -49,10 +49,9 @@ void Transport::ShowCurrentSong(int index)
     if (index > n || index < 1)
         return;
 
-    // After removals or a clear the old current row may be gone; its highlight went with it.
-    const int old = host_.CurrentSong();
-    if (old >= 1 && old <= n)
-        host_.setSongBold(old, false);
+    // The highlight moves with its row when rows above it are removed, so it need not stand at
+    // CurrentSong any more: every bold row is cleared, and only the new current row is ever bold.
+    host_.clearSongBold();
 
     host_.setCurrentSong(int16_t(index));
     engine_.setMediaFile(host_.SongPath(index));

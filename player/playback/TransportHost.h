@@ -24,6 +24,7 @@ public:
     virtual QString SongArtist(int row) const = 0;               // "Artist" text of the row
     virtual QString SongPath(int row) const = 0;                 // full path of the row's file
     virtual void setSongBold(int row, bool bold) = 0;            // bold (or plain) text for the row and both its sub-items
+    virtual void clearSongBold() = 0;                            // plain text for every row that is bold
     virtual void selectAndShowSong(int row) = 0;                 // make the row the only selection and scroll it into view
 
     // --- display ---

@@ -104,6 +104,22 @@ void PlaylistModel::SetSongTexts(int n, const QString &title, const QString &art
     emit dataChanged(index(n - 1, TitleColumn), index(n - 1, ArtistColumn), {Qt::DisplayRole});
 }
 
+void PlaylistModel::ClearBold()
+{
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < Count(); ++i) {
+        if (!rows_[size_t(i)].bold)
+            continue;
+        rows_[size_t(i)].bold = false;
+        if (first < 0)
+            first = i;
+        last = i;
+    }
+    if (first >= 0)
+        emit dataChanged(index(first, NumberColumn), index(last, ArtistColumn), {BoldRole});
+}
+
 void PlaylistModel::setSongBold(int n, bool bold)
 {
     if (!valid(n) || rows_[size_t(n - 1)].bold == bold)

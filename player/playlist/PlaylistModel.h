@@ -59,6 +59,8 @@ public:
     // The file-info command's rewrite of one row's texts.
     void SetSongTexts(int n, const QString &title, const QString &artist);
     void setSongBold(int n, bool bold);
+    // Every bold row becomes plain: one notice for the rows from the first to the last that changed.
+    void ClearBold();
 
     // --- QAbstractTableModel ---
     int rowCount(const QModelIndex &parent = {}) const override;

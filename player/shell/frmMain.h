@@ -152,6 +152,7 @@ private:
     QString SongArtist(int row) const override;
     QString SongPath(int row) const override;
     void setSongBold(int row, bool bold) override;
+    void clearSongBold() override;
     void selectAndShowSong(int row) override;
     void setSongLabel(const QString &text) override;
     void setStatusLabel(const QString &text) override;

@@ -171,6 +171,7 @@ QString frmMain::SongTitle(int row) const { return playlist_.model().Title(row);
 QString frmMain::SongArtist(int row) const { return playlist_.model().Artist(row); }
 QString frmMain::SongPath(int row) const { return playlist_.model().Path(row); }
 void frmMain::setSongBold(int row, bool bold) { playlist_.model().setSongBold(row, bold); }
+void frmMain::clearSongBold() { playlist_.model().ClearBold(); }
 void frmMain::selectAndShowSong(int row) { lstPlayList1->selectAndShowSong(row); }
 void frmMain::setSongLabel(const QString &text) { Label1->setText(text); }
 void frmMain::setStatusLabel(const QString &text) { Label2->setText(text); }

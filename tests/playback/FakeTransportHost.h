@@ -73,6 +73,11 @@ public:
     QString SongArtist(int row) const override { return at(row).artist; }
     QString SongPath(int row) const override { return at(row).path; }
     void setSongBold(int row, bool bold) override { at(row).bold = bold; }
+    void clearSongBold() override
+    {
+        for (FakeRow &row : rows)
+            row.bold = false;
+    }
     void selectAndShowSong(int row) override
     {
         if (!exists(row))

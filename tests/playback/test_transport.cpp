@@ -104,6 +104,18 @@ TEST_F(TransportTest, OnlyTheCurrentSongIsBold)
     }
 }
 
+TEST_F(TransportTest, AHighlightThatMovedAwayFromCurrentSongIsClearedToo)
+{
+    // A row above the current song was removed: the bold row moved up to 2, CurrentSong stayed 3.
+    host.addSongs(4);
+    host.currentSong = 3;
+    host.rows[1].bold = true;
+
+    transport.ShowCurrentSong(4);
+
+    EXPECT_EQ(host.boldRows(), std::vector<int>{4});
+}
+
 TEST_F(TransportTest, ACurrentRowThatNoLongerExistsIsNotTouched)
 {
     // The list was shortened after song 5 was opened: its row is gone.

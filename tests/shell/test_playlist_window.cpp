@@ -293,6 +293,46 @@ TEST_F(PlaylistWindow, DeleteAsksAsConfiguredAndRemovesTheSelectedSong)
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
+std::vector<int> boldRows(const PlaylistModel &model)
+{
+    std::vector<int> rows;
+    for (int n = 1; n <= model.Count(); ++n)
+        if (model.IsBold(n))
+            rows.push_back(n);
+    return rows;
+}
+
+TEST_F(PlaylistWindow, OnlyTheCurrentRowIsBoldAfterRemovalsAboveIt)
+{
+    QStringList songs;
+    for (int i = 1; i <= 5; ++i)
+        songs << dir.filePath(QStringLiteral("m/%1.wav").arg(i));
+    for (const QString &p : songs)
+        ASSERT_TRUE(touch(p) && window->playlist().AddSong(p));
+    window->state().bConfirmDelete = false;
+    clickRow(3);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowPoint(3));
+    ASSERT_EQ(boldRows(model()), std::vector<int>{3});
+
+    // Song 1 goes; the playing song's row moves up to 2 and stays bold, CurrentSong stays 3.
+    clickRow(1);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_EQ(boldRows(model()), std::vector<int>{2});
+    ASSERT_EQ(window->state().CurrentSong, 3);
+
+    // The next song change leaves its own row bold, and no other.
+    QTest::mouseClick(child(*window, "imgNext"), Qt::LeftButton);
+    EXPECT_EQ(window->state().CurrentSong, 4);
+    EXPECT_EQ(engine.MediaFile(), songs[4]);
+    EXPECT_EQ(boldRows(model()), std::vector<int>{4});
+
+    // And so for a double click on a row above the highlight.
+    clickRow(1);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowPoint(1));
+    EXPECT_EQ(boldRows(model()), std::vector<int>{1});
+}
+
 TEST_F(PlaylistWindow, ClearButtonAndItemEmptyTheListWhileTheSongPlaysOn)
 {
     for (const char *how : {"cmdClear", "mnuClear"}) {
