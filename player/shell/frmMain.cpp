@@ -222,6 +222,12 @@ void frmMain::createControls()
             box->setFocusPolicy(Qt::NoFocus);
             whiteOnBlack(box);
             darkFace(box);
+            // A settings value of 2 shows the box grey; once it leaves grey (a click, or a later
+            // value of 0 or 1) it is a two-state box again, so clicks give only on and off.
+            connect(box, &QCheckBox::stateChanged, box, [box](int state) {
+                if (state != Qt::PartiallyChecked)
+                    box->setTristate(false);
+            });
             (n == "cbRepeat" ? cbRepeat : cbShuffle) = box;
             widget = box;
         }

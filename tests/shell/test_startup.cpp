@@ -225,6 +225,52 @@ TEST_F(Startup, RefreshRereadsSettingsAndSkinAndKeepsThePlaylist)
     EXPECT_EQ(engine.MediaVolume(), 0);
 }
 
+TEST_F(Startup, GreyRepeatAndShuffleStayGreyUntilClickedAndThenClickOnAndOff)
+{
+    ASSERT_TRUE(fixtures::writeAll(images + QStringLiteral("skin.ini"),
+                                   defaultSettings("2").replace("0 //Shuffle", "2 //Shuffle")));
+    auto w = start();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    auto *repeat = child<QCheckBox>(*w, "cbRepeat");
+    auto *shuffle = child<QCheckBox>(*w, "cbShuffle");
+    EXPECT_EQ(repeat->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(shuffle->checkState(), Qt::PartiallyChecked);
+    // Refresh reads the grey state again and it shows as before.
+    QTest::mouseClick(child(*w, "Command2"), Qt::LeftButton);
+    EXPECT_EQ(repeat->checkState(), Qt::PartiallyChecked);
+
+    const auto clicks = [](QCheckBox *box) {
+        std::vector<Qt::CheckState> seen;
+        for (int i = 0; i < 4; ++i) {
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+            seen.push_back(box->checkState());
+        }
+        return seen;
+    };
+    for (QCheckBox *box : {repeat, shuffle}) {
+        const std::vector<Qt::CheckState> seen = clicks(box);
+        const std::string name = box->objectName().toStdString();
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_NE(seen[i], Qt::PartiallyChecked) << name << " click " << i + 1;
+            if (i > 0) {
+                EXPECT_NE(seen[i], seen[i - 1]) << name << " click " << i + 1;
+            }
+        }
+    }
+
+    // A box made grey again and then set on by Refresh clicks only between on and off as well.
+    ASSERT_TRUE(fixtures::writeAll(images + QStringLiteral("skin.ini"), defaultSettings("2")));
+    QTest::mouseClick(child(*w, "Command2"), Qt::LeftButton);
+    ASSERT_EQ(repeat->checkState(), Qt::PartiallyChecked);
+    ASSERT_TRUE(fixtures::writeAll(images + QStringLiteral("skin.ini"), defaultSettings("1")));
+    QTest::mouseClick(child(*w, "Command2"), Qt::LeftButton);
+    ASSERT_EQ(repeat->checkState(), Qt::Checked);
+    EXPECT_EQ(clicks(repeat), (std::vector<Qt::CheckState>{Qt::Unchecked, Qt::Checked, Qt::Unchecked, Qt::Checked}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(Startup, ExitWithBothOptionsOnRewritesBothFiles)
 {
     const QString a = song("a.wav");
