@@ -2,6 +2,7 @@
 
 #include "KnobImages.h"
 
+#include <QFile>
 #include <QFont>
 #include <QImageReader>
 #include <QLabel>
@@ -9,11 +10,37 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+// Opens the knob's image file for reading, and only a regular file: a FIFO named like the knob would
+// otherwise keep the open waiting for a writer. The open never waits, and the type is checked on
+// the opened file itself. An empty text says why not.
+QString openImageFile(QFile &file, const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    struct stat status{};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return QStringLiteral("not a regular file");
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return file.errorString();
+    }
+    return {};
+}
 
 // Design positions in twips: left, top, width, height.
 struct TwipRect
@@ -105,12 +132,17 @@ void KelSliderControl::setValue(float Value)
 
 void KelSliderControl::setButtonBitmap(const QString &BitmapFilename)
 {
-    QImageReader reader(BitmapFilename);
+    const auto fail = [&BitmapFilename](const QString &why) {
+        return std::runtime_error(
+            QStringLiteral("Cannot load the knob image \"%1\": %2").arg(BitmapFilename, why).toStdString());
+    };
+    QFile file;
+    if (const QString why = openImageFile(file, BitmapFilename); !why.isEmpty())
+        throw fail(why);
+    QImageReader reader(&file);
     const QImage image = reader.read();
     if (image.isNull())
-        throw std::runtime_error(QStringLiteral("Cannot load the knob image \"%1\": %2")
-                                     .arg(BitmapFilename, reader.errorString())
-                                     .toStdString());
+        throw fail(reader.errorString());
     layOutIfResized();
     setKnobImage(image);
 }

@@ -1,10 +1,18 @@
 #include "player/skin/Skin.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
+
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <memory>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,16 +62,43 @@ std::runtime_error pictureError(const QString &what)
     return std::runtime_error(what.toStdString());
 }
 
+// Opens a picture file for reading, and only a regular file: opening a FIFO named like a picture
+// would wait for a writer that may never come, before the window is even up (and a device could be
+// worse). The open itself never waits, and the type is checked on the opened file, so nothing can be
+// swapped in between the check and the read.
+std::unique_ptr<QFile> openPicture(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            throw pictureError(QStringLiteral("File not found: %1").arg(path));
+        if (error == EACCES || error == EPERM)
+            throw pictureError(QStringLiteral("Permission denied: %1").arg(path));
+        throw pictureError(QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(std::strerror(error)), path));
+    }
+    struct stat status{};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        throw pictureError(QStringLiteral("Invalid picture: %1").arg(path));
+    }
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw pictureError(QStringLiteral("Permission denied: %1").arg(path));
+    }
+    return file;
+}
+
 // Loads one picture file; the format is told by the content, as a picture loader does.
 QPixmap loadPicture(const QString &path)
 {
-    if (!QFileInfo::exists(path))
-        throw pictureError(QStringLiteral("File not found: %1").arg(path));
-    QImageReader reader(path);
+    const std::unique_ptr<QFile> file = openPicture(path);
+    QImageReader reader(file.get());
     reader.setDecideFormatFromContent(true);
     const QImage image = reader.read();
     if (image.isNull()) {
-        if (reader.error() == QImageReader::DeviceError || !QFileInfo(path).isReadable())
+        if (reader.error() == QImageReader::DeviceError)
             throw pictureError(QStringLiteral("Permission denied: %1").arg(path));
         throw pictureError(QStringLiteral("Invalid picture: %1").arg(path));
     }

@@ -365,9 +365,13 @@ TEST_F(ButtonBitmap, ImageThatDoesNotLoadFailsAndTheKnobKeepsItsImage)
     ASSERT_TRUE(fixtures::writeAll(
         truncated, fixtures::readAll(saveImage(QStringLiteral("whole.png"), {30, 30}, "PNG")).left(40)));
     const QString missing = temp.filePath(QStringLiteral("missing.bmp"));
+    // A FIFO is never opened as a picture, whatever a writer would hand it.
+    const QString fifoPath = temp.filePath(QStringLiteral("fifo.bmp"));
+    fixtures::FeedingFifo fifo(fifoPath, fixtures::readAll(saveImage(QStringLiteral("fed.bmp"), {20, 10}, "BMP")));
+    ASSERT_TRUE(fifo.ok());
 
     const QPixmap before = host.knob()->grab();
-    for (const QString &path : {garbage, truncated, missing, temp.path()}) {
+    for (const QString &path : {garbage, truncated, missing, temp.path(), fifoPath}) {
         SCOPED_TRACE(path.toStdString());
         try {
             host.slider->setButtonBitmap(path);

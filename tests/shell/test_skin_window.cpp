@@ -135,6 +135,31 @@ TEST_F(WindowFixture, AStatePictureMissingFromTheSkinLeavesItsButtonAsItWas)
     EXPECT_TRUE(shown("imgPause") == file("Pause.bmp"));
 }
 
+// FIFOs named like the skin's pictures, the knob's among them, are reported as pictures that do not
+// load, and start-up goes on; nothing waits for a writer.
+TEST_F(WindowFixture, FifosNamedLikeSkinPicturesAreReportedAndStartUpGoesOn)
+{
+    for (const char *name : {"Play.bmp", "smallbutton.bmp"}) {
+        SCOPED_TRACE(name);
+        messages.clear();
+        const QString path = images + QString::fromLatin1(name);
+        const QByteArray picture = fixtures::readAll(path);
+        ASSERT_FALSE(picture.isEmpty());
+        ASSERT_TRUE(QFile::remove(path));
+        {
+            fixtures::FeedingFifo fifo(path, picture);
+            ASSERT_TRUE(fifo.ok());
+            const auto window = start();
+            ASSERT_EQ(messages.size(), std::string(name) == "Play.bmp" ? 2 : 1) << messages.join('\n').toStdString();
+            EXPECT_TRUE(messages[0].contains(path)) << messages[0].toStdString();
+            EXPECT_TRUE(messages[0].endsWith(QStringLiteral(" in LoadImages"))) << messages[0].toStdString();
+            window->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        }
+        ASSERT_TRUE(fixtures::writeAll(path, picture));
+    }
+}
+
 TEST_F(SkinWindow, ShowPlaylistLabelTakesThePlaylistColourWhilePressed)
 {
     window->TogglePlaylist(false);

@@ -2,6 +2,7 @@
 #include "SkinTestSupport.h"
 #include "tests/support/Fixtures.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -160,6 +161,29 @@ TEST_F(LoadImagesTest, AFolderWhereAFileShouldBeIsAnInvalidPicture)
               QStringList{QStringLiteral("Invalid picture: ") + file("Pause.bmp") +
                           QStringLiteral(" in LoadImages")});
     EXPECT_EQ(skin.ImageList1().count(), 6);
+}
+
+// A FIFO named like a picture must not be opened as one: opening it would wait for a writer that
+// may never come, before the window is even up. It is refused like any file that is no picture.
+TEST_F(LoadImagesTest, AFifoWhereAFileShouldBeIsAnInvalidPictureAndIsNotRead)
+{
+    QByteArray picture;
+    {
+        QBuffer buffer(&picture);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        QImage image(6, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        ASSERT_TRUE(image.save(&buffer, "BMP"));
+    }
+    ASSERT_TRUE(QFile::remove(file("Play.bmp")));
+    fixtures::FeedingFifo fifo(file("Play.bmp"), picture);
+    ASSERT_TRUE(fifo.ok());
+    skin.LoadImages(folder);
+    EXPECT_EQ(host.messages,
+              QStringList{QStringLiteral("Invalid picture: ") + file("Play.bmp") +
+                          QStringLiteral(" in LoadImages")});
+    EXPECT_EQ(skin.ImageList1().count(), 9);
+    EXPECT_TRUE(host.knobPaths.isEmpty());
 }
 
 TEST_F(LoadImagesTest, AnUnreadableFileIsReportedAsSuch)
