@@ -1,4 +1,5 @@
 // The player program: one main window on the GStreamer engine. It reads no command line.
+#include "player/common/FileSizeSignal.h"
 #include "player/playback/GstMediaEngine.h"
 #include "player/shell/PlayerLook.h"
 #include "player/shell/frmMain.h"
@@ -9,6 +10,7 @@
 
 int main(int argc, char **argv)
 {
+    common::IgnoreFileSizeSignal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quenlo"));
     QApplication::setDesktopFileName(QStringLiteral("quenlo"));

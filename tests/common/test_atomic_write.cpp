@@ -1,6 +1,7 @@
 // Whole-file replacement: the new bytes arrive complete or the old file stays, and nothing is left
 // beside it either way.
 #include "player/common/AtomicWrite.h"
+#include "player/common/FileSizeSignal.h"
 #include "tests/support/Fixtures.h"
 
 #include <QDir>
@@ -8,6 +9,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -47,15 +52,19 @@ TEST_F(AtomicWrite, GivesTheNewFileThePermissionsAskedFor)
 TEST_F(AtomicWrite, AWriteThatFailsPartWayKeepsTheOldFile)
 {
     ASSERT_TRUE(fixtures::writeAll(path, "old contents"));
-    QString reason;
-    bool written = true;
-    {
-        fixtures::FileSizeLimit limit(64);
-        ASSERT_TRUE(limit.ok());
-        written = common::WriteFileAtomically(path, QByteArray(4096, 'n'), &reason);
-    }
-    EXPECT_FALSE(written);
-    EXPECT_FALSE(reason.isEmpty());
+    // In a child that starts with the signal at its default action, as a program does, and then
+    // sets what the player's main() sets: the limit must fail the write, not end the program.
+    EXPECT_EXIT(
+        {
+            std::signal(SIGXFSZ, SIG_DFL);
+            common::IgnoreFileSizeSignal();
+            fixtures::FileSizeLimit limit(64);
+            QString reason;
+            const bool written = limit.ok() && common::WriteFileAtomically(path, QByteArray(4096, 'n'), &reason);
+            std::fprintf(stderr, "reason: %s\n", qPrintable(reason));
+            std::_Exit(!limit.ok() ? 2 : written || reason.isEmpty() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "reason: .+");
     EXPECT_EQ(fixtures::readAll(path), QByteArray("old contents"));
     EXPECT_EQ(filesInDir(), QStringList{"data.txt"});
 }

@@ -1,8 +1,12 @@
 // Playlist files: the exact bytes written, every line ending read, names beyond ASCII, loading into
 // a non-empty playlist, and failures that must leave both the playlist and the old file alone.
+#include "player/common/FileSizeSignal.h"
 #include "tests/playlist/PlaylistTestSupport.h"
 
 #include <QTemporaryDir>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -138,17 +142,26 @@ TEST_F(Files, ASaveThatFailsPartWayKeepsTheOldFile)
     for (int n = 0; n < 100; ++n)
         ASSERT_TRUE(playlist.AddSong(QStringLiteral("/music/song %1.wav").arg(n)));
     host.saveName = file;
-    {
-        fixtures::FileSizeLimit limit(64);
-        ASSERT_TRUE(limit.ok());
-        EXPECT_THROW(playlist.SavePlaylist(file), std::runtime_error);
-        playlist.SaveCommand();
-    }
+    // In a child that starts with the file-size signal at its default action and then sets what the
+    // player's main() sets: the limit must fail the save with a message, not end the program.
+    EXPECT_EXIT(
+        {
+            std::signal(SIGXFSZ, SIG_DFL);
+            common::IgnoreFileSizeSignal();
+            fixtures::FileSizeLimit limit(64);
+            bool threw = false;
+            try {
+                playlist.SavePlaylist(file);
+            } catch (const std::runtime_error &) {
+                threw = true;
+            }
+            playlist.SaveCommand();
+            const bool told = host.messages.size() == 1 && host.messages[0].contains(file);
+            std::_Exit(limit.ok() && threw && told && playlist.model().Count() == 100 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(fixtures::readAll(file), QByteArray("/old.wav\r\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list.mpl"});
-    ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_TRUE(host.messages[0].contains(file)) << host.messages[0].toStdString();
-    EXPECT_EQ(playlist.model().Count(), 100);
 }
 
 TEST_F(Files, AReadOnlyTargetIsNotReplaced)

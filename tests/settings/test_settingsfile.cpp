@@ -2,6 +2,7 @@
 // can cause (with the lines before it still applied), the conversions and the line ends, and a save
 // that never loses the old file.
 #include "FakeSettingsHost.h"
+#include "player/common/FileSizeSignal.h"
 #include "player/settings/SettingsFile.h"
 #include "tests/support/Fixtures.h"
 
@@ -10,6 +11,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -452,16 +456,19 @@ TEST_F(SettingsFileTest, AWriteThatFailsPartWayKeepsTheOldFile)
     const QByteArray old = fileOf(kGoodValues);
     write(old);
     host.player = QString(400, QLatin1Char('p'));
-    bool saved = true;
-    {
-        fixtures::FileSizeLimit limit(64);
-        ASSERT_TRUE(limit.ok());
-        saved = SaveINIFile(host, imagePath);
-    }
-    EXPECT_FALSE(saved);
+    // In a child that starts with the file-size signal at its default action and then sets what the
+    // player's main() sets: the limit must fail the save with a message, not end the program.
+    EXPECT_EXIT(
+        {
+            std::signal(SIGXFSZ, SIG_DFL);
+            common::IgnoreFileSizeSignal();
+            fixtures::FileSizeLimit limit(64);
+            const bool saved = SaveINIFile(host, imagePath);
+            const bool told = host.messages.size() == 1 && host.messages[0].endsWith(" in SaveINIFile");
+            std::_Exit(limit.ok() && !saved && told ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(fixtures::readAll(iniPath()), old);
-    ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_TRUE(host.messages[0].endsWith(" in SaveINIFile")) << host.messages[0].toStdString();
     // No half-written temporary file is left beside it.
     EXPECT_EQ(QDir(imagePath).entryList(QDir::Files | QDir::Hidden), QStringList{"skin.ini"});
     // And the old file still reads as before.

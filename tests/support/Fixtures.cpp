@@ -4,6 +4,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+
 namespace fixtures {
 
 bool run(const QString &program, const QStringList &args, QByteArray *output)
@@ -97,11 +102,7 @@ bool writeAll(const QString &path, const QByteArray &bytes)
 
 FileSizeLimit::FileSizeLimit(rlim_t bytes)
 {
-    struct sigaction ignore{};
-    ignore.sa_handler = SIG_IGN;
     if (::getrlimit(RLIMIT_FSIZE, &old_) != 0)
-        return;
-    if (::sigaction(SIGXFSZ, &ignore, &oldAction_) != 0)
         return;
     saved_ = true;
     rlimit limit = old_;
@@ -111,10 +112,43 @@ FileSizeLimit::FileSizeLimit(rlim_t bytes)
 
 FileSizeLimit::~FileSizeLimit()
 {
-    if (!saved_)
+    if (saved_)
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+}
+
+FeedingFifo::FeedingFifo(const QString &path, const QByteArray &bytes) : path_(QFile::encodeName(path))
+{
+    if (bytes.size() >= 65536 || ::mkfifo(path_.constData(), 0644) != 0)
         return;
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    ::sigaction(SIGXFSZ, &oldAction_, nullptr);
+    ok_ = true;
+    writer_ = std::thread([name = path_, bytes] {
+        // A reader that opens and leaves at once makes the write fail; the signal for that is kept
+        // from this thread (and so from the test).
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        ::pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        if (::write(fd, bytes.constData(), size_t(bytes.size())) < 0) {
+            // nobody read it: what the test wants to see when the loader refused the FIFO
+        }
+        ::close(fd);
+    });
+}
+
+FeedingFifo::~FeedingFifo()
+{
+    if (!ok_)
+        return;
+    // Opening the read end lets a writer still waiting for a reader go on; it then writes into the
+    // pipe's buffer and leaves.
+    const int fd = ::open(path_.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer_.join();
+    if (fd >= 0)
+        ::close(fd);
+    ::unlink(path_.constData());
 }
 
 bool UnprivilegedFiles::works(const QString &lockedFile)

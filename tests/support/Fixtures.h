@@ -8,6 +8,7 @@
 #include <csignal>
 #include <ostream>
 #include <sys/fsuid.h>
+#include <thread>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -38,8 +39,10 @@ QByteArray readAll(const QString &path);
 bool writeAll(const QString &path, const QByteArray &bytes);
 
 // While alive, this process may write files of at most `bytes` bytes (root is bound too), so a write
-// fails part way as on a full disk; the signal that limit raises is ignored meanwhile. ok() tells
-// whether the limit is in force.
+// fails part way as on a full disk. A write past the limit raises SIGXFSZ, which ends the process
+// unless it ignores the signal as the player does (common::IgnoreFileSizeSignal): the guard leaves the
+// signal alone so that the tests run with the player's own setting. ok() tells whether the limit is
+// in force.
 class FileSizeLimit
 {
 public:
@@ -52,8 +55,28 @@ public:
 
 private:
     rlimit old_{};
-    struct sigaction oldAction_{};
     bool saved_ = false;
+    bool ok_ = false;
+};
+
+// A FIFO at `path` that hands `bytes` (less than a pipe's capacity) to the first reader that opens
+// it. A loader that opens the FIFO as if it were a file then blocks only until the writer comes and
+// reads the bytes (which the test can see) instead of hanging the test; a loader that refuses it reads
+// nothing. The destructor releases a writer that no reader came for. ok() tells whether the FIFO
+// was made.
+class FeedingFifo
+{
+public:
+    FeedingFifo(const QString &path, const QByteArray &bytes);
+    ~FeedingFifo();
+    FeedingFifo(const FeedingFifo &) = delete;
+    FeedingFifo &operator=(const FeedingFifo &) = delete;
+
+    bool ok() const { return ok_; }
+
+private:
+    QByteArray path_;
+    std::thread writer_;
     bool ok_ = false;
 };
 

@@ -1,5 +1,6 @@
 // The tag writer against real files: what it writes byte for byte, what independent readers (TagLib,
 // mutagen) and our reader make of it, and that it never creates, grows twice or damages a file.
+#include "player/common/FileSizeSignal.h"
 #include "player/tags/Id3Module.h"
 #include "player/tags/clsMP3Info.h"
 #include "tests/support/Fixtures.h"
@@ -23,6 +24,9 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 using tagtest::id3v1;
 using tagtest::readWithTagLib;
@@ -366,11 +370,23 @@ TEST_F(WriteTagTest, ShortAppendIsUndone)
     const QString p = mp3("song.mp3");
     const QByteArray before = fixtures::readAll(p);
 
-    {
-        fixtures::FileSizeLimit limit(rlim_t(before.size() + 60));
-        ASSERT_TRUE(limit.ok());
-        expectErrorNaming(p, QStringLiteral("only 60 of 128"), [&] { WriteTag(p, record("Too big")); });
-    }
+    // In a child that starts with the file-size signal at its default action and then sets what the
+    // player's main() sets: the limit must fail the write, not end the program with the tag half on.
+    EXPECT_EXIT(
+        {
+            std::signal(SIGXFSZ, SIG_DFL);
+            common::IgnoreFileSizeSignal();
+            fixtures::FileSizeLimit limit(rlim_t(before.size() + 60));
+            QString error;
+            try {
+                WriteTag(p, record("Too big"));
+            } catch (const std::runtime_error &e) {
+                error = QString::fromUtf8(e.what());
+            }
+            std::fprintf(stderr, "error: %s\n", qPrintable(error));
+            std::_Exit(limit.ok() && error.contains(p) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "error: .*only 60 of 128");
     EXPECT_EQ(fixtures::readAll(p), before);
     // With room again the same save works, once.
     WriteTag(p, record("Fits"));
