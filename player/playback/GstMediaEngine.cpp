@@ -1,5 +1,7 @@
 #include "player/playback/GstMediaEngine.h"
+#include "player/playback/BoundedTeardown.h"
 #include "player/playback/GstSupport.h"
+#include "player/playback/MidiFileCheck.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <mutex>
 
 using gstsupport::adopt;
 using gstsupport::BusPtr;
@@ -25,6 +28,11 @@ constexpr int kOpenTimeoutMs = 1000;
 // A soundfont of a hundred megabytes is loaded when a MIDI file prerolls; a slow machine gets
 // this much longer for it.
 constexpr int kMidiOpenTimeoutMs = 5000;
+// How long a pipeline may take to stop (a few milliseconds as a rule) before it is abandoned rather
+// than waited for.
+constexpr std::chrono::milliseconds kTeardownTimeout{3000};
+// MIDI files are read whole by the checker (and by GStreamer's parser); real ones are far smaller.
+constexpr qint64 kMaxMidiBytes = 64 << 20;
 // How long a seek may take to settle before MediaPosition reads the new place.
 constexpr GstClockTime kSeekSettle = 500 * GST_MSECOND;
 
@@ -148,7 +156,59 @@ bool isMidiFile(const QString &path)
         || path.endsWith(".kar", Qt::CaseInsensitive);
 }
 
+std::span<const unsigned char> bytesOf(const QByteArray &bytes)
+{
+    return {reinterpret_cast<const unsigned char *>(bytes.constData()), std::size_t(bytes.size())};
+}
+
+// GStreamer's MIDI parser takes any file that starts like a MIDI file, whatever its name, and trusts
+// every length in it; so such a file, and any file named like one, must pass the strict check first.
+// Empty when the file may go on to GStreamer, else why not.
+QString midiRefusal(const QString &path, QFile &file)
+{
+    const QByteArray head = file.peek(12);
+    if (!LooksLikeMidiFile(bytesOf(head)) && !isMidiFile(path))
+        return {};
+    if (file.size() > kMaxMidiBytes)
+        return QStringLiteral("The file is too large for a MIDI file.");
+    const QByteArray whole = file.readAll();
+    if (whole.size() != file.size())
+        return QStringLiteral("The file cannot be read.");
+    const MidiFileVerdict verdict = CheckMidiFile(bytesOf(whole));
+    if (verdict.ok)
+        return {};
+    return QStringLiteral("Not a playable MIDI file: ") + QString::fromStdString(verdict.reason) + QLatin1Char('.');
+}
+
 } // namespace
+
+// Stands between a pipeline's bus and the engine. The bus's sync handler runs on streaming threads
+// and may still be running (or start) after the engine has let the pipeline go, so it reaches the
+// engine only through this link, which the engine cuts before it lets go.
+struct GstMediaEngine::BusLink
+{
+    std::mutex mutex;
+    GstMediaEngine *engine = nullptr;
+
+    void cut()
+    {
+        std::lock_guard lock(mutex);
+        engine = nullptr;
+    }
+
+    static GstBusSyncReply onMessage(GstBus *, GstMessage *message, gpointer data)
+    {
+        auto *link = static_cast<std::shared_ptr<BusLink> *>(data)->get();
+        std::lock_guard lock(link->mutex);
+        if (GstMediaEngine *engine = link->engine) {
+            const GstMessageType type = GST_MESSAGE_TYPE(message);
+            if (type == GST_MESSAGE_EOS || type == GST_MESSAGE_ERROR)
+                engine->deliverMessage(message);
+            engine->scheduleBusDrain();
+        }
+        return GST_BUS_PASS;
+    }
+};
 
 struct GstMediaEngine::Pipeline
 {
@@ -157,15 +217,26 @@ struct GstMediaEngine::Pipeline
     ElementPtr volume;
     ElementPtr sink;
     BusPtr bus;
+    std::shared_ptr<BusLink> link = std::make_shared<BusLink>();
     bool silentSink = false;
+    bool abandoned = false; // a state change did not finish: it is the helper's now
 
     ~Pipeline()
     {
-        // NULL joins the streaming threads, so no bus message can arrive after this.
-        if (playbin)
-            gst_element_set_state(playbin.get(), GST_STATE_NULL);
-        if (bus)
-            gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
+        // Once the link is cut no message reaches the engine, even from a pipeline that never stops.
+        link->cut();
+        if (playbin && !abandoned)
+            gstsupport::setStateBounded(playbin.get(), GST_STATE_NULL, kTeardownTimeout);
+    }
+
+    // Stops the stream (READY keeps the device) without waiting on it for ever; false when the
+    // pipeline did not stop and was abandoned.
+    bool stop(GstState state)
+    {
+        if (!abandoned && gstsupport::setStateBounded(playbin.get(), state, kTeardownTimeout))
+            return true;
+        abandoned = true;
+        return false;
     }
 
     // Drops whatever the previous file left on the bus, so it cannot be taken for the next one's.
@@ -220,17 +291,9 @@ bool GstMediaEngine::buildPipeline(bool silentSink)
     // Messages are handled on the GUI thread: the streaming thread that posts one only asks the
     // event loop to drain the bus.
     p->bus.reset(gst_element_get_bus(p->playbin.get()));
-    gst_bus_set_sync_handler(
-        p->bus.get(),
-        [](GstBus *, GstMessage *message, gpointer data) {
-            auto *engine = static_cast<GstMediaEngine *>(data);
-            const GstMessageType type = GST_MESSAGE_TYPE(message);
-            if (type == GST_MESSAGE_EOS || type == GST_MESSAGE_ERROR)
-                engine->deliverMessage(message);
-            engine->scheduleBusDrain();
-            return GST_BUS_PASS;
-        },
-        this, nullptr);
+    p->link->engine = this;
+    gst_bus_set_sync_handler(p->bus.get(), &BusLink::onMessage, new std::shared_ptr<BusLink>(p->link),
+                             [](gpointer data) { delete static_cast<std::shared_ptr<BusLink> *>(data); });
 
     pipeline_ = std::move(p);
     ++generation_;
@@ -243,7 +306,12 @@ void GstMediaEngine::resetPipeline(ResetDepth level)
 {
     if (!pipeline_)
         return;
-    gst_element_set_state(pipeline_->playbin.get(), level == KeepDevice ? GST_STATE_READY : GST_STATE_NULL);
+    ++generation_;
+    if (!pipeline_->stop(level == KeepDevice ? GST_STATE_READY : GST_STATE_NULL)) {
+        // It would not stop: the next file gets a pipeline of its own.
+        pipeline_.reset();
+        return;
+    }
     pipeline_->flushBus();
     ++generation_;
 }
@@ -276,6 +344,15 @@ bool GstMediaEngine::open(const QString &path)
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable() || info.size() == 0)
         return false;
+    QFile file(info.absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QString refusal = midiRefusal(path, file);
+    file.close();
+    if (!refusal.isEmpty()) {
+        error_ = refusal;
+        return false;
+    }
     gchar *uri = gst_filename_to_uri(QFile::encodeName(info.absoluteFilePath()).constData(), nullptr);
     if (!uri)
         return false;

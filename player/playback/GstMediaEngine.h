@@ -45,6 +45,7 @@ public:
 
 private:
     struct Pipeline;
+    struct BusLink;
 
     bool open(const QString &path);
     bool buildPipeline(bool fallbackSink);
@@ -71,6 +72,7 @@ private:
     std::atomic<unsigned> generation_{0};
 
     QString file_;
+    QString error_; // why the last open failed, or why the stream broke
     int state_ = NoFile;
     double duration_ = 0.0;
     mutable double lastPosition_ = 0.0;

@@ -46,6 +46,9 @@ QByteArray head(const QString &path, int bytes)
     return fixtures::readAll(path).left(bytes);
 }
 
+// A valid header and one track whose length field is 0xFFFFFFFF: 26 bytes.
+const QByteArray kEndlessMidi("MThd\0\0\0\6\0\0\0\1\1\xE0MTrk\xFF\xFF\xFF\xFF\0\x90\x45\x64", 26);
+
 const BadCase kBadFiles[] = {
     {"Missing", "missing.mp3", [](const QString &, const QString &) { return true; }},
     {"Empty", "empty.mp3", [](const QString &p, const QString &) { return fixtures::writeAll(p, {}); }},
@@ -82,6 +85,20 @@ const BadCase kBadFiles[] = {
     {"MidiWithoutTracks", "hollow.mid",
      [](const QString &p, const QString &) {
          return fixtures::writeAll(p, QByteArray("MThd\0\0\0\6\0\0\0\0\1\xE0", 14));
+     }},
+    // GStreamer's MIDI parser spins for ever on these, or reads past its buffer.
+    {"MidiTrackLengthAllOnes", "endless.mid",
+     [](const QString &p, const QString &) { return fixtures::writeAll(p, kEndlessMidi); }},
+    {"MidiTrackLengthAllOnesNamedMp3", "endless.mp3",
+     [](const QString &p, const QString &) { return fixtures::writeAll(p, kEndlessMidi); }},
+    {"MidiMetaEventCutOff", "cutmeta.mid",
+     [](const QString &p, const QString &) {
+         return fixtures::writeAll(p, QByteArray("MThd\0\0\0\6\0\0\0\1\1\xE0MTrk\0\0\0\2\0\xFF", 24));
+     }},
+    {"MidiShortTempo", "tempo.mid",
+     [](const QString &p, const QString &) {
+         return fixtures::writeAll(
+             p, QByteArray("MThd\0\0\0\6\0\0\0\1\1\xE0MTrk\0\0\0\x0D\0\x90\x45\x64\0\xFF\x51\1\7\0\xFF\x2F\0", 35));
      }},
 };
 

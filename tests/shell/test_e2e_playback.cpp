@@ -9,6 +9,7 @@
 #include "tests/playback/GstTestSupport.h"
 #include "tests/support/AudioCapture.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Watchdog.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -313,6 +315,30 @@ TEST_F(EndToEnd, ASongThatCannotBeOpenedIsPassedOver)
     ASSERT_TRUE(waitUntil([&] { return startCount() == 1; }, kLongWaitMs));
     EXPECT_EQ(startedFiles(), std::vector<QString>{"two.wav"});
     EXPECT_EQ(window->state().CurrentSong, 3);
+    ASSERT_TRUE(soundAfter(starts()[0].at, 0.5));
+    EXPECT_NEAR(toneFrequency(capture, starts()[0].at + 0.1, starts()[0].at + 0.5), kWavHz, 3);
+}
+
+TEST_F(EndToEnd, AMalformedMidiFileAsTheFirstSongNeitherHangsNorStopsThePlayer)
+{
+    // A valid header and one track whose length field is 0xFFFFFFFF: GStreamer's MIDI parser spins
+    // on it for ever, and taking its pipeline down would wait for that thread.
+    const QString endless = dir.filePath(QStringLiteral("endless.mid"));
+    ASSERT_TRUE(fixtures::writeAll(endless, QByteArray("MThd\0\0\0\6\0\0\0\1\1\xE0MTrk\xFF\xFF\xFF\xFF\0\x90\x45\x64", 26)));
+    {
+        using namespace std::chrono_literals;
+        fixtures::Watchdog watchdog(120s, "starting with a malformed MIDI file as the first song");
+        start({endless, song("two.wav")});
+        EXPECT_EQ(engine.MediaState(), MediaEngine::NoFile);
+        // The window's thread goes on serving its events.
+        bool ticked = false;
+        QTimer::singleShot(50, &receiver, [&] { ticked = true; });
+        EXPECT_TRUE(waitUntil([&] { return ticked; }, kLongWaitMs));
+        click("imgPlay");
+        ASSERT_TRUE(waitUntil([&] { return startCount() == 1; }, kLongWaitMs));
+    }
+    EXPECT_EQ(startedFiles(), std::vector<QString>{"two.wav"});
+    EXPECT_EQ(window->state().CurrentSong, 2);
     ASSERT_TRUE(soundAfter(starts()[0].at, 0.5));
     EXPECT_NEAR(toneFrequency(capture, starts()[0].at + 0.1, starts()[0].at + 0.5), kWavHz, 3);
 }

@@ -1,0 +1,232 @@
+#include "player/playback/MidiFileCheck.h"
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+using Bytes = std::span<const unsigned char>;
+
+bool hasTag(Bytes bytes, std::size_t at, const char *tag)
+{
+    return bytes.size() >= at + 4 && std::memcmp(bytes.data() + at, tag, 4) == 0;
+}
+
+std::uint32_t be32(Bytes b, std::size_t at)
+{
+    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+std::uint32_t le32(Bytes b, std::size_t at)
+{
+    return std::uint32_t(b[at + 3]) << 24 | std::uint32_t(b[at + 2]) << 16 | std::uint32_t(b[at + 1]) << 8 | b[at];
+}
+
+unsigned be16(Bytes b, std::size_t at)
+{
+    return unsigned(b[at]) << 8 | b[at + 1];
+}
+
+MidiFileVerdict refuse(std::string reason)
+{
+    return {false, std::move(reason)};
+}
+
+// Reads one track's events, each a delta time and a message, to the end of the chunk.
+class TrackReader
+{
+public:
+    TrackReader(Bytes track, unsigned number) : track_(track), number_(number) {}
+
+    std::optional<std::string> check()
+    {
+        while (at_ < track_.size()) {
+            start_ = at_;
+            if (!number())
+                return fault("a delta time that is cut off or longer than four bytes");
+            if (at_ >= track_.size())
+                return fault("a delta time with no event after it");
+            if (auto problem = event())
+                return problem;
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::string fault(const std::string &what) const
+    {
+        return "track " + std::to_string(number_) + " has " + what + " (at byte " + std::to_string(start_) + ")";
+    }
+
+    // A variable-length quantity: seven bits a byte, at most four bytes, all within the track.
+    std::optional<std::uint32_t> number()
+    {
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (at_ >= track_.size())
+                return std::nullopt;
+            const unsigned char b = track_[at_++];
+            value = value << 7 | (b & 0x7F);
+            if (!(b & 0x80))
+                return value;
+        }
+        return std::nullopt;
+    }
+
+    bool dataBytes(std::size_t count)
+    {
+        if (track_.size() - at_ < count)
+            return false;
+        for (std::size_t i = 0; i < count; ++i)
+            if (track_[at_ + i] & 0x80)
+                return false;
+        at_ += count;
+        return true;
+    }
+
+    std::optional<std::string> event()
+    {
+        const unsigned char first = track_[at_];
+        unsigned char status = first;
+        if (first & 0x80) {
+            ++at_;
+        } else {
+            // Running status: the data bytes of another message of the last channel status. After
+            // a system exclusive message GStreamer's parser would take them for more of it.
+            if (running_ == 0)
+                return fault(afterSysex_ ? "running status after a system exclusive message"
+                                         : "data bytes with no status before them");
+            status = running_;
+        }
+
+        switch (status & 0xF0) {
+        case 0x80:
+        case 0x90:
+        case 0xA0:
+        case 0xB0:
+        case 0xE0:
+            running_ = status;
+            afterSysex_ = false;
+            return dataBytes(2) ? std::nullopt : std::optional(fault("a channel message cut off or with a bad data byte"));
+        case 0xC0:
+        case 0xD0:
+            running_ = status;
+            afterSysex_ = false;
+            return dataBytes(1) ? std::nullopt : std::optional(fault("a channel message cut off or with a bad data byte"));
+        default:
+            break;
+        }
+
+        if (status == 0xFF) {
+            // Meta events leave the running status as it was.
+            if (at_ >= track_.size() || (track_[at_] & 0x80))
+                return fault("a meta event without a type");
+            const unsigned char type = track_[at_++];
+            const auto length = number();
+            if (!length)
+                return fault("a meta event whose length is cut off or longer than four bytes");
+            if (*length > track_.size() - at_)
+                return fault("a meta event longer than the rest of the track");
+            if (type == 0x51 && *length != 3)
+                return fault("a tempo that is not three bytes long");
+            if (type == 0x2F && *length != 0)
+                return fault("an end of track with data");
+            at_ += *length;
+            return std::nullopt;
+        }
+        if (status == 0xF0 || status == 0xF7) {
+            const auto length = number();
+            if (!length)
+                return fault("a system exclusive message whose length is cut off or longer than four bytes");
+            if (*length > track_.size() - at_)
+                return fault("a system exclusive message longer than the rest of the track");
+            at_ += *length;
+            running_ = 0;
+            afterSysex_ = true;
+            return std::nullopt;
+        }
+        return fault("a status byte that no MIDI file may hold");
+    }
+
+    Bytes track_;
+    unsigned number_;
+    std::size_t at_ = 0;
+    std::size_t start_ = 0;
+    unsigned char running_ = 0; // the last channel status; 0 when there is none to run on
+    bool afterSysex_ = false;
+};
+
+MidiFileVerdict checkSmf(Bytes smf)
+{
+    if (!hasTag(smf, 0, "MThd") || smf.size() < 14)
+        return refuse("the MIDI header is missing or cut off");
+    const std::uint32_t headerLength = be32(smf, 4);
+    if (headerLength < 6)
+        return refuse("the MIDI header is shorter than six bytes");
+    if (headerLength > smf.size() - 8)
+        return refuse("the MIDI header runs past the end of the file");
+    const unsigned format = be16(smf, 8);
+    const unsigned declared = be16(smf, 10);
+    const unsigned division = be16(smf, 12);
+    if (format > 1)
+        return refuse("MIDI format " + std::to_string(format) + " cannot be played (only formats 0 and 1)");
+    if (declared == 0)
+        return refuse("the MIDI header declares no tracks");
+    if (format == 0 && declared != 1)
+        return refuse("a format 0 MIDI file must have exactly one track, not " + std::to_string(declared));
+    if (division & 0x8000)
+        return refuse("time in SMPTE frames cannot be played");
+    if (division == 0)
+        return refuse("the MIDI header gives zero ticks per quarter note");
+
+    unsigned tracks = 0;
+    unsigned chunk = 1;
+    std::size_t at = 8 + std::size_t(headerLength);
+    while (at < smf.size()) {
+        ++chunk;
+        if (smf.size() - at < 8)
+            return refuse("the file ends inside the header of chunk " + std::to_string(chunk));
+        const std::uint32_t length = be32(smf, at + 4);
+        if (length > smf.size() - at - 8)
+            return refuse("chunk " + std::to_string(chunk) + " claims " + std::to_string(length)
+                          + " bytes, more than the file holds");
+        if (hasTag(smf, at, "MThd"))
+            return refuse("a second MIDI header in chunk " + std::to_string(chunk));
+        if (hasTag(smf, at, "MTrk")) {
+            ++tracks;
+            TrackReader reader(smf.subspan(at + 8, length), tracks);
+            if (auto problem = reader.check())
+                return refuse(*problem);
+        }
+        at += 8 + std::size_t(length);
+    }
+    if (tracks < declared)
+        return refuse("the MIDI header declares " + std::to_string(declared) + " tracks but the file holds "
+                      + std::to_string(tracks));
+    return {true, {}};
+}
+
+} // namespace
+
+bool LooksLikeMidiFile(std::span<const unsigned char> head)
+{
+    return hasTag(head, 0, "MThd") || (hasTag(head, 0, "RIFF") && hasTag(head, 8, "RMID"));
+}
+
+MidiFileVerdict CheckMidiFile(std::span<const unsigned char> bytes)
+{
+    if (!hasTag(bytes, 0, "RIFF"))
+        return checkSmf(bytes);
+    // A RIFF MIDI file: the song is the "data" chunk, which GStreamer finds only as the first one.
+    if (bytes.size() < 20 || !hasTag(bytes, 8, "RMID"))
+        return refuse("a RIFF file that is not a MIDI file");
+    if (le32(bytes, 4) > bytes.size() - 8)
+        return refuse("the RIFF header claims more bytes than the file holds");
+    if (!hasTag(bytes, 12, "data"))
+        return refuse("the RIFF MIDI file does not start with its data chunk");
+    const std::uint32_t length = le32(bytes, 16);
+    if (length > bytes.size() - 20 || le32(bytes, 4) < 12 || length > le32(bytes, 4) - 12)
+        return refuse("the RIFF data chunk runs past the end of the file");
+    return checkSmf(bytes.subspan(20, length));
+}

@@ -1,0 +1,25 @@
+#pragma once
+// A strict check of a Standard MIDI File's structure, made before the file is handed to GStreamer.
+// GStreamer's MIDI parser trusts the lengths it reads: a chunk or an event that claims more bytes than
+// the file holds makes it spin for ever or read past its buffer. So every length is checked here
+// first, and a file that fails counts as unplayable. Pure: bytes in, verdict out.
+#include <cstddef>
+#include <span>
+#include <string>
+
+struct MidiFileVerdict
+{
+    bool ok = false;
+    std::string reason; // why the file was refused; empty when ok
+};
+
+// True when the bytes start like a MIDI file ("MThd", or a RIFF file of form "RMID"): GStreamer
+// would hand such a file to its MIDI parser whatever the file's name.
+bool LooksLikeMidiFile(std::span<const unsigned char> head);
+
+// The whole file. Checks the header (length, format 0 or 1, track count, a division in ticks per
+// quarter note), that every chunk lies within the file and the declared tracks are all there, and
+// every event of every track: variable-length numbers of at most four bytes, running status only
+// after a channel message, data bytes below 0x80, meta and system exclusive lengths within the
+// track, and a tempo of three bytes. A RIFF "RMID" file is checked by its "data" chunk.
+MidiFileVerdict CheckMidiFile(std::span<const unsigned char> bytes);

@@ -1,0 +1,124 @@
+// A pipeline whose streaming thread never returns (as GStreamer's MIDI parser does on some broken
+// files) cannot hold the window's thread: the engine gives the file up, abandons that pipeline, plays
+// the next file on a new one, and nothing of the abandoned pipeline reaches the engine later, even
+// after the engine is gone.
+#include "player/playback/BoundedTeardown.h"
+#include "player/playback/GstMediaEngine.h"
+#include "player/playback/GstSupport.h"
+#include "tests/playback/GstTestSupport.h"
+#include "tests/support/AudioCapture.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/Watchdog.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+using namespace std::chrono_literals;
+using gsttest::waitUntil;
+
+namespace {
+
+// Holds every streaming thread that reaches it until it is opened.
+struct Gate
+{
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    int held = 0;
+
+    void pass()
+    {
+        std::unique_lock lock(mutex);
+        ++held;
+        opened.wait(lock, [this] { return open; });
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+        opened.notify_all();
+    }
+    int waiting()
+    {
+        std::lock_guard lock(mutex);
+        return held;
+    }
+};
+
+// A sink whose streaming thread stops for good on the first buffer it is to preroll with.
+GstElement *makeStuckSink(Gate *gate)
+{
+    GstElement *sink = gst_element_factory_make("fakesink", nullptr);
+    g_object_set(sink, "signal-handoffs", TRUE, "sync", FALSE, nullptr);
+    g_signal_connect(sink, "preroll-handoff",
+                     G_CALLBACK(+[](GstElement *, GstBuffer *, GstPad *, gpointer data) {
+                         static_cast<Gate *>(data)->pass();
+                     }),
+                     gate);
+    return sink;
+}
+
+TEST(GstTeardown, AFileWhoseStreamNeverStopsIsGivenUpAndTheNextFilePlays)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath("good.wav");
+    ASSERT_TRUE(fixtures::makeToneWav(good, 1.0));
+    auto gate = std::make_shared<Gate>();
+    AudioCapture capture;
+    int sinksMade = 0;
+    const int abandonedBefore = gstsupport::abandonedStateChanges();
+    {
+        auto engine = std::make_unique<GstMediaEngine>([&]() -> GstElement * {
+            return sinksMade++ == 0 ? makeStuckSink(gate.get()) : capture.makeSink(false);
+        });
+        {
+            fixtures::Watchdog watchdog(120s, "opening a file whose stream never stops");
+            engine->setMediaFile(good);
+        }
+        EXPECT_EQ(gate->waiting(), 1); // the stream really was stuck
+        EXPECT_EQ(engine->MediaState(), MediaEngine::NoFile);
+        EXPECT_EQ(engine->MediaDuration(), 0.0);
+        EXPECT_EQ(gstsupport::abandonedStateChanges(), abandonedBefore + 1);
+
+        {
+            fixtures::Watchdog watchdog(120s, "opening and playing the next file");
+            engine->setMediaFile(good);
+            ASSERT_EQ(engine->MediaState(), MediaEngine::Stopped);
+            EXPECT_NEAR(engine->MediaDuration(), 1.0, 0.05);
+            engine->MediaPlay();
+            ASSERT_TRUE(waitUntil([&] { return engine->MediaState() == MediaEngine::Stopped; }, 20000));
+        }
+        EXPECT_NEAR(capture.seconds(), 1.0, 0.05);
+        EXPECT_EQ(sinksMade, 2);
+
+        fixtures::Watchdog watchdog(120s, "destroying the engine");
+        engine.reset();
+    }
+    // Let the stuck thread go: the abandoned pipeline now stops and is freed, with its engine long
+    // gone, and nothing crashes.
+    gate->release();
+    EXPECT_TRUE(waitUntil([&] { return gstsupport::abandonedStateChanges() == abandonedBefore; }, 30000));
+    gsttest::spin(200);
+}
+
+TEST(GstTeardown, ABoundedChangeThatFinishesInTimeReportsSo)
+{
+    gstsupport::ensureInitialised();
+    GstElement *pipeline = gst_parse_launch("audiotestsrc num-buffers=10 ! fakesink", nullptr);
+    ASSERT_TRUE(pipeline);
+    gst_object_ref_sink(pipeline);
+    ASSERT_NE(gst_element_set_state(pipeline, GST_STATE_PAUSED), GST_STATE_CHANGE_FAILURE);
+    gst_element_get_state(pipeline, nullptr, nullptr, 10 * GST_SECOND);
+    EXPECT_TRUE(gstsupport::setStateBounded(pipeline, GST_STATE_NULL, 60s));
+    GstState state = GST_STATE_VOID_PENDING;
+    gst_element_get_state(pipeline, &state, nullptr, 0);
+    EXPECT_EQ(state, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+}
+
+} // namespace
