@@ -2,8 +2,9 @@
 
 #include "player/common/AtomicWrite.h"
 #include "player/playlist/RandomIndex.h"
+#include "player/playlist/RowReader.h"
 #include "player/playlist/SelectionOrder.h"
-#include "player/tags/clsMP3Info.h"
+#include "player/playlist/SongRow.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,26 +27,6 @@ const QString Playlist::kFullMessage = QStringLiteral(
                                            .arg(PlaylistModel::kMaxSongs);
 
 namespace {
-
-enum class SongType { None, Mp3, WaveOrMidi };
-
-// The type is the last three characters, whatever comes before them (no dot needed).
-SongType typeOf(const QString &name)
-{
-    const QString type = name.right(3).toLower();
-    if (type == QLatin1String("mp3"))
-        return SongType::Mp3;
-    if (type == QLatin1String("wav") || type == QLatin1String("mid"))
-        return SongType::WaveOrMidi;
-    return SongType::None;
-}
-
-// Text of the given length from a 0-based start; a negative length (names too short for the
-// arithmetic) takes everything from the start.
-QString cut(const QString &text, qsizetype start, qsizetype length)
-{
-    return length < 0 ? text.mid(start) : text.mid(start, length);
-}
 
 // Directory entries by name in the order the sorts use (the locale's, letter case ignored); names
 // that differ only in case keep a fixed order among themselves.
@@ -92,18 +73,40 @@ QStringList splitLines(const QByteArray &bytes)
 
 } // namespace
 
-// The songs one operation adds, appended to the model in one go when it ends.
+// The songs one operation adds, appended to the model in one go when it ends. Their rows are made
+// by a RowReader, in parallel, and come back here in the order the paths were found; the progress
+// hears of every row as it arrives, so a Cancel keeps exactly the rows taken up to then.
 struct Playlist::Batch
 {
+    explicit Batch(RowReader::MakeRow makeRow) : reader(std::move(makeRow)) {}
+
+    RowReader reader;
     std::vector<PlaylistSong> songs;
     std::unique_ptr<PlaylistProgress> progress;
+    int queued = 0;  // paths handed to the reader, rows taken included
     bool full = false;
     bool stopped = false;
+
+    // Takes the rows made so far (all of them when waitForAll), telling the progress of each.
+    void collect(bool waitForAll)
+    {
+        while (!stopped) {
+            std::optional<PlaylistSong> row = waitForAll ? reader.next() : reader.tryNext();
+            if (!row)
+                return;
+            songs.push_back(std::move(*row));
+            if (progress && !progress->KeepGoing(int(songs.size())))
+                stopped = true;
+        }
+    }
 
     // False once the walk or load should end: the playlist filled up or the user cancelled.
     bool keepGoing()
     {
-        if (!stopped && progress && !progress->KeepGoing(int(songs.size())))
+        const size_t before = songs.size();
+        collect(false);
+        // The progress is visited also while no row arrives (a long listing), so Cancel still works.
+        if (!stopped && songs.size() == before && progress && !progress->KeepGoing(int(songs.size())))
             stopped = true;
         return !stopped && !full;
     }
@@ -116,58 +119,38 @@ Playlist::~Playlist() = default;
 // ---------------------------------------------------------------------------------------------
 // Adding
 
-PlaylistSong Playlist::makeSong(const QString &path)
+RowReader::MakeRow Playlist::rowMaker() const
 {
-    PlaylistSong song{path, {}, {}};
-    const qsizetype p = path.lastIndexOf(QLatin1Char('/')) + 1;  // 1-based position of the last "/"
-    if (typeOf(path) == SongType::Mp3) {
-        if (!SongInfo)
-            SongInfo = std::make_unique<clsMP3Info>();
-        try {
-            SongInfo->setFilename(path);
-            song.title = SongInfo->Title();
-            song.artist = SongInfo->Artist();
-        } catch (const std::runtime_error &) {
-            // A file that cannot be read is listed like a missing one: by its name. Playing it
-            // later is the media engine's business.
-            song.title.clear();
-            song.artist.clear();
-        }
-        if (song.title.isEmpty())
-            song.title = cut(path, p, path.size() - p - 4);  // the file name without ".mp3"
-    } else {
-        // The whole path without its last four characters; a name too short for that keeps the
-        // whole file name.
-        song.title = path.size() >= 4 ? path.left(path.size() - 4) : path.mid(p);
-        song.artist = QStringLiteral("Unknown");
-    }
-    return song;
+    return [](const QString &path) { return MakeSong(path); };
 }
 
 bool Playlist::addSong(Batch &batch, const QString &path)
 {
-    if (typeOf(path) == SongType::None)
+    if (SongTypeOf(path) == SongType::None)
         return false;
-    if (model_.Count() + int(batch.songs.size()) >= PlaylistModel::kMaxSongs) {
+    if (model_.Count() + batch.queued >= PlaylistModel::kMaxSongs) {
         batch.full = true;
         return false;
     }
-    batch.songs.push_back(makeSong(path));
+    batch.reader.add(path);
+    ++batch.queued;
     return true;
 }
 
 void Playlist::finish(Batch &batch)
 {
+    batch.collect(true);
     model_.Append(std::move(batch.songs));
     batch.songs.clear();
     batch.progress.reset();
-    if (batch.full)
+    // Told only when the list really is full: a Cancel may have ended the rows before that.
+    if (batch.full && model_.Count() >= PlaylistModel::kMaxSongs)
         host_.ShowMessage(kFullMessage);
 }
 
 bool Playlist::AddSong(const QString &path)
 {
-    Batch batch;
+    Batch batch(rowMaker());
     const bool added = addSong(batch, path);
     finish(batch);
     return added;
@@ -208,7 +191,7 @@ void Playlist::walkFolder(Batch &batch, const QString &path)
         const QString folder = std::move(top.folder);
         stack.pop_back();
         for (const QString &name : sortedEntries(QDir(folder), QDir::Files)) {
-            if (typeOf(name) != SongType::None)
+            if (SongTypeOf(name) != SongType::None)
                 addSong(batch, joinPath(folder, name));
             if (!batch.keepGoing())
                 return;
@@ -218,7 +201,7 @@ void Playlist::walkFolder(Batch &batch, const QString &path)
 
 void Playlist::AddFolder(const QString &path)
 {
-    Batch batch;
+    Batch batch(rowMaker());
     batch.progress = host_.StartProgress(QStringLiteral("Adding songs..."));
     walkFolder(batch, path);
     finish(batch);
@@ -251,7 +234,7 @@ void Playlist::LoadPlaylist(const QString &path)
                                      .arg(path, file.errorString()).toStdString());
     file.close();
 
-    Batch batch;
+    Batch batch(rowMaker());
     batch.progress = host_.StartProgress(QStringLiteral("Loading the playlist..."));
     for (const QString &line : splitLines(bytes)) {
         addSong(batch, line);
@@ -340,10 +323,13 @@ void Playlist::rebuild(const QStringList &paths)
 {
     // Every path was accepted when it was added, so every one comes back as a row; titles and
     // artists are read afresh (a tag edited meanwhile shows its new text).
+    RowReader reader(rowMaker());
+    for (const QString &path : paths)
+        reader.add(path);
     std::vector<PlaylistSong> songs;
     songs.reserve(size_t(paths.size()));
-    for (const QString &path : paths)
-        songs.push_back(makeSong(path));
+    while (std::optional<PlaylistSong> song = reader.next())
+        songs.push_back(std::move(*song));
     model_.ReplaceAll(std::move(songs));
 }
 
@@ -407,7 +393,7 @@ void Playlist::SaveCommand()
 void Playlist::DropFiles(const QStringList &paths)
 {
     guarded([&] {
-        Batch batch;
+        Batch batch(rowMaker());
         batch.progress = host_.StartProgress(QStringLiteral("Adding songs..."));
         for (const QString &path : paths) {
             if (QFileInfo(path).isDir())

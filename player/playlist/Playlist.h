@@ -11,6 +11,7 @@
 // they catch every error and show it through the host.
 #include "player/playlist/PlaylistHost.h"
 #include "player/playlist/PlaylistModel.h"
+#include "player/playlist/RowReader.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,8 +19,6 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-class clsMP3Info;
 
 class Playlist
 {
@@ -85,12 +84,12 @@ private:
     bool addSong(Batch &batch, const QString &path);
     void walkFolder(Batch &batch, const QString &path);
     void finish(Batch &batch);
-    PlaylistSong makeSong(const QString &path);
+    // The row-making the readers run, on several threads at once.
+    RowReader::MakeRow rowMaker() const;
     void rebuild(const QStringList &paths);
     std::vector<QString> column(int which) const;
     template <typename Command> void guarded(Command command);
 
     PlaylistHost &host_;
     PlaylistModel model_;
-    std::unique_ptr<clsMP3Info> SongInfo;  // created on first use, reused for every song
 };
