@@ -3,6 +3,8 @@
 // each beside the bare work they cannot avoid (a plain walk and one tag read per file), and the
 // memory a full playlist takes.
 #include "player/playlist/Playlist.h"
+#include "player/playlist/RowReader.h"
+#include "player/playlist/SongRow.h"
 #include "player/tags/clsMP3Info.h"
 #include "tests/support/Fixtures.h"
 
@@ -13,7 +15,9 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 #include <random>
 
 namespace {
@@ -106,6 +110,19 @@ void BM_NaiveSelectionByTitle(benchmark::State &state)
     }
 }
 BENCHMARK(BM_NaiveSelectionByTitle)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+// Empties the page cache, so that the next reads go to the disk (needs root, and a kernel that lets
+// this process do it: in a container it often does not).
+bool dropPageCache()
+{
+    ::sync();
+    const int fd = ::open("/proc/sys/vm/drop_caches", O_WRONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, "3\n", 2) == 2;
+    ::close(fd);
+    return ok;
+}
 
 // 10,000 small MP3 files in 100 folders, made once.
 struct Library
@@ -202,6 +219,74 @@ void BM_BareTagReads32767(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BareTagReads32767)->Unit(benchmark::kMillisecond);
+
+// The file-name sort of MP3 rows: the rebuild reads every tag again.
+void BM_SortByFilenameMp3Rows32767(benchmark::State &state)
+{
+    NullHost host;
+    Playlist p(host);
+    p.LoadPlaylist(bigPlaylist());
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.Randomize();
+        state.ResumeTiming();
+        p.SortByFilename();
+    }
+    if (p.model().Count() != PlaylistModel::kMaxSongs)
+        state.SkipWithError("wrong count");
+}
+BENCHMARK(BM_SortByFilenameMp3Rows32767)->Unit(benchmark::kMillisecond);
+
+// The rows of 32,767 MP3 paths (the 10,000 files three times over) made by the reader with the given
+// worker threads: 0 is the window's thread alone, one file after the other (the way rows were made
+// before); -1 is the number the playlist uses. With cold = 1 the page cache is emptied first.
+void BM_RowsFromTags(benchmark::State &state)
+{
+    const int threads = state.range(0) < 0 ? RowReader::DefaultThreads() : int(state.range(0));
+    const bool cold = state.range(1) != 0;
+    const QStringList &files = library().files;
+    const int count = cold ? int(files.size()) : PlaylistModel::kMaxSongs;
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            if (!dropPageCache()) {
+                state.SkipWithError("the page cache cannot be dropped on this machine");
+                break;
+            }
+            state.ResumeTiming();
+        }
+        RowReader reader([](const QString &path) { return MakeSong(path); }, threads);
+        for (int k = 0; k < count; ++k)
+            reader.add(files[k % files.size()]);
+        int rows = 0;
+        while (reader.next())
+            ++rows;
+        if (rows != count)
+            state.SkipWithError("wrong count");
+    }
+    state.counters["threads"] = threads;
+}
+BENCHMARK(BM_RowsFromTags)->ArgsProduct({{0, 1, 2, 4, 8, -1}, {0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowsFromTags)->ArgsProduct({{0, 4, 8, -1}, {1}})->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A folder walk of 10,000 MP3s from a cold page cache.
+void BM_AddFolder10000Cold(benchmark::State &state)
+{
+    NullHost host;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!dropPageCache()) {
+            state.SkipWithError("the page cache cannot be dropped on this machine");
+            break;
+        }
+        state.ResumeTiming();
+        Playlist p(host);
+        p.AddFolder(library().dir.filePath("lib"));
+        if (p.model().Count() != 10000)
+            state.SkipWithError("wrong count");
+    }
+}
+BENCHMARK(BM_AddFolder10000Cold)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Heap taken by a full playlist loaded from the file (paths and ID3v1 texts as read).
 void BM_MemoryOfAFullPlaylist(benchmark::State &state)

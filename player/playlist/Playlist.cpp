@@ -291,45 +291,53 @@ void Playlist::SortByArtist()
 void Playlist::SortByFilename()
 {
     const QStringList paths = model_.Filenames();
-    const std::vector<int> order = SelectionOrder(CaseInsensitiveRanks({paths.begin(), paths.end()}));
-    QStringList sorted;
-    sorted.reserve(paths.size());
-    for (int from : order)
-        sorted.append(paths[from]);
-    rebuild(sorted);
+    rebuild(paths, [&] { return SelectionOrder(CaseInsensitiveRanks({paths.begin(), paths.end()})); });
 }
 
 void Playlist::Randomize()
 {
     // Each position swaps with one drawn from the whole list; the generator is not reseeded, so the
     // order follows from the generator's state alone.
-    QStringList paths = model_.Filenames();
-    const int n = int(paths.size());
-    for (int i = 0; i < n; ++i) {
-        const int a = RandomIndex(int16_t(n - 1));
-        paths.swapItemsAt(a, i);
-    }
-    rebuild(paths);
+    const QStringList paths = model_.Filenames();
+    rebuild(paths, [&] {
+        std::vector<int> order(size_t(paths.size()));
+        std::iota(order.begin(), order.end(), 0);
+        const int n = int(order.size());
+        for (int i = 0; i < n; ++i) {
+            const int a = RandomIndex(int16_t(n - 1));
+            std::swap(order[size_t(a)], order[size_t(i)]);
+        }
+        return order;
+    });
 }
 
 void Playlist::ReverseOrder()
 {
-    QStringList paths = model_.Filenames();
-    std::reverse(paths.begin(), paths.end());
-    rebuild(paths);
+    const QStringList paths = model_.Filenames();
+    rebuild(paths, [&] {
+        std::vector<int> order(size_t(paths.size()));
+        std::iota(order.rbegin(), order.rend(), 0);
+        return order;
+    });
 }
 
-void Playlist::rebuild(const QStringList &paths)
+void Playlist::rebuild(const QStringList &paths, const std::function<std::vector<int>()> &arrange)
 {
     // Every path was accepted when it was added, so every one comes back as a row; titles and
-    // artists are read afresh (a tag edited meanwhile shows its new text).
+    // artists are read afresh (a tag edited meanwhile shows its new text). A row depends on its path
+    // alone, so the reads start before the new order is worked out and run beside it; the rows then
+    // take their new places.
     RowReader reader(rowMaker());
-    for (const QString &path : paths)
-        reader.add(path);
-    std::vector<PlaylistSong> songs;
-    songs.reserve(size_t(paths.size()));
+    reader.add(paths);
+    const std::vector<int> order = arrange();  // position i gets the song that stood at order[i]
+    std::vector<PlaylistSong> read;
+    read.reserve(size_t(paths.size()));
     while (std::optional<PlaylistSong> song = reader.next())
-        songs.push_back(std::move(*song));
+        read.push_back(std::move(*song));
+    std::vector<PlaylistSong> songs;
+    songs.reserve(read.size());
+    for (int from : order)
+        songs.push_back(std::move(read[size_t(from)]));
     model_.ReplaceAll(std::move(songs));
 }
 

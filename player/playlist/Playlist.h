@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -86,7 +87,8 @@ private:
     void finish(Batch &batch);
     // The row-making the readers run, on several threads at once.
     RowReader::MakeRow rowMaker() const;
-    void rebuild(const QStringList &paths);
+    // Replaces every row by the row of paths[order[i]] at position i, order being what arrange gives.
+    void rebuild(const QStringList &paths, const std::function<std::vector<int>()> &arrange);
     std::vector<QString> column(int which) const;
     template <typename Command> void guarded(Command command);
 

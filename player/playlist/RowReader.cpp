@@ -10,7 +10,7 @@ namespace {
 // more than a few tag reads (adding one song from the open dialog stays on one thread).
 constexpr size_t kStartThreadsAt = 16;
 // A thread claims a few rows at a time, so the lock is taken far less often than once per row.
-constexpr size_t kMostPerClaim = 8;
+constexpr size_t kMostPerClaim = 16;
 
 } // namespace
 
@@ -38,16 +38,29 @@ RowReader::~RowReader()
 
 void RowReader::add(const QString &path)
 {
+    add(QStringList{path});
+}
+
+void RowReader::add(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
     bool start = false;
+    bool wake = false;
     {
         const std::lock_guard lock(mutex_);
-        slots_.push_back(Slot{path, {}, {}, false});
-        start = workers_.empty() && front_ + slots_.size() - claimed_ >= kStartThreadsAt;
+        for (const QString &path : paths)
+            slots_.push_back(Slot{path, {}, {}, false});
+        const size_t unclaimed = front_ + slots_.size() - claimed_;
+        start = workers_.empty() && unclaimed >= kStartThreadsAt;
+        // Waking a thread costs far more than a row without a file read, so idle threads are woken
+        // only for a claim's worth of rows.
+        wake = idleWorkers_ > 0 && unclaimed >= kMostPerClaim;
     }
     if (start)
         startWorkers();
-    else
-        workQueued_.notify_one();
+    else if (wake)
+        paths.size() > 1 ? workQueued_.notify_all() : workQueued_.notify_one();
 }
 
 void RowReader::startWorkers()
@@ -84,7 +97,9 @@ void RowReader::work()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
+        ++idleWorkers_;
         workQueued_.wait(lock, [this] { return stopping_ || claimed_ < front_ + slots_.size(); });
+        --idleWorkers_;
         if (stopping_)
             return;
         const std::vector<Slot *> mine = claim(kMostPerClaim);
@@ -93,7 +108,8 @@ void RowReader::work()
         lock.lock();
         for (Slot *s : mine)
             s->done = true;
-        rowMade_.notify_all();
+        if (ownerWaiting_)
+            rowMade_.notify_one();
     }
 }
 
@@ -138,7 +154,9 @@ std::optional<PlaylistSong> RowReader::next()
                 s->done = true;
             continue;
         }
+        ownerWaiting_ = true;
         rowMade_.wait(lock, [this] { return slots_.front().done; });
+        ownerWaiting_ = false;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "player/playlist/PlaylistModel.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <condition_variable>
 #include <deque>
@@ -35,6 +36,7 @@ public:
 
     // Queues the row of one more path (after all queued before).
     void add(const QString &path);
+    void add(const QStringList &paths);
     // The next row in order when it is made already; nullopt otherwise (or when none is queued).
     std::optional<PlaylistSong> tryNext();
     // The next row in order, made here when no worker has it yet, or waited for; nullopt once every
@@ -72,5 +74,7 @@ private:
     std::deque<Slot> slots_;
     size_t front_ = 0;    // absolute index of the next row to take
     size_t claimed_ = 0;  // absolute index of the next slot no thread has claimed
+    int idleWorkers_ = 0;        // workers waiting for rows to make
+    bool ownerWaiting_ = false;  // the owner waits in next() for the front row
     bool stopping_ = false;
 };
