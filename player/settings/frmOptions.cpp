@@ -89,10 +89,14 @@ frmOptions::frmOptions(OptionsHost &host, QWidget *parent)
     Form_Load();
 }
 
-frmOptions *frmOptions::ShowOptions(QPointer<frmOptions> &open, OptionsHost &host, QWidget *parent)
+frmOptions *frmOptions::ShowOptions(QPointer<frmOptions> &open, OptionsHost &host, QWidget *parent,
+                                    const std::function<void(QWidget &)> &placeNew)
 {
-    if (!open)
+    if (!open) {
         open = new frmOptions(host, parent);
+        if (placeNew)
+            placeNew(*open);
+    }
     open->show();
     open->raise();
     open->activateWindow();
@@ -129,4 +133,16 @@ void frmOptions::closeEvent(QCloseEvent *event)
         Form_Unload();
     }
     event->accept();
+}
+
+void frmOptions::keyPressEvent(QKeyEvent *event)
+{
+    // Without a window manager the dialog has no title bar and so no close button: Esc closes it,
+    // the same close that applies the options. The title box passes Esc on to here.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The options dialog "Player Options": the player title and four switches, edited on the main
 // window's state record through an OptionsHost. Not modal. It is filled from the record when it
-// opens, "Scroll Title" and the typed title act at once, and closing it (its close button, or the
-// main window closing) copies every control back. It has no OK or Cancel: closing applies.
+// opens, "Scroll Title" and the typed title act at once, and closing it (its close button, Esc, or
+// the main window closing) copies every control back. It has no OK or Cancel: closing applies.
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class OptionsHost;
 class QCheckBox;
@@ -20,7 +22,9 @@ public:
 
     // The "&Options" command: shows the dialog that `open` tracks, brought to the front and left as
     // it is when it is already open, or a new one filled from the host. Returns the dialog shown.
-    static frmOptions *ShowOptions(QPointer<frmOptions> &open, OptionsHost &host, QWidget *parent);
+    // `placeNew` places a new dialog before it is first shown; the window system's choice without it.
+    static frmOptions *ShowOptions(QPointer<frmOptions> &open, OptionsHost &host, QWidget *parent,
+                                   const std::function<void(QWidget &)> &placeNew = {});
 
     QLineEdit *Text1 = nullptr;
     QLabel *Label1 = nullptr;
@@ -31,6 +35,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void Form_Load();

@@ -126,6 +126,7 @@ frmMain::frmMain(frmMainServices services, QWidget *parent)
     createControls();
     connectControls();
     connectTransport();
+    connectKeys();
 
     // The status timer runs for the window's whole life, start-up prompts included.
     Timer1 = new QTimer(this);
@@ -284,7 +285,7 @@ void frmMain::connectControls()
     onMarkedItem(mnuSort->mnuHidePlaylist, this, [this](bool hidden) { guarded([&] { TogglePlaylist(hidden); }); });
     onMarkedItem(menus_.mnuCompact, this, [this](bool) { guarded([&] { ToggleCompact(); }); });
     connect(menus_.mnuFullView, &QAction::triggered, this, [this] { guarded([&] { ToggleCompact(); }); });
-    connect(menus_.mnuExit, &QAction::triggered, this, [this] { close(); });
+    connect(menus_.mnuExit, &QAction::triggered, this, [this] { runCommand(WindowCommand::Exit); });
     connect(cmdShowPlaylist, &PanelLabel::clicked, this,
             [this] { guarded([&] { TogglePlaylist(mnuSort->mnuHidePlaylist->isChecked()); }); });
     connect(Command2, &QPushButton::clicked, this, [this] {
@@ -294,8 +295,8 @@ void frmMain::connectControls()
             SetPictures();
         });
     });
-    connect(Command1, &QPushButton::clicked, this, [this] { guarded([&] { playlist_.OpenCommand(); }); });
-    connect(cmdSave, &QPushButton::clicked, this, [this] { guarded([&] { playlist_.SaveCommand(); }); });
+    connect(Command1, &QPushButton::clicked, this, [this] { runCommand(WindowCommand::Open); });
+    connect(cmdSave, &QPushButton::clicked, this, [this] { runCommand(WindowCommand::Save); });
     connect(cmdClear, &QPushButton::clicked, this, [this] { guarded([&] { playlist_.Clear(); }); });
     connect(Picture3, &PanelLabel::pressed, this, [this](Qt::MouseButton button, QPointF at) {
         if (button == Qt::RightButton && menus_.mnuCompact->isChecked())
@@ -321,11 +322,11 @@ void frmMain::connectControls()
 
 void frmMain::connectTransport()
 {
-    connect(imgPlay, &SkinButton::clicked, this, [this] { guarded([&] { transport_.imgPlay_Click(); }); });
-    connect(imgPause, &SkinButton::clicked, this, [this] { guarded([&] { transport_.imgPause_Click(); }); });
-    connect(imgStop, &SkinButton::clicked, this, [this] { guarded([&] { transport_.imgStop_Click(); }); });
-    connect(imgNext, &SkinButton::clicked, this, [this] { guarded([&] { transport_.imgNext_Click(); }); });
-    connect(imgPrev, &SkinButton::clicked, this, [this] { guarded([&] { transport_.imgPrev_Click(); }); });
+    const std::pair<SkinButton *, WindowCommand> clicks[] = {
+        {imgPlay, WindowCommand::Play}, {imgPause, WindowCommand::Pause}, {imgStop, WindowCommand::Stop},
+        {imgNext, WindowCommand::Next}, {imgPrev, WindowCommand::Previous}};
+    for (const auto &[button, command] : clicks)
+        connect(button, &SkinButton::clicked, this, [this, command] { runCommand(command); });
     // Only the user's own moves reach the engine: actionTriggered is not raised by setValue.
     connect(Slider1, &QSlider::actionTriggered, this,
             [this] { guarded([&] { transport_.Slider1_Scroll(Slider1->sliderPosition()); }); });

@@ -6,6 +6,7 @@
 #include "player/playback/StatusDisplay.h"
 #include "player/playback/Transport.h"
 #include "player/playback/TransportHost.h"
+#include "player/desktop/PlayerKeys.h"
 #include "player/playlist/Playlist.h"
 #include "player/playlist/PlaylistHost.h"
 #include "player/settings/RegistryQuery.h"
@@ -95,6 +96,10 @@ private:
     void createSeekBar(QWidget *parent);
     void connectControls();
     void connectTransport();
+    // The keyboard (frmMainKeys.cpp): the shortcuts, and the commands that the buttons, the Exit
+    // item and the keys share, so a key runs exactly what its button runs.
+    void connectKeys();
+    void runCommand(WindowCommand command);
     void placeMovingParts();
     void setPlaylistMarks(bool hidden);
     void showCaption();

@@ -4,6 +4,7 @@
 #include "player/playlist/PlaylistMenu.h"
 #include "player/playlist/PlaylistView.h"
 #include "player/settings/ColorValue.h"
+#include "player/shell/DialogPlacement.h"
 #include "player/shell/frmMain.h"
 #include "player/tags/FrmID3.h"
 
@@ -46,7 +47,8 @@ void frmMainDialogs::connectMenus()
         QObject::connect(item, &QAction::triggered, &w, [&w, command] { w.guarded(command); });
     };
     on(w.menus_.mnuOptions, [this] {
-        frmOptions::ShowOptions(options_, *static_cast<OptionsHost *>(this), &window_);
+        frmOptions::ShowOptions(options_, *static_cast<OptionsHost *>(this), &window_,
+                                [this](QWidget &dialog) { dialog_placement::PlaceOver(dialog, window_); });
     });
     on(w.menus_.mnuFont2, [this] { fonts_.mnuFont2_Click(); });
     on(w.menus_.mnuFontColor2, [this] { fonts_.mnuFontColor2_Click(); });
@@ -198,5 +200,6 @@ void frmMainDialogs::EditTag(const QString &path)
 {
     FrmID3 dialog(&window_);
     dialog.setFilename(path);
+    dialog_placement::PlaceOver(dialog, window_);
     dialog.exec();
 }

@@ -1,0 +1,433 @@
+// The keyboard of the real window, keys sent to the window as the window system sends them: each
+// transport key runs what its button runs (the same engine commands, the same current song and
+// stop flag, checked against a click on the button), the two toggles decide by the play state,
+// Ctrl+O and Ctrl+S open the playlist's dialogs, Ctrl+Q ends the player as Exit does. The list
+// keeps its arrows and Delete; typing in the options dialog and the tag editor types and runs no
+// key of the window; Esc closes the options dialog (applying it) and cancels the tag editor.
+#include "WindowFixture.h"
+
+#include "player/playlist/PlaylistView.h"
+#include "player/settings/frmOptions.h"
+#include "player/skin/SkinButton.h"
+#include "player/tags/FrmID3.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Runs act on the next modal dialog of type T once it is up; gives up quietly after `tries`.
+template <class T>
+void whenModal(std::function<void(T *)> act, int tries = 300)
+{
+    QTimer::singleShot(10, [act, tries] {
+        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            act(dialog);
+            return;
+        }
+        if (tries > 0)
+            whenModal<T>(act, tries - 1);
+    });
+}
+
+QByteArray tagBlock(const QByteArray &title, const QByteArray &artist)
+{
+    const auto field = [](const QByteArray &text, int width) { return text.left(width).leftJustified(width, ' '); };
+    return "TAG" + field(title, 30) + field(artist, 30) + field("", 30) + field("", 4) + field("", 30) + char(17);
+}
+
+// What a command left behind: the engine's commands and the two transport fields.
+struct Outcome
+{
+    QStringList calls;
+    int currentSong;
+    bool stoppedByUser;
+
+    bool operator==(const Outcome &) const = default;
+};
+
+void PrintTo(const Outcome &o, std::ostream *os)
+{
+    *os << "{" << o.calls.join(", ").toStdString() << "; current " << o.currentSong << "; stopped "
+        << o.stoppedByUser << "}";
+}
+
+class Keys : public WindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        engine.setDefaultDuration(600); // no song ends while a test runs
+        window = start();
+        ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        for (const char *path : {"/m/one.wav", "/m/two.wav", "/m/three.wav"})
+            ASSERT_TRUE(window->playlist().AddSong(QString::fromLatin1(path)));
+        window->state().bConfirmDelete = false;
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(becomesActive(window.get()));
+        list = child<PlaylistView>(*window, "lstPlayList1");
+        list->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), list);
+    }
+
+    void TearDown() override
+    {
+        if (window && window->isVisible())
+            window->close();
+    }
+
+    // Song 1 current and open in the engine in the given state, song 2 selected.
+    void prepare(int mediaState)
+    {
+        window->state().CurrentSong = 1;
+        window->state().bStoppedByUser = mediaState != MediaEngine::Playing && mediaState != MediaEngine::Paused;
+        list->selectAndShowSong(2);
+        engine.setMediaFile(mediaState == MediaEngine::NoFile ? QString() : QStringLiteral("/m/one.wav"));
+        if (mediaState == MediaEngine::Playing || mediaState == MediaEngine::Paused)
+            engine.MediaPlay();
+        if (mediaState == MediaEngine::Paused)
+            engine.MediaPause();
+        ASSERT_EQ(engine.MediaState(), mediaState);
+        engine.clearCalls();
+    }
+
+    // Waits until `top` is the window that keys go to.
+    static bool becomesActive(QWidget *top)
+    {
+        return QTest::qWaitFor([top] { return QApplication::activeWindow() == top; });
+    }
+
+    Outcome outcome() const
+    {
+        return {engine.calls(), window->state().CurrentSong, window->state().bStoppedByUser};
+    }
+
+    // A key as the user presses it: through the active window, to whatever has the focus there.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *active = QApplication::activeWindow();
+        ASSERT_TRUE(active);
+        // The text a keyboard gives with the key: a letter, the space, or none (media keys, Esc,
+        // arrows; and any key with Ctrl held, which types nothing).
+        QString text;
+        if (key >= Qt::Key_A && key <= Qt::Key_Z && !(modifiers & Qt::ControlModifier))
+            text = QChar(char16_t((modifiers & Qt::ShiftModifier ? u'A' : u'a') + (key - Qt::Key_A)));
+        else if (key == Qt::Key_Space)
+            text = QStringLiteral(" ");
+        QTest::sendKeyEvent(QTest::Click, active->windowHandle(), key, text, modifiers);
+    }
+
+    std::unique_ptr<frmMain> window;
+    PlaylistView *list = nullptr;
+};
+
+// ---- the transport keys ----
+
+struct TransportCase
+{
+    Qt::Key key;
+    int mediaState;
+    const char *button; // the button whose click the key must equal; null when there is none
+    QStringList calls;  // the engine commands the key gives
+};
+
+constexpr int kStopped = MediaEngine::Stopped;
+constexpr int kPaused = MediaEngine::Paused;
+constexpr int kPlaying = MediaEngine::Playing;
+
+const TransportCase kTransportCases[] = {
+    {Qt::Key_Z, kStopped, "imgPrev", {"MediaFile /m/three.wav", "MediaPlay"}}, // from song 1 wraps to the last
+    {Qt::Key_X, kStopped, "imgPlay", {"MediaFile /m/two.wav", "MediaPlay"}},   // the selected song
+    {Qt::Key_C, kPlaying, "imgPause", {"MediaPause"}},
+    {Qt::Key_C, kPaused, "imgPause", {"MediaPlay"}},
+    {Qt::Key_C, kStopped, "imgPause", {"MediaPlay"}}, // as the button: plays the open song, still "stopped"
+    {Qt::Key_V, kPlaying, "imgStop", {"MediaStop", "MediaPosition 0"}},
+    {Qt::Key_B, kPlaying, "imgNext", {"MediaFile /m/two.wav", "MediaPlay"}},
+    {Qt::Key_MediaPrevious, kPlaying, "imgPrev", {"MediaFile /m/three.wav", "MediaPlay"}},
+    {Qt::Key_MediaStop, kPaused, "imgStop", {"MediaStop", "MediaPosition 0"}},
+    {Qt::Key_MediaNext, kStopped, "imgNext", {"MediaFile /m/two.wav", "MediaPlay"}},
+    // The toggles: the Pause button while a song plays or is paused, the Play button otherwise.
+    {Qt::Key_Space, kPlaying, "imgPause", {"MediaPause"}},
+    {Qt::Key_Space, kPaused, "imgPause", {"MediaPlay"}},
+    {Qt::Key_Space, kStopped, "imgPlay", {"MediaFile /m/two.wav", "MediaPlay"}},
+    {Qt::Key_Space, MediaEngine::NoFile, "imgPlay", {"MediaFile /m/two.wav", "MediaPlay"}},
+    {Qt::Key_MediaTogglePlayPause, kPlaying, "imgPause", {"MediaPause"}},
+    {Qt::Key_MediaTogglePlayPause, kStopped, "imgPlay", {"MediaFile /m/two.wav", "MediaPlay"}},
+    {Qt::Key_MediaPlay, kPaused, "imgPause", {"MediaPlay"}},
+    {Qt::Key_MediaPlay, kStopped, "imgPlay", {"MediaFile /m/two.wav", "MediaPlay"}},
+    // The pause key pauses and never starts anything.
+    {Qt::Key_MediaPause, kPlaying, "imgPause", {"MediaPause"}},
+    {Qt::Key_MediaPause, kPaused, nullptr, {}},
+    {Qt::Key_MediaPause, kStopped, nullptr, {}},
+};
+
+TEST_F(Keys, EachTransportKeyRunsWhatItsButtonRuns)
+{
+    for (const TransportCase &c : kTransportCases) {
+        const std::string name = QKeySequence(c.key).toString().toStdString() + " in state " + std::to_string(c.mediaState);
+        std::optional<Outcome> byButton;
+        if (c.button) {
+            prepare(c.mediaState);
+            QTest::mouseClick(child<SkinButton>(*window, c.button), Qt::LeftButton);
+            byButton = outcome();
+        }
+        prepare(c.mediaState);
+        press(c.key);
+        const Outcome byKey = outcome();
+        EXPECT_EQ(byKey.calls, c.calls) << name;
+        if (byButton) {
+            EXPECT_EQ(byKey, *byButton) << name << " against a click on " << c.button;
+        }
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(Keys, ShuffleAndRepeatHoldForTheKeysToo)
+{
+    // Next on the last song without Repeat opens song 1 and stops there, as the button does.
+    prepare(kPlaying);
+    window->state().CurrentSong = 3;
+    press(Qt::Key_B);
+    EXPECT_EQ(engine.calls(), (QStringList{"MediaFile /m/one.wav"}));
+    EXPECT_EQ(window->state().CurrentSong, 1);
+    EXPECT_TRUE(window->state().bStoppedByUser);
+
+    // With Shuffle on, Next never picks the song that is on.
+    child<QCheckBox>(*window, "cbShuffle")->setChecked(true);
+    for (int i = 0; i < 10; ++i) {
+        prepare(kPlaying);
+        press(Qt::Key_MediaNext);
+        EXPECT_NE(window->state().CurrentSong, 1);
+        EXPECT_EQ(engine.calls().size(), 2) << engine.calls().join(", ").toStdString();
+    }
+}
+
+TEST_F(Keys, TransportKeysWithModifiersOrHeldDownDoNotRepeatTheCommand)
+{
+    prepare(kPlaying);
+    press(Qt::Key_B, Qt::ShiftModifier);
+    press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(engine.calls().isEmpty()) << engine.calls().join(", ").toStdString();
+    // A held Space: the press and the window system's repeats are one toggle.
+    QWindow *w = window->windowHandle();
+    QTest::keyPress(w, Qt::Key_Space);
+    for (int i = 0; i < 3; ++i)
+        QTest::simulateEvent(w, true, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QTest::keyRelease(w, Qt::Key_Space);
+    EXPECT_EQ(engine.calls(), QStringList{"MediaPause"});
+}
+
+// ---- the playlist's dialogs and Exit ----
+
+TEST_F(Keys, CtrlOAndCtrlSOpenThePlaylistsDialogs)
+{
+    const struct
+    {
+        Qt::Key key;
+        QFileDialog::AcceptMode mode;
+        QStringList filters;
+    } cases[] = {
+        {Qt::Key_O, QFileDialog::AcceptOpen,
+         {"MP3 Audio (*.mp3)", "Wave Files (*.wav)", "MIDI Files (*.mid)", "PlayList (*.mpl)", "All Files (*.*)"}},
+        {Qt::Key_S, QFileDialog::AcceptSave, {"Playlist (*.mpl)"}},
+    };
+    for (const auto &c : cases) {
+        int seen = 0;
+        whenModal<QFileDialog>([&](QFileDialog *dialog) {
+            ++seen;
+            EXPECT_EQ(dialog->acceptMode(), c.mode);
+            EXPECT_EQ(dialog->nameFilters(), c.filters);
+            dialog->reject();
+        });
+        press(c.key, Qt::ControlModifier);
+        EXPECT_EQ(seen, 1) << QKeySequence(c.key).toString().toStdString();
+        window->activateWindow();
+        ASSERT_TRUE(becomesActive(window.get()));
+        // Without Ctrl the letter is no command of the window.
+        press(c.key);
+        QTest::qWait(50);
+        EXPECT_EQ(seen, 1);
+    }
+    EXPECT_EQ(window->playlist().model().Count(), 3);
+}
+
+TEST_F(Keys, CtrlQEndsThePlayerAsExitDoes)
+{
+    window->state().bSavePlaylist = true;
+    window->state().bSaveSettings = true;
+    QFile::remove(images + "skin.ini");
+    press(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(window->isVisible());
+    // Shut-down ran: the playlist and the settings were saved as the options say.
+    EXPECT_EQ(fixtures::readAll(app + "playlist.mpl"), QByteArray("/m/one.wav\r\n/m/two.wav\r\n/m/three.wav\r\n"));
+    EXPECT_TRUE(QFile::exists(images + "skin.ini"));
+}
+
+// ---- the list's own keys ----
+
+TEST_F(Keys, TheListKeepsItsArrowsAndDelete)
+{
+    prepare(kPlaying);
+    press(Qt::Key_Down);
+    EXPECT_EQ(list->SelectedSong(), 3);
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    EXPECT_EQ(list->SelectedSong(), 1);
+    press(Qt::Key_Delete);
+    EXPECT_EQ(window->playlist().model().Filenames(), (QStringList{"/m/two.wav", "/m/three.wav"}));
+    EXPECT_TRUE(engine.calls().isEmpty()) << engine.calls().join(", ").toStdString();
+    // And Space, no key of the list, still toggles with the list in focus.
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    press(Qt::Key_Space);
+    EXPECT_EQ(engine.calls(), QStringList{"MediaPause"});
+}
+
+// ---- the dialogs ----
+
+TEST_F(Keys, TypingInTheOptionsDialogTypesAndRunsNoKey)
+{
+    prepare(kPlaying);
+    child<QAction>(*window, "mnuOptions")->trigger();
+    auto *options = window->findChild<frmOptions *>();
+    ASSERT_TRUE(options);
+    ASSERT_TRUE(becomesActive(options));
+    options->Text1->setFocus();
+    options->Text1->clear();
+    int fileDialogs = 0;
+    whenModal<QFileDialog>([&](QFileDialog *dialog) {
+        ++fileDialogs;
+        dialog->reject();
+    }, 30);
+    for (const Qt::Key key : {Qt::Key_Z, Qt::Key_X, Qt::Key_C, Qt::Key_V, Qt::Key_B, Qt::Key_Space})
+        press(key);
+    press(Qt::Key_O, Qt::ControlModifier);
+    press(Qt::Key_S, Qt::ControlModifier);
+    press(Qt::Key_Q, Qt::ControlModifier);
+    press(Qt::Key_MediaNext);
+    QTest::qWait(400);
+    EXPECT_EQ(options->Text1->text(), QStringLiteral("zxcvb "));
+    EXPECT_TRUE(engine.calls().isEmpty()) << engine.calls().join(", ").toStdString();
+    EXPECT_EQ(fileDialogs, 0);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(options->isVisible());
+
+    // A check box of the dialog keeps its Space.
+    options->cbScroll->setFocus();
+    const bool before = options->cbScroll->isChecked();
+    press(Qt::Key_Space);
+    EXPECT_NE(options->cbScroll->isChecked(), before);
+    EXPECT_TRUE(engine.calls().isEmpty());
+}
+
+TEST_F(Keys, EscClosesTheOptionsDialogAsItsCloseButtonDoes)
+{
+    window->state().sPlayerName = QStringLiteral("Old");
+    window->state().bSavePlaylist = false;
+    for (const bool inTheTitleBox : {true, false}) {
+        child<QAction>(*window, "mnuOptions")->trigger();
+        QPointer<frmOptions> options = window->findChild<frmOptions *>();
+        ASSERT_TRUE(options);
+        ASSERT_TRUE(becomesActive(options));
+        options->cbSavePlaylist->setChecked(!window->state().bSavePlaylist);
+        const bool wanted = options->cbSavePlaylist->isChecked();
+        if (inTheTitleBox) {
+            options->Text1->setFocus();
+            options->Text1->setText(QStringLiteral("New"));
+        } else {
+            options->cbDelete->setFocus();
+        }
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return options.isNull(); })) << "closed and gone";
+        // Closing applies every control, as the close button's close does.
+        EXPECT_EQ(window->state().bSavePlaylist, wanted);
+        EXPECT_EQ(window->state().sPlayerName, QStringLiteral("New"));
+        EXPECT_TRUE(window->isVisible());
+        window->activateWindow();
+        ASSERT_TRUE(becomesActive(window.get()));
+    }
+}
+
+class TagEditorKeys : public Keys
+{
+protected:
+    void SetUp() override
+    {
+        Keys::SetUp();
+        const QString tone = dir.filePath("tone.mp3");
+        ASSERT_TRUE(fixtures::makeMp3(tone, 0.2));
+        song = dir.filePath("tagged.mp3");
+        ASSERT_TRUE(fixtures::writeAll(song, fixtures::readAll(tone) + tagBlock("Title", "Band")));
+        ASSERT_TRUE(window->playlist().AddSong(song));
+        list->selectAndShowSong(4);
+        engine.clearCalls();
+    }
+
+    // Opens the tag editor from the playlist menu and runs act once it is up.
+    bool withEditor(const std::function<void(FrmID3 &)> &act)
+    {
+        bool opened = false;
+        whenModal<FrmID3>([&](FrmID3 *editor) {
+            opened = true;
+            act(*editor);
+            // Whatever the test left open is cancelled, so the menu command returns.
+            if (editor->isVisible())
+                editor->reject();
+        });
+        child<QAction>(*window, "mnuFileInfo")->trigger();
+        return opened;
+    }
+
+    QString song;
+};
+
+TEST_F(TagEditorKeys, TypingInTheTagEditorTypesAndRunsNoKey)
+{
+    QString typed;
+    bool stillOpen = false;
+    ASSERT_TRUE(withEditor([&](FrmID3 &editor) {
+        ASSERT_TRUE(becomesActive(&editor));
+        editor.txtSong->setFocus();
+        editor.txtSong->clear();
+        for (const Qt::Key key : {Qt::Key_Z, Qt::Key_X, Qt::Key_C, Qt::Key_V, Qt::Key_B, Qt::Key_Space})
+            press(key);
+        press(Qt::Key_Q, Qt::ControlModifier);
+        press(Qt::Key_MediaPlay);
+        typed = editor.txtSong->text();
+        stillOpen = editor.isVisible();
+    }));
+    EXPECT_EQ(typed, QStringLiteral("zxcvb "));
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(engine.calls().isEmpty()) << engine.calls().join(", ").toStdString();
+}
+
+TEST_F(TagEditorKeys, EscCancelsTheTagEditor)
+{
+    const QByteArray before = fixtures::readAll(song);
+    bool closedByEsc = false;
+    int result = -1;
+    ASSERT_TRUE(withEditor([&](FrmID3 &editor) {
+        ASSERT_TRUE(becomesActive(&editor));
+        editor.txtArtist->setFocus();
+        editor.txtArtist->setText(QStringLiteral("Changed"));
+        press(Qt::Key_Escape);
+        closedByEsc = !editor.isVisible();
+        result = editor.result();
+    }));
+    EXPECT_TRUE(closedByEsc);
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(fixtures::readAll(song), before) << "nothing written";
+    EXPECT_EQ(window->playlist().model().Artist(4), QStringLiteral("Band"));
+    EXPECT_TRUE(window->isVisible());
+}
+
+} // namespace
