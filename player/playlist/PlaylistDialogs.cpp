@@ -10,32 +10,36 @@
 namespace {
 
 // The chosen name, or empty when the user cancels. A name typed without a suffix means a playlist.
-QString askFileName(QWidget *parent, const QString &filter, QFileDialog::AcceptMode mode)
+QString askFileName(QWidget *parent, const QString &filter, QFileDialog::AcceptMode mode, DialogFolders &folders)
 {
+    const auto which = mode == QFileDialog::AcceptOpen ? DialogFolders::Dialog::Open : DialogFolders::Dialog::Save;
     QFileDialog dialog(parent);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(filter);
     dialog.setDefaultSuffix(QStringLiteral("mpl"));
+    dialog.setDirectory(folders.StartFolder(which));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().first();
+    const QString chosen = dialog.selectedFiles().first();
+    folders.Chosen(which, chosen);
+    return chosen;
 }
 
 } // namespace
 
 namespace playlist_dialogs {
 
-QString OpenFileName(QWidget *parent, const QString &filter)
+QString OpenFileName(QWidget *parent, const QString &filter, DialogFolders &folders)
 {
     // Any name the user types is passed on, present or not: a missing song is listed like any other
     // and a missing playlist loads as nothing.
-    return askFileName(parent, filter, QFileDialog::AcceptOpen);
+    return askFileName(parent, filter, QFileDialog::AcceptOpen, folders);
 }
 
-QString SaveFileName(QWidget *parent, const QString &filter)
+QString SaveFileName(QWidget *parent, const QString &filter, DialogFolders &folders)
 {
-    return askFileName(parent, filter, QFileDialog::AcceptSave);
+    return askFileName(parent, filter, QFileDialog::AcceptSave, folders);
 }
 
 bool AskYesNo(QWidget *parent, const QString &title, const QString &text)

@@ -2,6 +2,7 @@
 // Stock implementations of PlaylistHost's dialog members, for the window to call in one line each:
 // the common open and save dialogs, the delete confirmation, the message box and the progress
 // dialog of a long walk or load.
+#include "player/playlist/DialogFolders.h"
 #include "player/playlist/PlaylistHost.h"
 
 #include <QString>
@@ -13,11 +14,12 @@ class QWidget;
 namespace playlist_dialogs {
 
 // The open dialog: one file, which need not exist (".mpl" added to a name typed without a suffix);
-// "" when cancelled.
-QString OpenFileName(QWidget *parent, const QString &filter);
+// "" when cancelled. It starts in the folder `folders` gives and tells it the choice.
+QString OpenFileName(QWidget *parent, const QString &filter, DialogFolders &folders);
 // The save dialog: asks before replacing a file, and adds ".mpl" to a name typed without a suffix so
-// that the open command later recognises the file as a playlist; "" when cancelled.
-QString SaveFileName(QWidget *parent, const QString &filter);
+// that the open command later recognises the file as a playlist; "" when cancelled. Its start
+// folder is kept apart from the open dialog's.
+QString SaveFileName(QWidget *parent, const QString &filter, DialogFolders &folders);
 // Question icon, Yes and No, Yes the default.
 bool AskYesNo(QWidget *parent, const QString &title, const QString &text);
 // Warning icon, OK only, the program's name as title.

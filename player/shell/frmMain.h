@@ -7,6 +7,7 @@
 #include "player/playback/Transport.h"
 #include "player/playback/TransportHost.h"
 #include "player/desktop/PlayerKeys.h"
+#include "player/playlist/DialogFolders.h"
 #include "player/playlist/Playlist.h"
 #include "player/playlist/PlaylistHost.h"
 #include "player/settings/RegistryQuery.h"
@@ -207,6 +208,8 @@ private:
     Playlist playlist_;
     Transport transport_;
     StatusDisplay status_;
+    // Where the open and save dialogs start, for this run.
+    DialogFolders dialogFolders_;
     bool sliding_ = false;
     bool unloaded_ = false;
 

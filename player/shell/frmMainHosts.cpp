@@ -224,8 +224,15 @@ void frmMain::setStatePicture(StateButton button, int imageIndex)
 
 void frmMain::ShowCurrentSong(int16_t index) { transport_.ShowCurrentSong(index); }
 void frmMain::PlaySong(int16_t index) { transport_.PlaySong(index); }
-QString frmMain::OpenFileName(const QString &filter) { return playlist_dialogs::OpenFileName(this, filter); }
-QString frmMain::SaveFileName(const QString &filter) { return playlist_dialogs::SaveFileName(this, filter); }
+QString frmMain::OpenFileName(const QString &filter)
+{
+    return playlist_dialogs::OpenFileName(this, filter, dialogFolders_);
+}
+
+QString frmMain::SaveFileName(const QString &filter)
+{
+    return playlist_dialogs::SaveFileName(this, filter, dialogFolders_);
+}
 
 bool frmMain::AskYesNo(const QString &title, const QString &text)
 {
