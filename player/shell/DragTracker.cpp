@@ -29,6 +29,7 @@ void DragTracker::press(bool leftButton, double x, double y)
     // tap, or a pointer that arrived over a control).
     remember(x, y);
     dragging_ = true;
+    moved_ = false;
 }
 
 void DragTracker::release(bool leftButton)
@@ -39,8 +40,14 @@ void DragTracker::release(bool leftButton)
 
 std::optional<DragTracker::Offset> DragTracker::move(double x, double y)
 {
-    if (dragging_)
-        return Offset{x - dragX_, y - dragY_};
+    if (dragging_) {
+        Offset offset{x - dragX_, y - dragY_};
+        if (!moved_ && (offset.dx != 0 || offset.dy != 0)) {
+            moved_ = true;
+            offset.first = true;
+        }
+        return offset;
+    }
     remember(x, y);
     return std::nullopt;
 }

@@ -12,6 +12,9 @@ public:
     {
         double dx;
         double dy;
+        // The first move of this drag that goes anywhere: where the window system moves windows
+        // itself, the drag is handed to it here.
+        bool first = false;
     };
 
     // Only the left button drags; the right button neither starts nor ends a drag.
@@ -28,6 +31,7 @@ private:
     void remember(double x, double y);
 
     bool dragging_ = false;
+    bool moved_ = false; // a move of the running drag went somewhere
     std::int16_t dragX_ = 0;
     std::int16_t dragY_ = 0;
 };

@@ -450,8 +450,17 @@ void frmMain::mouseMoveEvent(QMouseEvent *event)
     if (!drag_.dragging() && !overBackground(event->position()))
         return;
     const QPointF at = event->position() * twips::kPerPixel;
-    if (const auto offset = drag_.move(at.x(), at.y()))
+    if (const auto offset = drag_.move(at.x(), at.y())) {
+        // On Wayland a window cannot place itself, and under an X11 window manager the manager
+        // moves windows best: the drag is handed to the window system on its first move, and the
+        // system then owns the pointer until the button comes up. Where it refuses (X11 without a
+        // window manager), the window follows the pointer itself.
+        if (offset->first && windowHandle() && windowHandle()->startSystemMove()) {
+            drag_.release(true);
+            return;
+        }
         move(x() + twips::toPixels(offset->dx), y() + twips::toPixels(offset->dy));
+    }
 }
 
 void frmMain::mouseReleaseEvent(QMouseEvent *event)

@@ -146,6 +146,24 @@ TEST(DragTracker, RightReleaseDoesNotEndALeftDrag)
     EXPECT_EQ(t.dragX(), 10);
 }
 
+TEST(DragTracker, OnlyTheFirstMoveThatGoesSomewhereIsFirst)
+{
+    DragTracker t;
+    t.press(true, 100, 100);
+    const auto still = t.move(100, 100); // a press with no movement yet: a click so far
+    ASSERT_TRUE(still);
+    EXPECT_FALSE(still->first);
+    const auto first = t.move(115, 100);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->first);
+    EXPECT_FALSE(t.move(130, 115)->first);
+    t.release(true);
+    // The next drag has a first move of its own.
+    t.press(true, 10, 10);
+    EXPECT_TRUE(t.move(10, 40)->first);
+    EXPECT_FALSE(t.move(10, 55)->first);
+}
+
 TEST(DragTracker, FarPositionsSaturateInsteadOfWrapping)
 {
     DragTracker t;
