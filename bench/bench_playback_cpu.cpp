@@ -42,6 +42,7 @@ public:
     QString SongPath(int) const override { return path_; }
     void setSongBold(int, bool) override {}
     void clearSongBold() override {}
+    void setSongUnplayable(int, const QString &) override {}
     void selectAndShowSong(int) override {}
     void setSongLabel(const QString &text) override { label1_ = text; }
     void setStatusLabel(const QString &text) override { label2_ = text; }

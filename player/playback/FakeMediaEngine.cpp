@@ -20,6 +20,7 @@ void FakeMediaEngine::setMediaFile(const QString &path)
     // Like the real engine, it reports the path it was given even when that did not open.
     file_ = path;
     position_ = 0;
+    error_ = unplayable_.value(path);
     if (path.isEmpty() || unplayable_.contains(path)) {
         duration_ = 0;
         changeState(NoFile);
@@ -27,6 +28,14 @@ void FakeMediaEngine::setMediaFile(const QString &path)
     }
     duration_ = durations_.value(path, defaultDuration_);
     changeState(Stopped);
+}
+
+void FakeMediaEngine::scriptFailure(const QString &reason)
+{
+    error_ = reason;
+    duration_ = 0;
+    position_ = 0;
+    changeState(NoFile);
 }
 
 void FakeMediaEngine::setMediaPosition(double seconds)

@@ -17,9 +17,16 @@ public:
     // The length a file reports once it is opened (others report defaultDuration).
     void setDurationFor(const QString &path, double seconds) { durations_.insert(path, seconds); }
     void setDefaultDuration(double seconds) { defaultDuration_ = seconds; }
-    // A path that fails to open: the engine reports state 6 (and the path, as MediaFile), and
-    // nothing plays.
-    void setUnplayable(const QString &path) { unplayable_.append(path); }
+    // A path that fails to open: the engine reports state 6 (and the path, as MediaFile), gives
+    // reason as MediaError, and nothing plays.
+    void setUnplayable(const QString &path, const QString &reason = QStringLiteral("The file cannot be played."))
+    {
+        unplayable_.insert(path, reason);
+    }
+    // The path opens again from now on.
+    void setPlayable(const QString &path) { unplayable_.remove(path); }
+    // The file that is open breaks: state 6 with reason as MediaError, as when the stream fails.
+    void scriptFailure(const QString &reason);
     // Changes what the engine reports now, without recording a command.
     void scriptDuration(double seconds) { duration_ = seconds; }
     void scriptPosition(double seconds) { position_ = seconds; }
@@ -33,6 +40,7 @@ public:
     // --- MediaEngine ---
     void setMediaFile(const QString &path) override;
     QString MediaFile() const override { return file_; }
+    QString MediaError() const override { return error_; }
     double MediaDuration() const override { return duration_; }
     double MediaPosition() const override { return position_; }
     void setMediaPosition(double seconds) override;
@@ -49,10 +57,11 @@ private:
     void changeState(int state);
 
     QHash<QString, double> durations_;
-    QStringList unplayable_;
+    QHash<QString, QString> unplayable_;
     double defaultDuration_ = 0;
     QStringList calls_;
     QString file_;
+    QString error_;
     double duration_ = 0;
     double position_ = 0;
     int state_ = NoFile;

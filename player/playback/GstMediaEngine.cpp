@@ -180,6 +180,18 @@ QString midiRefusal(const QString &path, QFile &file)
     return QStringLiteral("Not a playable MIDI file: ") + QString::fromStdString(verdict.reason) + QLatin1Char('.');
 }
 
+// The error message's text as GStreamer gives it for the user ("Could not determine type of
+// stream.", "Internal data stream error.").
+QString errorText(GstMessage *message)
+{
+    GError *error = nullptr;
+    gst_message_parse_error(message, &error, nullptr);
+    QString text = error && error->message ? QString::fromUtf8(error->message) : QString();
+    if (error)
+        g_error_free(error);
+    return text.isEmpty() ? QStringLiteral("The file cannot be played.") : text;
+}
+
 } // namespace
 
 // Stands between a pipeline's bus and the engine. The bus's sync handler runs on streaming threads
@@ -331,8 +343,11 @@ void GstMediaEngine::setMediaFile(const QString &path)
     duration_ = 0.0;
     lastPosition_ = 0.0;
     atEnd_ = false;
+    error_.clear();
     const bool opened = !path.isEmpty() && open(path);
-    if (!opened)
+    if (opened)
+        error_.clear(); // a device that would not start, then the silent output that did
+    else
         resetPipeline(Everything);
     setState(opened ? Stopped : NoFile);
 }
@@ -342,20 +357,22 @@ bool GstMediaEngine::open(const QString &path)
     // What is plainly not a playable file is turned away before GStreamer sees it; a FIFO or a device
     // node could otherwise block the open.
     const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable() || info.size() == 0)
-        return false;
+    if (!info.exists())
+        return fail(QStringLiteral("The file does not exist."));
+    if (!info.isFile())
+        return fail(QStringLiteral("Not a regular file."));
+    if (info.size() == 0)
+        return fail(QStringLiteral("The file is empty."));
     QFile file(info.absoluteFilePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
+    if (!info.isReadable() || !file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("The file cannot be read."));
     const QString refusal = midiRefusal(path, file);
     file.close();
-    if (!refusal.isEmpty()) {
-        error_ = refusal;
-        return false;
-    }
+    if (!refusal.isEmpty())
+        return fail(refusal);
     gchar *uri = gst_filename_to_uri(QFile::encodeName(info.absoluteFilePath()).constData(), nullptr);
     if (!uri)
-        return false;
+        return fail(QStringLiteral("The file's name cannot be handed to the media library."));
 
     bool sinkFailed = false;
     bool ready = false;
@@ -373,12 +390,12 @@ bool GstMediaEngine::open(const QString &path)
     }
     g_free(uri);
     if (!ready)
-        return false;
+        return fail(error_.isEmpty() ? QStringLiteral("The file did not open in time.") : error_);
 
     gint audioStreams = 0;
     g_object_get(pipeline_->playbin.get(), "n-audio", &audioStreams, nullptr);
     if (audioStreams < 1)
-        return false; // a picture or some other file that prerolls without sound
+        return fail(QStringLiteral("The file holds no sound.")); // a picture, say, that prerolls
 
     gint64 duration = 0;
     if (gst_element_query_duration(pipeline_->playbin.get(), GST_FORMAT_TIME, &duration) && duration > 0)
@@ -386,7 +403,7 @@ bool GstMediaEngine::open(const QString &path)
     else if (containsFactory(pipeline_->playbin.get(), "mpegaudioparse"))
         // An MP3 without a Xing/Info frame tells its length only once every frame has been seen.
         duration_ = probeDuration(path);
-    return duration_ > 0.0;
+    return duration_ > 0.0 || fail(QStringLiteral("The length of the file cannot be found."));
 }
 
 bool GstMediaEngine::preroll(int timeoutMs, bool *sinkFailed)
@@ -412,6 +429,7 @@ bool GstMediaEngine::preroll(int timeoutMs, bool *sinkFailed)
             continue;
         }
         GstObject *source = GST_MESSAGE_SRC(message.get());
+        error_ = errorText(message.get());
         *sinkFailed = source && (source == GST_OBJECT(pipeline_->sink.get())
                                  || gst_object_has_as_ancestor(source, GST_OBJECT(pipeline_->sink.get())));
         return false;
@@ -506,6 +524,7 @@ void GstMediaEngine::MediaPlay()
         lastPosition_ = 0.0;
     }
     if (gst_element_set_state(playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        error_ = QStringLiteral("The file could not be played.");
         dropPipeline();
         setState(NoFile);
         return;
@@ -607,6 +626,7 @@ void GstMediaEngine::handleMessage(GstMessage *message, unsigned generation)
     case GST_MESSAGE_ERROR:
         // The file broke while playing (or the device went away): nothing more can come of it.
         // A fresh pipeline serves the next file.
+        error_ = errorText(message);
         dropPipeline();
         duration_ = 0.0;
         lastPosition_ = 0.0;

@@ -28,6 +28,7 @@ public:
 
     void setMediaFile(const QString &path) override;
     QString MediaFile() const override { return file_; }
+    QString MediaError() const override { return error_; }
 
     double MediaDuration() const override;
     double MediaPosition() const override;
@@ -48,6 +49,12 @@ private:
     struct BusLink;
 
     bool open(const QString &path);
+    // Keeps why the open failed; returns false for the caller to pass on.
+    bool fail(const QString &reason)
+    {
+        error_ = reason;
+        return false;
+    }
     bool buildPipeline(bool fallbackSink);
     bool preroll(int timeoutMs, bool *sinkFailed);
     double probeDuration(const QString &path) const;

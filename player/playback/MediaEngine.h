@@ -20,6 +20,10 @@ public:
     virtual void setMediaFile(const QString &path) = 0;
     virtual QString MediaFile() const = 0;
 
+    // Why the file last set did not open, or why it stopped playing, in words for the user (the
+    // media library's own message where it gave one). Empty while the file is open and fine.
+    virtual QString MediaError() const = 0;
+
     virtual double MediaDuration() const = 0;              // seconds; 0 when no file is open
     virtual double MediaPosition() const = 0;              // seconds; 0 when no file is open
     virtual void setMediaPosition(double seconds) = 0;

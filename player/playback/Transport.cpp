@@ -55,6 +55,8 @@ void Transport::ShowCurrentSong(int index)
 
     host_.setCurrentSong(int16_t(index));
     engine_.setMediaFile(host_.SongPath(index));
+    // A song that will not open is still passed over, but its row says why, until it opens again.
+    host_.setSongUnplayable(index, engine_.MediaState() == MediaEngine::NoFile ? engine_.MediaError() : QString());
 
     const QString title = host_.SongTitle(index);
     const QString artist = host_.SongArtist(index);
@@ -156,6 +158,11 @@ void Transport::lstPlayList1_DblClick()
 
 void Transport::MediaPlayer1_MediaStateChanged()
 {
+    // A song whose stream broke while it was open is marked like one that would not open.
+    const int current = host_.CurrentSong();
+    if (engine_.MediaState() == MediaEngine::NoFile && !engine_.MediaError().isEmpty() && current >= 1
+        && current <= clampedCount(host_) && host_.SongPath(current) == engine_.MediaFile())
+        host_.setSongUnplayable(current, engine_.MediaError());
     const auto pictures = StatePicturesFor(engine_.MediaState());
     if (!pictures)
         return;

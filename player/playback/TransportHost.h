@@ -26,6 +26,7 @@ public:
     virtual void setSongBold(int row, bool bold) = 0;            // bold (or plain) text for the row and both its sub-items
     virtual void clearSongBold() = 0;                            // plain text for every row that is bold
     virtual void selectAndShowSong(int row) = 0;                 // make the row the only selection and scroll it into view
+    virtual void setSongUnplayable(int row, const QString &reason) = 0; // dim the row, reason as its tool tip; empty: a plain row
 
     // --- display ---
     virtual void setSongLabel(const QString &text) = 0;          // Label1, the song label

@@ -30,6 +30,11 @@ bool PlaylistModel::IsBold(int n) const
     return valid(n) && rows_[size_t(n - 1)].bold;
 }
 
+QString PlaylistModel::UnplayableReason(int n) const
+{
+    return valid(n) ? rows_[size_t(n - 1)].unplayable : QString();
+}
+
 QStringList PlaylistModel::Filenames() const
 {
     QStringList paths;
@@ -47,7 +52,7 @@ void PlaylistModel::Append(std::vector<PlaylistSong> songs)
     beginInsertRows({}, first, first + int(songs.size()) - 1);
     rows_.reserve(rows_.size() + songs.size());
     for (PlaylistSong &song : songs)
-        rows_.push_back(Row{std::move(song), false});
+        rows_.push_back(Row{std::move(song), false, {}});
     endInsertRows();
 }
 
@@ -78,7 +83,7 @@ void PlaylistModel::ReplaceAll(std::vector<PlaylistSong> songs)
     rows_.clear();
     rows_.reserve(songs.size());
     for (PlaylistSong &song : songs)
-        rows_.push_back(Row{std::move(song), false});
+        rows_.push_back(Row{std::move(song), false, {}});
     endResetModel();
 }
 
@@ -86,13 +91,17 @@ void PlaylistModel::Permute(const std::vector<int> &order)
 {
     if (order.size() != rows_.size() || rows_.empty())
         return;
-    std::vector<PlaylistSong> moved;
+    // A song's unplayable mark is about its file, so it travels with the song.
+    std::vector<std::pair<PlaylistSong, QString>> moved;
     moved.reserve(rows_.size());
     for (int from : order)
-        moved.push_back(std::move(rows_[size_t(from)].song));
-    for (size_t i = 0; i < rows_.size(); ++i)
-        rows_[i].song = std::move(moved[i]);
-    emit dataChanged(index(0, TitleColumn), index(Count() - 1, ArtistColumn), {Qt::DisplayRole});
+        moved.emplace_back(std::move(rows_[size_t(from)].song), std::move(rows_[size_t(from)].unplayable));
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        rows_[i].song = std::move(moved[i].first);
+        rows_[i].unplayable = std::move(moved[i].second);
+    }
+    emit dataChanged(index(0, NumberColumn), index(Count() - 1, ArtistColumn),
+                     {Qt::DisplayRole, UnplayableRole, Qt::ToolTipRole});
 }
 
 void PlaylistModel::SetSongTexts(int n, const QString &title, const QString &artist)
@@ -128,6 +137,14 @@ void PlaylistModel::setSongBold(int n, bool bold)
     emit dataChanged(index(n - 1, NumberColumn), index(n - 1, ArtistColumn), {BoldRole});
 }
 
+void PlaylistModel::setSongUnplayable(int n, const QString &reason)
+{
+    if (!valid(n) || rows_[size_t(n - 1)].unplayable == reason)
+        return;
+    rows_[size_t(n - 1)].unplayable = reason;
+    emit dataChanged(index(n - 1, NumberColumn), index(n - 1, ArtistColumn), {UnplayableRole, Qt::ToolTipRole});
+}
+
 int PlaylistModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : Count();
@@ -153,6 +170,10 @@ QVariant PlaylistModel::data(const QModelIndex &index, int role) const
         return {};
     case BoldRole:
         return row.bold;
+    case UnplayableRole:
+        return !row.unplayable.isEmpty();
+    case Qt::ToolTipRole:
+        return row.unplayable.isEmpty() ? QVariant() : QVariant(row.unplayable);
     default:
         return {};
     }

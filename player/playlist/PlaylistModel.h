@@ -32,6 +32,8 @@ public:
     enum Column { NumberColumn = 0, TitleColumn = 1, ArtistColumn = 2, ColumnCount = 3 };
     // True for the rows drawn bold (the current song).
     static constexpr int BoldRole = Qt::UserRole + 1;
+    // True for the rows drawn dimmed: songs that would not open (Qt::ToolTipRole tells why).
+    static constexpr int UnplayableRole = Qt::UserRole + 2;
 
     explicit PlaylistModel(QObject *parent = nullptr);
 
@@ -42,6 +44,7 @@ public:
     QString Artist(int n) const;
     QString Path(int n) const;     // entry n - 1 of lstFilenames
     bool IsBold(int n) const;
+    QString UnplayableReason(int n) const; // why song n would not open; empty when it did or was not tried
     QStringList Filenames() const; // lstFilenames, in playlist order
 
     // --- changing ---
@@ -59,6 +62,9 @@ public:
     // The file-info command's rewrite of one row's texts.
     void SetSongTexts(int n, const QString &title, const QString &artist);
     void setSongBold(int n, bool bold);
+    // Marks song n as one that would not open, for the reason given; an empty reason clears the mark.
+    // The mark moves with its song.
+    void setSongUnplayable(int n, const QString &reason);
     // Every bold row becomes plain: one notice for the rows from the first to the last that changed.
     void ClearBold();
 
@@ -74,6 +80,7 @@ private:
     {
         PlaylistSong song;
         bool bold = false;
+        QString unplayable;
     };
     bool valid(int n) const { return n >= 1 && n <= Count(); }
 

@@ -18,6 +18,19 @@
 
 namespace {
 
+// Text half way to its background: the look of a song that would not open.
+void dim(QPalette &palette)
+{
+    const auto halfway = [](const QColor &a, const QColor &b) {
+        return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+    };
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Text, halfway(palette.color(group, QPalette::Text), palette.color(group, QPalette::Base)));
+        palette.setColor(group, QPalette::HighlightedText,
+                         halfway(palette.color(group, QPalette::HighlightedText), palette.color(group, QPalette::Highlight)));
+    }
+}
+
 // The view's own font, made bold on the rows the model marks; so the font the user picks for the
 // playlist stays the font of every row. Tag texts are drawn without their NUL padding, and a cell
 // that runs under the scroll bar is shortened to what shows, so its ellipsis can be seen.
@@ -32,6 +45,8 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         if (index.data(PlaylistModel::BoldRole).toBool())
             option->font.setBold(true);
+        if (index.data(PlaylistModel::UnplayableRole).toBool())
+            dim(option->palette);
         option->text = DrawnText(option->text);
         if (const auto *view = qobject_cast<const QAbstractItemView *>(option->widget)) {
             const int visibleRight = view->viewport()->rect().right();

@@ -159,6 +159,7 @@ private:
     QString SongPath(int row) const override;
     void setSongBold(int row, bool bold) override;
     void clearSongBold() override;
+    void setSongUnplayable(int row, const QString &reason) override;
     void selectAndShowSong(int row) override;
     void setSongLabel(const QString &text) override;
     void setStatusLabel(const QString &text) override;

@@ -172,6 +172,7 @@ QString frmMain::SongArtist(int row) const { return playlist_.model().Artist(row
 QString frmMain::SongPath(int row) const { return playlist_.model().Path(row); }
 void frmMain::setSongBold(int row, bool bold) { playlist_.model().setSongBold(row, bold); }
 void frmMain::clearSongBold() { playlist_.model().ClearBold(); }
+void frmMain::setSongUnplayable(int row, const QString &reason) { playlist_.model().setSongUnplayable(row, reason); }
 void frmMain::selectAndShowSong(int row) { lstPlayList1->selectAndShowSong(row); }
 void frmMain::setSongLabel(const QString &text) { Label1->setText(text); }
 void frmMain::setStatusLabel(const QString &text) { Label2->setText(text); }

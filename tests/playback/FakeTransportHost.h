@@ -16,6 +16,7 @@ struct FakeRow
     QString artist;
     QString path;
     bool bold = false;
+    QString unplayable = {}; // the reason shown on a dimmed row; empty for a plain one
 };
 
 class FakeTransportHost : public TransportHost
@@ -78,6 +79,7 @@ public:
         for (FakeRow &row : rows)
             row.bold = false;
     }
+    void setSongUnplayable(int row, const QString &reason) override { at(row).unplayable = reason; }
     void selectAndShowSong(int row) override
     {
         if (!exists(row))

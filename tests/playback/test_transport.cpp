@@ -145,6 +145,38 @@ TEST_F(TransportTest, EmptyTitleOrArtistKeepsEverySeparator)
     }
 }
 
+TEST_F(TransportTest, ASongThatWillNotOpenIsMarkedWithTheEnginesReasonUntilItOpens)
+{
+    host.addSongs(3);
+    const QString reason = QStringLiteral("Could not determine type of stream.");
+    engine.setUnplayable(FakeTransportHost::pathOf(2), reason);
+
+    transport.PlaySong(2);
+    EXPECT_EQ(host.rows[1].unplayable, reason);
+    EXPECT_TRUE(host.rows[0].unplayable.isEmpty());
+    EXPECT_TRUE(host.rows[2].unplayable.isEmpty());
+
+    // Other songs opening leave the mark where it is.
+    transport.PlaySong(3);
+    EXPECT_EQ(host.rows[1].unplayable, reason);
+    EXPECT_TRUE(host.rows[2].unplayable.isEmpty());
+
+    // Once the file opens the mark goes.
+    engine.setPlayable(FakeTransportHost::pathOf(2));
+    transport.ShowCurrentSong(2);
+    EXPECT_TRUE(host.rows[1].unplayable.isEmpty());
+}
+
+TEST_F(TransportTest, ASongWhoseStreamBreaksWhilePlayingIsMarkedToo)
+{
+    host.addSongs(2);
+    transport.PlaySong(2);
+    ASSERT_EQ(engine.MediaState(), MediaEngine::Playing);
+    engine.scriptFailure(QStringLiteral("Internal data stream error."));
+    EXPECT_EQ(host.rows[1].unplayable, QStringLiteral("Internal data stream error."));
+    EXPECT_TRUE(host.rows[0].unplayable.isEmpty());
+}
+
 TEST_F(TransportTest, PlaySongStartsTheSongAndClearsTheStopFlag)
 {
     host.addSongs(3);

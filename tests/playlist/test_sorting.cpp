@@ -196,6 +196,19 @@ TEST(InPlaceSorts, BoldAndSelectionStayOnTheirPositions)
     EXPECT_TRUE(host.shown.empty() && host.played.empty());
 }
 
+TEST(InPlaceSorts, TheUnplayableMarkTravelsWithItsSong)
+{
+    FakeHost host;
+    Playlist playlist(host);
+    fill(playlist, {{"c", "", "/1.mp3"}, {"b", "", "/2.mp3"}, {"a", "", "/3.mp3"}});
+    playlist.model().setSongUnplayable(1, "The file does not exist.");
+    playlist.SortByTitle();
+    EXPECT_EQ(playlist.model().Path(3), "/1.mp3");
+    EXPECT_EQ(playlist.model().UnplayableReason(3), "The file does not exist.");
+    EXPECT_TRUE(playlist.model().UnplayableReason(1).isEmpty());
+    EXPECT_TRUE(playlist.model().UnplayableReason(2).isEmpty());
+}
+
 TEST(SortByFilename, WholePathsSoFoldersGroupAndEqualKeysFollowTheProcedure)
 {
     FakeHost host;

@@ -6,6 +6,11 @@
 #include "player/playlist/PlaylistView.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cstdlib>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
@@ -244,6 +249,55 @@ TEST_F(View, TheCurrentSongIsDrawnBoldInTheViewsFont)
     EXPECT_GT(width(2), width(1));
     playlist.model().setSongBold(2, false);
     EXPECT_EQ(width(2), width(1));
+}
+
+// How far the row's most visible pixel stands from the list's background.
+int contrastOf(QWidget *viewport, const QRect &row)
+{
+    const QImage image = viewport->grab().toImage();
+    const QColor base = viewport->palette().color(QPalette::Base);
+    const qreal scale = image.devicePixelRatio();
+    int most = 0;
+    for (int y = int(row.top() * scale); y < int((row.bottom() + 1) * scale) && y < image.height(); ++y)
+        for (int x = int(row.left() * scale); x < int((row.right() + 1) * scale) && x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            most = std::max(most, std::abs(c.red() - base.red()) + std::abs(c.green() - base.green())
+                                      + std::abs(c.blue() - base.blue()));
+        }
+    return most;
+}
+
+TEST_F(View, ASongThatWouldNotOpenIsDimmedAndTellsWhyInItsToolTip)
+{
+    const QString reason = QStringLiteral("Could not determine type of stream.");
+    for (int n = 1; n <= 3; ++n)
+        playlist.model().SetSongTexts(n, "Same Title", "Same Artist");
+    playlist.model().setSongUnplayable(2, reason);
+    const auto rowRect = [&](int n) {
+        return view.visualRect(playlist.model().index(n - 1, PlaylistModel::TitleColumn))
+            .united(view.visualRect(playlist.model().index(n - 1, PlaylistModel::ArtistColumn)));
+    };
+    const int plain = contrastOf(view.viewport(), rowRect(1));
+    const int dimmed = contrastOf(view.viewport(), rowRect(2));
+    EXPECT_GT(plain, 100);
+    EXPECT_GT(dimmed, 0);             // still readable
+    EXPECT_LT(dimmed, plain * 3 / 4); // but plainly fainter
+    EXPECT_EQ(contrastOf(view.viewport(), rowRect(3)), plain);
+
+    // The reason is the row's tool tip, on every column, and shows when the pointer rests there.
+    for (int column = 0; column < PlaylistModel::ColumnCount; ++column) {
+        EXPECT_EQ(playlist.model().index(1, column).data(Qt::ToolTipRole).toString(), reason);
+        EXPECT_FALSE(playlist.model().index(0, column).data(Qt::ToolTipRole).isValid());
+    }
+    QHelpEvent help(QEvent::ToolTip, rowPoint(2), view.viewport()->mapToGlobal(rowPoint(2)));
+    QCoreApplication::sendEvent(view.viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), reason);
+    QToolTip::hideText();
+
+    // Cleared, the row looks like the others again.
+    playlist.model().setSongUnplayable(2, {});
+    EXPECT_EQ(contrastOf(view.viewport(), rowRect(2)), plain);
+    EXPECT_FALSE(playlist.model().index(1, PlaylistModel::TitleColumn).data(Qt::ToolTipRole).isValid());
 }
 
 } // namespace

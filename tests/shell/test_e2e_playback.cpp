@@ -317,6 +317,29 @@ TEST_F(EndToEnd, ASongThatCannotBeOpenedIsPassedOver)
     EXPECT_EQ(window->state().CurrentSong, 3);
     ASSERT_TRUE(soundAfter(starts()[0].at, 0.5));
     EXPECT_NEAR(toneFrequency(capture, starts()[0].at + 0.1, starts()[0].at + 0.5), kWavHz, 3);
+
+    // The two that were passed over say why, in the engine's words, on their rows; the song that
+    // played is a plain row.
+    auto *view = child<PlaylistView>("lstPlayList1");
+    const auto tip = [&](int n) {
+        return view->model()->index(n - 1, PlaylistModel::TitleColumn).data(Qt::ToolTipRole).toString();
+    };
+    const auto dimmed = [&](int n) {
+        return view->model()->index(n - 1, PlaylistModel::TitleColumn).data(PlaylistModel::UnplayableRole).toBool();
+    };
+    EXPECT_FALSE(tip(1).isEmpty());
+    EXPECT_NE(tip(1), tip(2));
+    EXPECT_EQ(tip(2), QStringLiteral("The file does not exist."));
+    EXPECT_TRUE(tip(3).isEmpty());
+    EXPECT_EQ((std::vector<bool>{dimmed(1), dimmed(2), dimmed(3)}), (std::vector<bool>{true, true, false}));
+
+    // Once the missing song is there and opens, its row is plain again.
+    ASSERT_TRUE(QFile::copy(song("one.mp3"), dir.filePath(QStringLiteral("missing.mp3"))));
+    doubleClickRow(2);
+    ASSERT_TRUE(waitUntil([&] { return startCount() == 2; }, kLongWaitMs));
+    EXPECT_TRUE(tip(2).isEmpty());
+    EXPECT_FALSE(dimmed(2));
+    EXPECT_TRUE(dimmed(1));
 }
 
 TEST_F(EndToEnd, AMalformedMidiFileAsTheFirstSongNeitherHangsNorStopsThePlayer)
