@@ -29,6 +29,12 @@ public:
     void scriptFailure(const QString &reason);
     // Changes what the engine reports now, without recording a command.
     void scriptDuration(double seconds) { duration_ = seconds; }
+    // The length changes after the open, announced like the real engine's corrections.
+    void scriptDurationChange(double seconds)
+    {
+        duration_ = seconds;
+        emit MediaDurationChanged();
+    }
     void scriptPosition(double seconds) { position_ = seconds; }
     void scriptState(int state);   // announces the change like the real engine
 

@@ -2,6 +2,7 @@
 #include "player/playback/BoundedTeardown.h"
 #include "player/playback/GstSupport.h"
 #include "player/playback/MidiFileCheck.h"
+#include "player/playback/Mp3LengthScan.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -214,7 +215,7 @@ struct GstMediaEngine::BusLink
         std::lock_guard lock(link->mutex);
         if (GstMediaEngine *engine = link->engine) {
             const GstMessageType type = GST_MESSAGE_TYPE(message);
-            if (type == GST_MESSAGE_EOS || type == GST_MESSAGE_ERROR)
+            if (type == GST_MESSAGE_EOS || type == GST_MESSAGE_ERROR || type == GST_MESSAGE_DURATION_CHANGED)
                 engine->deliverMessage(message);
             engine->scheduleBusDrain();
         }
@@ -270,7 +271,14 @@ GstMediaEngine::GstMediaEngine(SinkFactory sinkFactory, QObject *parent)
 
 GstMediaEngine::~GstMediaEngine()
 {
+    lengthScan_.reset(); // first: its end must find no engine to tell
     pipeline_.reset();
+}
+
+void GstMediaEngine::setLengthScan(std::chrono::milliseconds budget, std::function<void(std::uint64_t)> hook)
+{
+    lengthScanBudget_ = budget;
+    lengthScanHook_ = std::move(hook);
 }
 
 bool GstMediaEngine::buildPipeline(bool silentSink)
@@ -340,7 +348,10 @@ void GstMediaEngine::setMediaFile(const QString &path)
     // The previous file, if any, was open: READY keeps the audio device open from file to file, and
     // only the stream goes.
     resetPipeline(KeepDevice);
+    lengthScan_.reset();
+    ++opens_;
     duration_ = 0.0;
+    durationExact_ = true;
     lastPosition_ = 0.0;
     atEnd_ = false;
     error_.clear();
@@ -402,8 +413,41 @@ bool GstMediaEngine::open(const QString &path)
         duration_ = duration / kNsPerSecond;
     else if (containsFactory(pipeline_->playbin.get(), "mpegaudioparse"))
         // An MP3 without a Xing/Info frame tells its length only once every frame has been seen.
-        duration_ = probeDuration(path);
+        scanLength(path, info.size());
     return duration_ > 0.0 || fail(QStringLiteral("The length of the file cannot be found."));
+}
+
+void GstMediaEngine::scanLength(const QString &path, qint64 size)
+{
+    auto scan = std::make_unique<Mp3LengthScan>(path, size, lengthScanHook_);
+    if (const auto exact = scan->waitExact(lengthScanBudget_)) {
+        duration_ = *exact;
+        return;
+    }
+    // A long file on a slow machine: it opens with an estimate, and the length is put right when
+    // the scan is through (or GStreamer learns it while playing), so it is never refused for that.
+    const auto estimate = scan->estimate(std::chrono::milliseconds(kOpenTimeoutMs));
+    if (!estimate)
+        return;
+    duration_ = *estimate;
+    durationExact_ = false;
+    const unsigned open = opens_;
+    scan->whenExact([this, open](double seconds) {
+        QMetaObject::invokeMethod(this, [this, open, seconds] { learnDuration(open, seconds, true); },
+                                  Qt::QueuedConnection);
+    });
+    lengthScan_ = std::move(scan);
+}
+
+void GstMediaEngine::learnDuration(unsigned open, double seconds, bool exact)
+{
+    if (open != opens_ || durationExact_ || state_ == NoFile || !(seconds > 0.0))
+        return;
+    duration_ = seconds;
+    durationExact_ = exact;
+    if (exact)
+        lengthScan_.reset();
+    emit MediaDurationChanged();
 }
 
 bool GstMediaEngine::preroll(int timeoutMs, bool *sinkFailed)
@@ -436,48 +480,14 @@ bool GstMediaEngine::preroll(int timeoutMs, bool *sinkFailed)
     }
 }
 
-double GstMediaEngine::probeDuration(const QString &path) const
-{
-    // A parse-only pass: the parser reads frame headers without decoding, which takes a few
-    // milliseconds even for a long file; the last frame's end is the length.
-    ElementPtr pipeline = adopt(gst_pipeline_new(nullptr));
-    GstElement *source = gst_element_factory_make("filesrc", nullptr);
-    GstElement *parser = gst_element_factory_make("mpegaudioparse", nullptr);
-    GstElement *sink = gst_element_factory_make("fakesink", nullptr);
-    if (!pipeline || !source || !parser || !sink) {
-        for (GstElement *e : {source, parser, sink})
-            if (e)
-                gst_object_unref(gst_object_ref_sink(e));
-        return 0.0;
-    }
-    g_object_set(source, "location", QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(),
-                 "blocksize", 65536u, nullptr);
-    g_object_set(sink, "sync", FALSE, "enable-last-sample", TRUE, nullptr);
-    gst_bin_add_many(GST_BIN(pipeline.get()), source, parser, sink, nullptr);
-    double seconds = 0.0;
-    if (gst_element_link_many(source, parser, sink, nullptr)
-        && gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
-        BusPtr bus(gst_element_get_bus(pipeline.get()));
-        MessagePtr done(gst_bus_timed_pop_filtered(bus.get(), kOpenTimeoutMs * GST_MSECOND,
-                                                   GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
-        if (done && GST_MESSAGE_TYPE(done.get()) == GST_MESSAGE_EOS) {
-            GstSample *last = nullptr;
-            g_object_get(sink, "last-sample", &last, nullptr);
-            if (last) {
-                GstBuffer *buffer = gst_sample_get_buffer(last);
-                if (buffer && GST_BUFFER_PTS_IS_VALID(buffer) && GST_BUFFER_DURATION_IS_VALID(buffer))
-                    seconds = (GST_BUFFER_PTS(buffer) + GST_BUFFER_DURATION(buffer)) / kNsPerSecond;
-                gst_sample_unref(last);
-            }
-        }
-    }
-    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
-    return seconds;
-}
-
 double GstMediaEngine::MediaDuration() const
 {
-    return state_ == NoFile ? 0.0 : duration_;
+    if (state_ == NoFile)
+        return 0.0;
+    // An estimate may be short; it must never make the song end early, so it stays ahead of the
+    // place played (by more than the half second that rounding the position adds). The end of the
+    // stream ends the song instead.
+    return durationExact_ ? duration_ : std::max(duration_, lastPosition_ + 2.0);
 }
 
 double GstMediaEngine::MediaPosition() const
@@ -488,7 +498,7 @@ double GstMediaEngine::MediaPosition() const
         return duration_;
     gint64 position = 0;
     if (gst_element_query_position(pipeline_->playbin.get(), GST_FORMAT_TIME, &position) && position >= 0)
-        lastPosition_ = std::clamp(position / kNsPerSecond, 0.0, duration_);
+        lastPosition_ = std::clamp(position / kNsPerSecond, 0.0, durationExact_ ? duration_ : HUGE_VAL);
     return lastPosition_;
 }
 
@@ -619,6 +629,11 @@ void GstMediaEngine::handleMessage(GstMessage *message, unsigned generation)
     case GST_MESSAGE_EOS:
         if (state_ == NoFile)
             break;
+        if (!durationExact_) {
+            // Where the stream ended is its length.
+            MediaPosition();
+            learnDuration(opens_, lastPosition_, true);
+        }
         atEnd_ = true;
         gst_element_set_state(pipeline_->playbin.get(), GST_STATE_PAUSED);
         setState(Stopped);
@@ -633,6 +648,14 @@ void GstMediaEngine::handleMessage(GstMessage *message, unsigned generation)
         atEnd_ = false;
         setState(NoFile);
         break;
+    case GST_MESSAGE_DURATION_CHANGED: {
+        // The parser's own estimate improves as it plays; it serves until the scan is through.
+        gint64 duration = 0;
+        if (!durationExact_ && gst_element_query_duration(pipeline_->playbin.get(), GST_FORMAT_TIME, &duration)
+            && duration > 0)
+            learnDuration(opens_, duration / kNsPerSecond, false);
+        break;
+    }
     default:
         break;
     }

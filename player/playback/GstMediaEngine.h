@@ -4,11 +4,14 @@
 #include "player/playback/MediaEngine.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 typedef struct _GstElement GstElement;
 typedef struct _GstMessage GstMessage;
+class Mp3LengthScan;
 
 class GstMediaEngine : public MediaEngine
 {
@@ -44,6 +47,11 @@ public:
     void setMediaBalance(int hundredthsDb) override;
     int MediaBalance() const override { return balance_; }
 
+    // How long an open waits for the scan that finds the length of an MP3 without a Xing/Info frame
+    // (1 s) before it opens the file with an estimate, and a hook every frame of that scan passes
+    // (on a streaming thread). Tests make the scan slow with it.
+    void setLengthScan(std::chrono::milliseconds budget, std::function<void(std::uint64_t frame)> hook = {});
+
 private:
     struct Pipeline;
     struct BusLink;
@@ -57,7 +65,9 @@ private:
     }
     bool buildPipeline(bool fallbackSink);
     bool preroll(int timeoutMs, bool *sinkFailed);
-    double probeDuration(const QString &path) const;
+    void scanLength(const QString &path, qint64 size);
+    // Takes a length learnt after the open of number `open`, when that file is still the one open.
+    void learnDuration(unsigned open, double seconds, bool exact);
     // KeepDevice ends the stream of a file that opened; Everything also clears what a failed open
     // left half set up (from a half-made state, READY would keep the broken stream for the next).
     enum ResetDepth { KeepDevice, Everything };
@@ -82,6 +92,11 @@ private:
     QString error_; // why the last open failed, or why the stream broke
     int state_ = NoFile;
     double duration_ = 0.0;
+    bool durationExact_ = true; // false while duration_ is an estimate
+    unsigned opens_ = 0;        // counts setMediaFile calls
+    std::unique_ptr<Mp3LengthScan> lengthScan_;
+    std::chrono::milliseconds lengthScanBudget_{1000};
+    std::function<void(std::uint64_t)> lengthScanHook_;
     mutable double lastPosition_ = 0.0;
     bool atEnd_ = false;
     int volume_ = 0;

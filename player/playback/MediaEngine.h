@@ -53,6 +53,9 @@ signals:
     // Raised on the GUI thread whenever MediaState changes; the two values are the old and new state
     // (handlers read MediaState themselves).
     void MediaStateChanged(int oldState, int newState);
+    // Raised on the GUI thread when the length of the open file changed after the open (a length
+    // first estimated, then learnt); handlers read MediaDuration.
+    void MediaDurationChanged();
 
 private:
     bool option1017_ = false;

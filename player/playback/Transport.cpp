@@ -41,6 +41,7 @@ Transport::Transport(MediaEngine &engine, TransportHost &host, QObject *parent)
 {
     connect(&engine_, &MediaEngine::MediaStateChanged, this,
             [this](int, int) { MediaPlayer1_MediaStateChanged(); });
+    connect(&engine_, &MediaEngine::MediaDurationChanged, this, &Transport::MediaPlayer1_DurationChanged);
 }
 
 void Transport::ShowCurrentSong(int index)
@@ -154,6 +155,12 @@ void Transport::lstPlayList1_DblClick()
     const int selected = host_.SelectedSong();
     if (selected > 0)
         PlaySong(selected);
+}
+
+void Transport::MediaPlayer1_DurationChanged()
+{
+    // The open gave an estimate; the seek bar's range follows the length as it is learnt.
+    host_.setSeekMax(std::max<int32_t>(0, RoundToInt32(engine_.MediaDuration())));
 }
 
 void Transport::MediaPlayer1_MediaStateChanged()

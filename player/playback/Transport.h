@@ -44,6 +44,8 @@ public:
 
     // Sets the state pictures from the engine's current state.
     void MediaPlayer1_MediaStateChanged();
+    // Sets the seek bar's Max to the length the engine learnt after the open.
+    void MediaPlayer1_DurationChanged();
 
     // User moves only: positions set by the program must not come here.
     void Slider1_Scroll(int value);   // volume

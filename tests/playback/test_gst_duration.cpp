@@ -8,6 +8,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 namespace {
 
 struct DurationCase
@@ -79,6 +84,104 @@ TEST(GstDurationOracle, MatchesAFullDecodeOfAVbrMp3WithoutXingFrame)
     GstMediaEngine engine(capture.sinkFactory(false));
     engine.setMediaFile(path);
     EXPECT_NEAR(engine.MediaDuration(), oracle, 0.03);
+}
+
+// Holds the length scan's streaming thread past its first frames until opened: the scan of a long
+// file on a slow machine, in a short one.
+struct SlowScan
+{
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+
+    void frame(std::uint64_t number)
+    {
+        if (number <= 60)
+            return;
+        std::unique_lock lock(mutex);
+        opened.wait(lock, [this] { return open; });
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+        opened.notify_all();
+    }
+};
+
+class GstDurationSlowScan : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // VBR without a Xing/Info frame: only a scan of every frame tells its length.
+        path = dir.filePath("long.mp3");
+        ASSERT_TRUE(fixtures::makeMp3(path, 12.0, 440, {"--nohist", "-V", "5", "-t"}));
+        QByteArray out;
+        ASSERT_TRUE(fixtures::run("soxi", {"-D", path}, &out));
+        oracle = out.trimmed().toDouble();
+        ASSERT_NEAR(oracle, 12.0, 0.1);
+        engine.setLengthScan(std::chrono::milliseconds(0), [scan = slow](std::uint64_t n) { scan->frame(n); });
+        QObject::connect(&engine, &MediaEngine::MediaDurationChanged, &receiver,
+                         [this] { changes.push_back(engine.MediaDuration()); });
+    }
+    void TearDown() override { slow->release(); }
+
+    QTemporaryDir dir;
+    QString path;
+    double oracle = 0;
+    std::shared_ptr<SlowScan> slow = std::make_shared<SlowScan>();
+    AudioCapture capture;
+    GstMediaEngine engine{capture.sinkFactory(false)};
+    QObject receiver;
+    std::vector<double> changes;
+};
+
+TEST_F(GstDurationSlowScan, OpensWithAnEstimateAndThenLearnsTheExactLength)
+{
+    engine.setMediaFile(path);
+    ASSERT_EQ(engine.MediaState(), MediaEngine::Stopped); // never refused for a slow scan
+    const double estimate = engine.MediaDuration();
+    // From the first frames' bit rate and the file's size: near, not exact.
+    EXPECT_NEAR(estimate, oracle, 0.25 * oracle);
+    gsttest::spin(100);
+    EXPECT_TRUE(changes.empty());
+
+    slow->release();
+    ASSERT_TRUE(gsttest::waitUntil([&] { return !changes.empty(); }, 20000));
+    EXPECT_NEAR(changes.back(), oracle, 0.03);
+    EXPECT_NEAR(engine.MediaDuration(), oracle, 0.03);
+    EXPECT_EQ(engine.MediaState(), MediaEngine::Stopped);
+}
+
+TEST_F(GstDurationSlowScan, PlayingToTheEndBeforeTheScanIsThroughGivesTheLengthToo)
+{
+    engine.setMediaFile(path);
+    ASSERT_EQ(engine.MediaState(), MediaEngine::Stopped);
+    engine.MediaPlay();
+    // As fast as the sink takes it; the estimate never ends the song: the stream's end does.
+    ASSERT_TRUE(gsttest::waitUntil([&] { return engine.MediaState() == MediaEngine::Stopped; }, 30000));
+    EXPECT_NEAR(capture.seconds(), oracle, 0.05);
+    EXPECT_NEAR(engine.MediaDuration(), oracle, 0.05);
+    EXPECT_NEAR(engine.MediaPosition(), engine.MediaDuration(), 1e-9);
+    ASSERT_FALSE(changes.empty());
+    // The scan's late answer changes nothing any more, and the next file is told apart.
+    const std::size_t told = changes.size();
+    slow->release();
+    gsttest::spin(300);
+    EXPECT_EQ(changes.size(), told);
+    engine.setMediaFile(path);
+    EXPECT_EQ(engine.MediaState(), MediaEngine::Stopped);
+}
+
+TEST_F(GstDurationSlowScan, AnEstimateThatRunsShortNeverEndsTheSongEarly)
+{
+    engine.setMediaFile(path);
+    ASSERT_EQ(engine.MediaState(), MediaEngine::Stopped);
+    // Past the estimate, whatever it is: the length read stays ahead of the place.
+    engine.setMediaPosition(engine.MediaDuration() - 0.5);
+    const double position = engine.MediaPosition();
+    EXPECT_GT(engine.MediaDuration(), position + 1.0);
 }
 
 TEST(GstDurationSequence, EachOpenReportsItsOwnFile)

@@ -76,6 +76,17 @@ TEST_F(TransportTest, SeekBarMaxIsTheLengthRoundedHalfToEven)
     }
 }
 
+TEST_F(TransportTest, TheSeekBarsMaxFollowsALengthLearntAfterTheOpen)
+{
+    host.addSongs(2);
+    engine.setDurationFor(FakeTransportHost::pathOf(1), 3600.4); // an estimate
+    transport.ShowCurrentSong(1);
+    EXPECT_EQ(host.seekMax, 3600);
+    engine.scriptDurationChange(4321.5);
+    EXPECT_EQ(host.seekMax, 4322);
+    EXPECT_EQ(host.seekMin, 0);
+}
+
 TEST_F(TransportTest, ShowCurrentSongPastTheListChangesNothing)
 {
     host.addSongs(2);
