@@ -9,7 +9,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
+#include <QLockFile>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -99,13 +107,25 @@ struct Loaded
     Contents contents;
 };
 
+// Reads by opening, never by asking first whether the file exists: another process may replace the
+// file between the question and the open. Only "no such file" from the open itself means missing.
+// The open never waits (a FIFO put there is damage, not a reason to hang), and the checks are made
+// on the opened file.
 Loaded load(const QString &filePath)
 {
-    QFile file(filePath);
-    if (!file.exists())
-        return {};
-    if (!QFileInfo(filePath).isFile() || file.size() > kMaxStoreBytes || !file.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {errno == ENOENT ? LoadState::Missing : LoadState::Damaged, {}};
+    struct stat status{};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > kMaxStoreBytes) {
+        ::close(fd);
         return {LoadState::Damaged, {}};
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {LoadState::Damaged, {}};
+    }
     const QByteArray bytes = file.read(kMaxStoreBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return {LoadState::Damaged, {}};
@@ -135,10 +155,9 @@ bool ensureFolder(const QString &folder)
     return QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-bool save(const QString &folder, const QString &filePath, const Loaded &before, const Contents &contents)
+// A whole-file write of a store read just before; the caller holds the store's lock.
+bool save(const QString &filePath, const Loaded &before, const Contents &contents)
 {
-    if (!ensureFolder(folder))
-        return false;
     if (before.state == LoadState::Damaged && QFileInfo(filePath).isFile()) {
         // Whatever was there could not be read, but it is the user's: keep a copy beside the new one.
         const QString keep = filePath + QLatin1String(".damaged");
@@ -147,6 +166,28 @@ bool save(const QString &folder, const QString &filePath, const Loaded &before, 
     }
     return common::WriteFileAtomically(filePath, serialize(contents), nullptr,
                                        QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// How long a write waits for another process's write to the store to end. A write holds the lock
+// for one read and one small file write; a lock left by a process that died is taken over at once.
+constexpr int kLockWaitMs = 10000;
+
+// Reads the store, lets `change` alter it (false: nothing to write) and writes it back, all under the
+// store's lock.
+bool update(const QString &folder, const QString &filePath, const std::function<bool(Contents &)> &change)
+{
+    if (!ensureFolder(folder))
+        return false;
+    // Every write reads the whole store, changes it and writes it back: two processes doing that at
+    // once would each drop the other's values, so they take turns on a lock file beside the store.
+    QLockFile lock(folder + QLatin1String("/registry.json.lock"));
+    if (!lock.tryLock(kLockWaitMs))
+        return false;
+    const Loaded loaded = load(filePath);
+    Contents contents = loaded.contents;
+    if (!change(contents))
+        return true;
+    return save(filePath, loaded, contents);
 }
 
 } // namespace
@@ -189,29 +230,29 @@ std::optional<RegistryStore::Value> RegistryStore::value(const QString &keyPath,
 
 bool RegistryStore::createKey(const QString &keyPath) const
 {
-    const Loaded loaded = load(filePath());
-    Contents contents = loaded.contents;
-    if (findKey(contents, keyPath))
+    return update(m_folder, filePath(), [&keyPath](Contents &contents) {
+        if (findKey(contents, keyPath))
+            return false;
+        contents.append({keyPath, {}});
         return true;
-    contents.append({keyPath, {}});
-    return save(m_folder, filePath(), loaded, contents);
+    });
 }
 
 bool RegistryStore::setValue(const QString &keyPath, const QString &valueName, const Value &value) const
 {
-    const Loaded loaded = load(filePath());
-    Contents contents = loaded.contents;
-    StoredKey *key = findKey(contents, keyPath);
-    if (!key) {
-        contents.append({keyPath, {}});
-        key = &contents.last();
-    }
-    for (StoredValue &stored : key->values) {
-        if (sameName(stored.name, valueName)) {
-            stored.value = value;
-            return save(m_folder, filePath(), loaded, contents);
+    return update(m_folder, filePath(), [&](Contents &contents) {
+        StoredKey *key = findKey(contents, keyPath);
+        if (!key) {
+            contents.append({keyPath, {}});
+            key = &contents.last();
         }
-    }
-    key->values.append({valueName, value});
-    return save(m_folder, filePath(), loaded, contents);
+        for (StoredValue &stored : key->values) {
+            if (sameName(stored.name, valueName)) {
+                stored.value = value;
+                return true;
+            }
+        }
+        key->values.append({valueName, value});
+        return true;
+    });
 }

@@ -1,0 +1,95 @@
+// The store shared by real processes at once: the install-time registration running while the player
+// starts, two players asking at the same moment. Every write is a read-modify-write of the whole
+// file, so two writers must take turns, and a reader must never see a value vanish while another
+// process replaces the file.
+#include "player/settings/Registry.h"
+#include "player/settings/RegistryQuery.h"
+#include "player/settings/RegistryStore.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class StoreProcesses : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QFileInfo(client()).isExecutable()) << client().toStdString();
+        RegistryStore::Value path{REG_SZ, QByteArray("/opt/quenlo", 12)};
+        ASSERT_TRUE(store.setValue(kRegistryKeyPath, QStringLiteral("Path"), path));
+    }
+
+    static QString client() { return QCoreApplication::applicationDirPath() + "/settings_store_client"; }
+
+    QProcess *start(const QStringList &args)
+    {
+        processes.push_back(std::make_unique<QProcess>());
+        QProcess *process = processes.back().get();
+        process->start(client(), args);
+        EXPECT_TRUE(process->waitForStarted(20000));
+        return process;
+    }
+
+    // Waits for the process; its one line of output, a count.
+    static int finish(QProcess *process)
+    {
+        EXPECT_TRUE(process->waitForFinished(120000));
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+        bool ok = false;
+        const int count = process->readAllStandardOutput().trimmed().toInt(&ok);
+        EXPECT_TRUE(ok);
+        return count;
+    }
+
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Quenlo"));
+    RegistryStore store{folder};
+    std::vector<std::unique_ptr<QProcess>> processes;
+};
+
+TEST_F(StoreProcesses, TwoWritersAtOnceLoseNothing)
+{
+    constexpr int kEach = 200;
+    QProcess *a = start({"write", folder, "a", QString::number(kEach)});
+    QProcess *b = start({"write", folder, "b", QString::number(kEach)});
+    EXPECT_EQ(finish(a), 0) << "writes that failed";
+    EXPECT_EQ(finish(b), 0) << "writes that failed";
+
+    int missing = 0;
+    for (const char *prefix : {"a", "b"}) {
+        for (int i = 0; i < kEach; ++i) {
+            const QString name = QString::fromLatin1(prefix) + QString::number(i);
+            const auto value = store.value(kRegistryKeyPath, name);
+            if (!value || value->data != name.toUtf8() + '\0')
+                ++missing;
+        }
+    }
+    EXPECT_EQ(missing, 0) << "of " << 2 * kEach << " values";
+    const auto path = store.value(kRegistryKeyPath, QStringLiteral("Path"));
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->data, QByteArray("/opt/quenlo", 12));
+}
+
+TEST_F(StoreProcesses, AReaderNeverFindsAValueMissingWhileAnotherProcessWrites)
+{
+    QProcess *writer = start({"write", folder, "w", "300"});
+    QProcess *reader = start({"read", folder, "6000"});
+    QProcess *second = start({"read", folder, "6000"});
+    EXPECT_EQ(finish(writer), 0) << "writes that failed";
+    EXPECT_EQ(finish(reader), 0) << "reads that found Path missing";
+    EXPECT_EQ(finish(second), 0) << "reads that found Path missing";
+    EXPECT_TRUE(store.value(kRegistryKeyPath, QStringLiteral("Path")));
+}
+
+} // namespace
