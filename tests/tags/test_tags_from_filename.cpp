@@ -2,7 +2,14 @@
 #include "player/tags/TagsFromFilename.h"
 #include "player/common/TrimSpaces.h"
 
+#include "player/common/DecimalNumber.h"
+
+#include <QStringList>
+
 #include <gtest/gtest.h>
+
+#include <random>
+#include <string>
 
 namespace {
 
@@ -139,6 +146,149 @@ TEST(JoinFolderName, FoldsTheLastFolderIntoTheName)
     EXPECT_EQ(JoinFolderName("/Music /  Name .mp3"), QStringLiteral("/Music - Name .mp3"));
     EXPECT_EQ(JoinFolderName("/Music/Name.mp3"), QStringLiteral("/Music - Name.mp3"));
     EXPECT_EQ(JoinFolderName("/Name.mp3"), QStringLiteral(" - Name.mp3"));
+}
+
+} // namespace
+
+namespace {
+
+// ---- The same results on any path, however it is worked out ------------------------------------
+//
+// The rules written out as plainly as they read, one folder step after another, each step running
+// afresh on the joined path. Slow on deep paths (every step reworks the whole joined name), but
+// obviously right: the fallback must give exactly its results.
+namespace plain {
+
+void parenthesisForm(QString &w, TagFields &r)
+{
+    const qsizetype close = w.indexOf(QLatin1Char(')'));
+    if (close < 0) {
+        r.Title = w;
+        return;
+    }
+    r.Artist = w.mid(1, close - 1);
+    w = common::trimSpaces(w.mid(close + 1));
+    if (w.startsWith(QLatin1Char('-')))
+        r.Title = common::trimSpaces(w.mid(1));
+    else if (const qsizetype q = w.indexOf(QLatin1Char('-')); q >= 0) {
+        r.Album = w.mid(q + 1);
+        r.Title = w.left(q);
+    } else
+        r.Title = w;
+}
+
+TagFields tags(const QString &path)
+{
+    TagFields r;
+    QString w = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (const qsizetype dot = w.lastIndexOf(QLatin1Char('.')); dot >= 0)
+        w.truncate(dot);
+    w = common::trimSpaces(w);
+    if (!w.contains(QLatin1Char(' '))) {
+        r.Title = w.replace(QLatin1Char('_'), QLatin1Char(' '));
+        return r;
+    }
+    w = common::trimSpaces(w.replace(QLatin1Char('_'), QLatin1Char(' ')));
+    if (w.count(QLatin1Char('-')) < 3 && w.startsWith(QLatin1Char('('))) {
+        parenthesisForm(w, r);
+    } else {
+        const QStringList parts = w.split(QStringLiteral("- "));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (common::isDecimalNumber(parts[i]))
+                continue;
+            if (r.Artist.isEmpty())
+                r.Artist = parts[i];
+            else if (i > 0 && common::isDecimalNumber(parts[i - 1])) {
+                if (r.Title.isEmpty())
+                    r.Title = parts[i];
+            } else if (r.Album.isEmpty())
+                r.Album = parts[i];
+        }
+    }
+    r.Artist.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+    if (r.Title.isEmpty() && !w.startsWith(QLatin1Char('('))
+        && path.indexOf(QLatin1Char('/')) != path.lastIndexOf(QLatin1Char('/'))) {
+        const qsizetype last = path.lastIndexOf(QLatin1Char('/'));
+        return tags(common::trimSpaces(path.left(last)) + QStringLiteral(" - ")
+                    + common::trimSpaces(path.mid(last + 1)));
+    }
+    return r;
+}
+
+} // namespace plain
+
+std::string show(const TagFields &f)
+{
+    return "title '" + f.Title.toStdString() + "' artist '" + f.Artist.toStdString() + "' album '"
+           + f.Album.toStdString() + "'";
+}
+
+// Paths built from the pieces the rules react to: spaces, dashes with and without a space, numbers,
+// underscores, dots, parentheses, empty and blank folder names, in every order.
+TEST(TagsFromFilename, AgreesWithThePlainRulesOnManyPaths)
+{
+    const char *const pieces[] = {"",   " ",  "  ", "-",  "- ", " - ", "_",   "__", ".",  "..", "(",
+                                  ")",  "01", "7",  "2.5", "1e3", "a",  "Ab", "x y", "(A)", "mp3", ".mp3",
+                                  "+4", " -", "-_", "_-_", "(x", "y)", "- -", "-- ", "0 - ", " - 3"};
+    constexpr int kPieces = int(sizeof pieces / sizeof *pieces);
+    std::mt19937 random(20261222);
+    const auto component = [&] {
+        QString text;
+        const int count = int(random() % 4);
+        for (int i = 0; i < count; ++i)
+            text += QString::fromLatin1(pieces[random() % kPieces]);
+        return text;
+    };
+    int checked = 0;
+    for (int round = 0; round < 100000; ++round) {
+        QString path = random() % 3 == 0 ? QString() : QStringLiteral("/");
+        const int folders = int(random() % 12);
+        for (int i = 0; i < folders; ++i)
+            path += component() + QLatin1Char('/');
+        path += component();
+        if (random() % 2 == 0)
+            path += QStringLiteral(".mp3");
+        const TagFields expected = plain::tags(path);
+        const TagFields got = TagsFromFilename(path);
+        ASSERT_TRUE(got.Title == expected.Title && got.Artist == expected.Artist && got.Album == expected.Album
+                    && got.Comment.isEmpty() && got.Year.isEmpty() && got.Genre.isEmpty())
+            << "path '" << path.toStdString() << "'\n  expected " << show(expected) << "\n  got      " << show(got);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 100000);
+}
+
+// Deep paths, where every folder is one more step.
+TEST(TagsFromFilename, AgreesWithThePlainRulesOnDeepPaths)
+{
+    const struct
+    {
+        const char *name;
+        const char *folder;  // %1: the folder's depth
+        const char *file;
+    } cases[] = {
+        {"plain folders", "d%1", "No Title Here.mp3"},
+        {"numbered folders", "%1", "Song Name.mp3"},
+        {"numbers then a title", "%1", "01 - Title.mp3"},
+        {"blank folders", " ", "a b.mp3"},
+        {"dashed folders", "- %1 -", "x - y.mp3"},
+        {"underscored folders", "_%1_", "x y"},
+        {"dotted folders", "v%1.0", "no dot here"},
+        {"parenthesised folders", "(%1)", "a b.mp3"},
+    };
+    for (const auto &c : cases) {
+        QString path;
+        for (int i = 0; i < 400; ++i)
+        {
+            const QString folder = QString::fromLatin1(c.folder);
+            path += QLatin1Char('/') + (folder.contains(QLatin1String("%1")) ? folder.arg(i % 7 == 3 ? 100 + i : i) : folder);
+        }
+        path += QLatin1Char('/') + QString::fromLatin1(c.file);
+        const TagFields expected = plain::tags(path);
+        const TagFields got = TagsFromFilename(path);
+        EXPECT_TRUE(got.Title == expected.Title && got.Artist == expected.Artist && got.Album == expected.Album)
+            << c.name << "\n  expected " << show(expected) << "\n  got      " << show(got);
+    }
 }
 
 } // namespace
