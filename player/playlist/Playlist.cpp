@@ -1,6 +1,7 @@
 #include "player/playlist/Playlist.h"
 
 #include "player/common/AtomicWrite.h"
+#include "player/playlist/FolderListing.h"
 #include "player/playlist/RandomIndex.h"
 #include "player/playlist/RowReader.h"
 #include "player/playlist/SelectionOrder.h"
@@ -9,12 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 #include <algorithm>
 #include <exception>
 #include <fcntl.h>
 #include <numeric>
+#include <set>
 #include <stdexcept>
 #include <unistd.h>
 #include <utility>
@@ -30,9 +31,8 @@ namespace {
 
 // Directory entries by name in the order the sorts use (the locale's, letter case ignored); names
 // that differ only in case keep a fixed order among themselves.
-QStringList sortedEntries(const QDir &dir, QDir::Filters filters)
+QStringList sortedEntries(const QStringList &names)
 {
-    const QStringList names = dir.entryList(filters, QDir::Unsorted);
     const std::vector<int> ranks = CaseInsensitiveRanks({names.begin(), names.end()});
     std::vector<qsizetype> order(size_t(names.size()));
     std::iota(order.begin(), order.end(), qsizetype(0));
@@ -86,6 +86,7 @@ struct Playlist::Batch
     int queued = 0;  // paths handed to the reader, rows taken included
     bool full = false;
     bool stopped = false;
+    int undecodable = 0;  // names a folder walk had to leave out
 
     // Takes the rows made so far (all of them when waitForAll), telling the progress of each.
     void collect(bool waitForAll)
@@ -143,9 +144,24 @@ void Playlist::finish(Batch &batch)
     model_.Append(std::move(batch.songs));
     batch.songs.clear();
     batch.progress.reset();
-    // Told only when the list really is full: a Cancel may have ended the rows before that.
+    // One box says everything the operation left out. The list is told full only when it really
+    // is: a Cancel may have ended the rows before that.
+    QStringList notices;
     if (batch.full && model_.Count() >= PlaylistModel::kMaxSongs)
-        host_.ShowMessage(kFullMessage);
+        notices << kFullMessage;
+    if (batch.undecodable > 0)
+        notices << SkippedNamesMessage(batch.undecodable);
+    if (!notices.isEmpty())
+        host_.ShowMessage(notices.join(QStringLiteral("\n\n")));
+}
+
+QString Playlist::SkippedNamesMessage(int count)
+{
+    return count == 1 ? QStringLiteral("1 song or folder was skipped: its name is not valid UTF-8 text, so the "
+                                       "player cannot name it.")
+                      : QStringLiteral("%1 songs or folders were skipped: their names are not valid UTF-8 text, "
+                                       "so the player cannot name them.")
+                            .arg(count);
 }
 
 bool Playlist::AddSong(const QString &path)
@@ -159,25 +175,26 @@ bool Playlist::AddSong(const QString &path)
 void Playlist::walkFolder(Batch &batch, const QString &path)
 {
     // An explicit stack instead of recursion, so that a deep tree cannot exhaust the call stack; and
-    // every real folder is walked once at most, so a symbolic link that loops back ends the descent.
+    // every real folder (told by its device and inode) is walked once at most, so a symbolic link
+    // that loops back ends the descent.
     struct Frame
     {
         QString folder;
         QStringList subfolders;
+        QStringList files;
         qsizetype next = 0;
     };
-    QSet<QString> walked;
+    std::set<std::pair<dev_t, ino_t>> walked;
     std::vector<Frame> stack;
     const auto enter = [&](QString folder) {
         if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
             folder.chop(1);
-        const QString real = QFileInfo(folder).canonicalFilePath();
-        if (real.isEmpty() || walked.contains(real))
-            return;
-        walked.insert(real);
         // A folder that cannot be read lists nothing and so adds nothing.
-        QStringList subfolders = sortedEntries(QDir(folder), QDir::Dirs | QDir::NoDotAndDotDot);
-        stack.push_back(Frame{std::move(folder), std::move(subfolders), 0});
+        FolderListing listing = ListFolder(folder);
+        if (!listing.opened || !walked.insert({listing.device, listing.inode}).second)
+            return;
+        batch.undecodable += listing.undecodable;
+        stack.push_back(Frame{std::move(folder), sortedEntries(listing.folders), sortedEntries(listing.files), 0});
     };
 
     enter(path);
@@ -189,8 +206,9 @@ void Playlist::walkFolder(Batch &batch, const QString &path)
             continue;
         }
         const QString folder = std::move(top.folder);
+        const QStringList files = std::move(top.files);
         stack.pop_back();
-        for (const QString &name : sortedEntries(QDir(folder), QDir::Files)) {
+        for (const QString &name : files) {
             if (SongTypeOf(name) != SongType::None)
                 addSong(batch, joinPath(folder, name));
             if (!batch.keepGoing())

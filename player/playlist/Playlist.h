@@ -37,6 +37,8 @@ public:
     static const QString kOpenFilter;
     static const QString kSaveFilter;
     static const QString kFullMessage;
+    // What a folder walk says about the names it had to leave out (not valid UTF-8).
+    static QString SkippedNamesMessage(int count);
 
     // --- adding ---
     // Appends a row for path (title and artist from its tag or its name) with path beside it. False

@@ -5,6 +5,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QStringList pathsOf(const Playlist &p)
@@ -169,6 +174,117 @@ TEST_F(Walk, DroppedNamesAreFoldersWhenTheFileSystemSaysSo)
                                               dir.filePath("NoDot/n.mid"), dir.filePath("missing.wav")}));
     EXPECT_TRUE(host.shown.empty());  // a dropped playlist file is refused, never loaded
     EXPECT_TRUE(host.messages.isEmpty());
+}
+
+// Removes a tree whatever its depth and its names (QTemporaryDir leaves names it cannot spell).
+void removeTree(const QString &path)
+{
+    ::nftw(QFile::encodeName(path).constData(),
+           [](const char *name, const struct stat *, int, FTW *) { return ::remove(name) == 0 ? 0 : 0; }, 64,
+           FTW_DEPTH | FTW_PHYS);
+}
+
+// A tree 2,000 folders deep (the path just under the system's limit) is walked to the bottom: every
+// song is added, with the name the file-name rules give, and a link at the bottom back to the top is
+// not followed round again.
+TEST_F(Walk, ATreeTwoThousandFoldersDeepIsWalkedWithTheRightNames)
+{
+    // In memory where the system has it: removing 2,000 folders from a disk can take seconds.
+    QTemporaryDir memory(QStringLiteral("/dev/shm/quenlo-walk-XXXXXX"));
+    const QString root = (memory.isValid() ? memory.path() : dir.path()) + QStringLiteral("/Music");
+    ASSERT_TRUE(QDir().mkpath(root));
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    };
+    // Made one level at a time from the level above, so making it costs no more than walking it.
+    int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    QString folder = root;
+    QStringList expected;
+    std::vector<std::pair<QString, QString>> names;  // title, artist, in the order expected
+    for (int depth = 1; depth <= 2000; ++depth) {
+        ASSERT_EQ(::mkdirat(fd, "d", 0755), 0) << depth;
+        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+        ASSERT_GE(fd, 0) << depth;
+        folder += "/d";
+        if (depth == 1 || depth == 1000 || depth == 2000) {
+            for (const char *name : {"Artist - 01 - Title.mp3", "w.wav"}) {
+                const int file = ::openat(fd, name, O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+                ASSERT_GE(file, 0) << depth;
+                ASSERT_EQ(::write(file, "x", 1), 1);
+                ::close(file);
+            }
+            // The untagged MP3 is named by its path; subfolders come before a folder's files.
+            expected.prepend(folder + "/w.wav");
+            expected.prepend(folder + "/Artist - 01 - Title.mp3");
+            names.insert(names.begin(), {{"Title", "Artist"}, {folder + "/w", "Unknown"}});
+        }
+    }
+    ASSERT_EQ(::symlinkat(QFile::encodeName(root).constData(), fd, "loop"), 0);
+    ::close(fd);
+
+    playlist.AddFolder(root);
+    removeTree(root);
+    ASSERT_EQ(pathsOf(playlist), expected);
+    for (int n = 1; n <= playlist.model().Count(); ++n) {
+        EXPECT_EQ(playlist.model().Title(n), names[size_t(n - 1)].first) << n;
+        EXPECT_EQ(playlist.model().Artist(n), names[size_t(n - 1)].second) << n;
+    }
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join('\n').toStdString();
+}
+
+// Names whose bytes are not UTF-8 cannot be written as text (nor into a playlist file): they are left
+// out, and the user is told how many and why, once for the whole walk.
+class UndecodableNames : public Walk
+{
+protected:
+    // Creates the file (and the folders above it) under the byte path root + "/" + relative.
+    void make(const QByteArray &relative)
+    {
+        const QByteArray full = QFile::encodeName(root) + '/' + relative;
+        for (qsizetype slash = full.indexOf('/', 1); slash >= 0; slash = full.indexOf('/', slash + 1))
+            ::mkdir(full.left(slash).constData(), 0755);
+        const int fd = ::open(full.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0) << full.toStdString();
+        ::close(fd);
+    }
+    void TearDown() override { removeTree(root); }
+};
+
+TEST_F(UndecodableNames, AreSkippedAndCountedInOneMessage)
+{
+    make("good.wav");
+    make("Caf\xe9.mp3");            // Latin-1, not UTF-8
+    make("Dossier\xe9/inside.wav"); // a folder: its songs cannot be named either
+    make("sub/\xff\xfe.mid");
+    make("sub/fine.mid");
+    make("notes\xe9.txt");          // not a song: nothing is lost, nothing said
+    make(".hidd\xe9n.wav");         // hidden: left out anyway
+    if (QFile::encodeName(QFile::decodeName(QByteArray("Caf\xe9.mp3"))) == "Caf\xe9.mp3")
+        GTEST_SKIP() << "this system spells any byte as text";
+    playlist.AddFolder(root);
+    EXPECT_EQ(pathsOf(playlist), under(root, {"sub/fine.mid", "good.wav"}));
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_EQ(host.messages[0], Playlist::SkippedNamesMessage(3)) << host.messages[0].toStdString();
+    EXPECT_TRUE(host.messages[0].contains("3")) << host.messages[0].toStdString();
+    EXPECT_TRUE(host.messages[0].contains("UTF-8")) << host.messages[0].toStdString();
+}
+
+TEST_F(UndecodableNames, ShareTheBoxWithTheFullPlaylistNotice)
+{
+    make("a.wav");
+    make("b.wav");
+    make("\xe9.wav");
+    playlist.model().Append(std::vector<PlaylistSong>(PlaylistModel::kMaxSongs - 1, PlaylistSong{"/m/a.wav", "", ""}));
+    playlist.AddFolder(root);
+    EXPECT_EQ(playlist.model().Count(), PlaylistModel::kMaxSongs);
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].startsWith(Playlist::kFullMessage)) << host.messages[0].toStdString();
+    EXPECT_TRUE(host.messages[0].contains("UTF-8")) << host.messages[0].toStdString();
 }
 
 struct UpCase
