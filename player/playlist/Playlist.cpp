@@ -7,7 +7,6 @@
 #include "player/playlist/SelectionOrder.h"
 #include "player/playlist/SongRow.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
