@@ -73,6 +73,7 @@ void Transport::ShowCurrentSong(int index)
 
     host_.selectAndShowSong(index);
     host_.setSongBold(index, true);
+    emit SongShown(index);
 }
 
 void Transport::PlaySong(int index)
@@ -104,6 +105,7 @@ void Transport::imgStop_Click()
     engine_.MediaStop();
     engine_.setMediaPosition(0);
     host_.setStoppedByUser(true);
+    emit PositionSet();
 }
 
 void Transport::imgNext_Click()
@@ -190,5 +192,11 @@ void Transport::Slider2_Scroll(int value)
 
 void Transport::KelSlider1_Moved()
 {
-    engine_.setMediaPosition(engine_.MediaDuration() * (double(host_.SeekPercent()) / 100.0));
+    SeekTo(engine_.MediaDuration() * (double(host_.SeekPercent()) / 100.0));
+}
+
+void Transport::SeekTo(double seconds)
+{
+    engine_.setMediaPosition(seconds);
+    emit PositionSet();
 }

@@ -51,6 +51,14 @@ public:
     void Slider1_Scroll(int value);   // volume
     void Slider2_Scroll(int value);   // balance
     void KelSlider1_Moved();          // seek to the knob's percentage of the length
+    // What the knob's move does, to an exact place in seconds.
+    void SeekTo(double seconds);
+
+signals:
+    // Notices for those who show what the player does: a row was made current (its file opened),
+    // and the position was set rather than run on (a seek, a stop).
+    void SongShown(int index);
+    void PositionSet();
 
 private:
     MediaEngine &engine_;
