@@ -1,0 +1,129 @@
+#include "player/desktop/MprisValues.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mpris {
+
+namespace {
+
+// Hundredths of a decibel per decade of amplitude: 20 dB, times 100.
+constexpr double kPerDecade = 2000.0;
+
+QString withoutPadding(QString text)
+{
+    text.remove(QChar(u'\0'));
+    return text;
+}
+
+} // namespace
+
+double AmplitudeFromVolume(int hundredthsDb)
+{
+    return std::pow(10.0, std::clamp(hundredthsDb, kVolumeMin, kVolumeMax) / kPerDecade);
+}
+
+std::optional<int> VolumeFromAmplitude(double amplitude)
+{
+    if (std::isnan(amplitude))
+        return std::nullopt;
+    if (amplitude >= 1.0)
+        return kVolumeMax;
+    if (amplitude <= AmplitudeFromVolume(kVolumeMin))
+        return kVolumeMin;
+    return std::clamp(int(std::lround(kPerDecade * std::log10(amplitude))), kVolumeMin, kVolumeMax);
+}
+
+QString PlaybackStatusName(MprisPlayback playback)
+{
+    switch (playback) {
+    case MprisPlayback::Playing: return QStringLiteral("Playing");
+    case MprisPlayback::Paused: return QStringLiteral("Paused");
+    case MprisPlayback::Stopped: break;
+    }
+    return QStringLiteral("Stopped");
+}
+
+QString LoopStatusFor(bool repeat)
+{
+    return repeat ? QStringLiteral("Playlist") : QStringLiteral("None");
+}
+
+std::optional<bool> RepeatFor(const QString &loopStatus)
+{
+    if (loopStatus == QLatin1String("None"))
+        return false;
+    if (loopStatus == QLatin1String("Playlist") || loopStatus == QLatin1String("Track"))
+        return true;
+    return std::nullopt;
+}
+
+QDBusObjectPath NoTrack()
+{
+    return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
+}
+
+QDBusObjectPath TrackId(quint64 serial)
+{
+    return QDBusObjectPath(QStringLiteral("/org/quenlo/Quenlo/track/%1").arg(serial));
+}
+
+QVariantMap MetadataFor(const MprisSong &song, const QDBusObjectPath &trackId)
+{
+    QVariantMap map;
+    if (song.path.isEmpty()) {
+        map.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(NoTrack()));
+        return map;
+    }
+    map.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId));
+    map.insert(QStringLiteral("mpris:length"), QVariant::fromValue(Microseconds(song.lengthSeconds)));
+    map.insert(QStringLiteral("xesam:title"), withoutPadding(song.title));
+    map.insert(QStringLiteral("xesam:artist"), QStringList{withoutPadding(song.artist)});
+    map.insert(QStringLiteral("xesam:album"), withoutPadding(song.album));
+    map.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(QFileInfo(song.path).absoluteFilePath()).toString(QUrl::FullyEncoded));
+    return map;
+}
+
+qint64 Microseconds(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds <= 0)
+        return 0;
+    return qint64(std::llround(seconds * 1e6));
+}
+
+double Seconds(qint64 microseconds)
+{
+    return double(microseconds) / 1e6;
+}
+
+LocalFile LocalFileFromUri(const QString &uri)
+{
+    if (uri.contains(QChar(u'\0')))
+        return {{}, QStringLiteral("The URI holds a NUL character")};
+    const QUrl url(uri, QUrl::StrictMode);
+    if (!url.isValid())
+        return {{}, QStringLiteral("Not a valid URI: %1").arg(uri)};
+    if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0)
+        return {{}, QStringLiteral("Only file URIs can be opened: %1").arg(uri)};
+    if (!url.host().isEmpty() && url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+        return {{}, QStringLiteral("The file is not on this machine: %1").arg(uri)};
+    if (url.hasQuery() || url.hasFragment())
+        return {{}, QStringLiteral("A file URI has no query or fragment: %1").arg(uri)};
+    const QString path = url.path(QUrl::FullyDecoded);
+    // %00 decodes to a NUL, which would cut the path short where the file system reads it.
+    if (path.contains(QChar(u'\0')))
+        return {{}, QStringLiteral("The file's path holds a NUL character")};
+    if (!path.startsWith(QLatin1Char('/')))
+        return {{}, QStringLiteral("Not an absolute file path: %1").arg(uri)};
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {{}, QStringLiteral("No such file: %1").arg(path)};
+    if (!info.isFile())
+        return {{}, QStringLiteral("Not a file: %1").arg(path)};
+    return {path, {}};
+}
+
+} // namespace mpris
