@@ -10,6 +10,7 @@
 #include "player/shell/SongLabel.h"
 #include "player/shell/Twips.h"
 #include "player/shell/frmMainDialogs.h"
+#include "player/shell/frmMainMpris.h"
 #include "player/skin/SkinButton.h"
 #include "player/tags/DrawnText.h"
 
@@ -144,7 +145,9 @@ frmMain::frmMain(frmMainServices services, QWidget *parent)
 
 frmMain::~frmMain()
 {
-    // The widgets refer to the playlist, the transport and the skin; they go first.
+    // The widgets refer to the playlist, the transport and the skin; they go first, after the
+    // desktop controls that refer to them.
+    mpris_.reset();
     delete Timer1;
     qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
 }
@@ -339,6 +342,7 @@ void frmMain::connectTransport()
 void frmMain::Form_Load()
 {
     lifecycle::startup(services_.engine, state_, *this);
+    startDesktopControls();
 }
 
 void frmMain::guarded(const std::function<void()> &handler) noexcept
@@ -474,6 +478,9 @@ void frmMain::closeEvent(QCloseEvent *event)
 {
     if (!unloaded_) {
         unloaded_ = true;
+        // A closed player answers no more desktop controls.
+        if (mpris_)
+            mpris_->LeaveBus();
         // An open options dialog closes first, so what the user set in it is saved too.
         dialogs_->closeOptions();
         Timer1->stop();

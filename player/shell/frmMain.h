@@ -38,6 +38,7 @@ class QSlider;
 class QTimer;
 class SkinButton;
 class frmMainDialogs;
+class frmMainMpris;
 
 // What the window is given rather than finding for itself, so tests can hand it a scripted engine,
 // a temporary store, a message sink and the folder answer.
@@ -66,13 +67,18 @@ class frmMain : public QWidget,
     Q_OBJECT
     // The dialogs and the font and colour commands reach the widgets and the record directly.
     friend class frmMainDialogs;
+    // The desktop's media controls run the same handlers (frmMainMpris.cpp).
+    friend class frmMainMpris;
 
 public:
     explicit frmMain(frmMainServices services, QWidget *parent = nullptr);
     ~frmMain() override;
 
-    // Start-up, before the window is first shown. Throws what the install-folder lookup throws.
+    // Start-up, before the window is first shown; it ends by putting the player on the session
+    // bus for the desktop's media controls. Throws what the install-folder lookup throws.
     void Form_Load();
+    // The name the desktop reaches the player by; empty without a session bus.
+    QString desktopBusName() const;
 
     PlayerState &state() { return state_; }
     const WindowGeometry &windowGeometry() const { return geometry_; }
@@ -101,6 +107,7 @@ private:
     // item and the keys share, so a key runs exactly what its button runs.
     void connectKeys();
     void runCommand(WindowCommand command);
+    void startDesktopControls();
     void placeMovingParts();
     void setPlaylistMarks(bool hidden);
     void showCaption();
@@ -248,6 +255,7 @@ private:
     MainMenus menus_;
     PlaylistMenu *mnuSort = nullptr;
 
-    // Last, so it goes first: it refers to the members above.
+    // Last, so they go first: they refer to the members above.
     std::unique_ptr<frmMainDialogs> dialogs_;
+    std::unique_ptr<frmMainMpris> mpris_;
 };

@@ -1,0 +1,210 @@
+#include "player/shell/frmMainMpris.h"
+
+#include "player/playback/MediaEngine.h"
+#include "player/shell/frmMain.h"
+#include "player/tags/clsMP3Info.h"
+
+#include <QCheckBox>
+#include <QDBusConnection>
+#include <QFileInfo>
+#include <QSlider>
+
+#include <exception>
+
+frmMainMpris::frmMainMpris(frmMain &window) : window_(window), service_(*this)
+{
+    MprisService &service = service_;
+    const auto changed = [&service] { service.PlayerChanged(); };
+    QObject::connect(&window_.services_.engine, &MediaEngine::MediaStateChanged, &service, changed);
+    QObject::connect(&window_.transport_, &Transport::SongShown, &service, [this](int row) {
+        rememberShown(row);
+        service_.SongShown();
+    });
+    QObject::connect(&window_.transport_, &Transport::PositionSet, &service, [&service] { service.PositionJumped(); });
+    QObject::connect(window_.cbRepeat, &QCheckBox::stateChanged, &service, changed);
+    QObject::connect(window_.cbShuffle, &QCheckBox::stateChanged, &service, changed);
+    QObject::connect(window_.Slider1, &QSlider::valueChanged, &service, changed);
+    // The list's length decides whether there is a song to go to; an edit of the current row's
+    // texts (the tag editor) changes the metadata.
+    PlaylistModel *model = &window_.playlist_.model();
+    QObject::connect(model, &PlaylistModel::rowsInserted, &service, changed);
+    QObject::connect(model, &PlaylistModel::rowsRemoved, &service, changed);
+    QObject::connect(model, &PlaylistModel::modelReset, &service, changed);
+    QObject::connect(model, &PlaylistModel::dataChanged, &service, [this] {
+        const int row = window_.state_.CurrentSong;
+        if (row >= 1 && row <= window_.playlist_.model().Count() && window_.playlist_.model().Path(row) == shownPath_)
+            rememberShown(row);
+        service_.PlayerChanged();
+    });
+    // Start-up has shown its first song before the service was there.
+    const int row = window_.state_.CurrentSong;
+    if (row >= 1 && row <= model->Count() && model->Path(row) == window_.services_.engine.MediaFile())
+        rememberShown(row);
+    // Without a session bus, or with every name taken, the player simply has no desktop controls.
+    service_.Start(QDBusConnection::sessionBus());
+}
+
+// ---- what the desktop reads ----
+
+MprisPlayback frmMainMpris::PlaybackState() const
+{
+    switch (window_.services_.engine.MediaState()) {
+    case MediaEngine::Playing: return MprisPlayback::Playing;
+    case MediaEngine::Paused: return MprisPlayback::Paused;
+    default: return MprisPlayback::Stopped;
+    }
+}
+
+MprisSong frmMainMpris::CurrentSong() const
+{
+    const MediaEngine &engine = window_.services_.engine;
+    MprisSong song;
+    if (engine.MediaState() == MediaEngine::NoFile || engine.MediaFile().isEmpty())
+        return song;
+    song.path = engine.MediaFile();
+    song.lengthSeconds = engine.MediaDuration();
+    if (song.path == shownPath_) {
+        song.title = shownTitle_;
+        song.artist = shownArtist_;
+    } else {
+        song.title = QFileInfo(song.path).fileName();
+    }
+    song.album = albumOf(song.path);
+    return song;
+}
+
+void frmMainMpris::rememberShown(int row)
+{
+    const PlaylistModel &model = window_.playlist_.model();
+    shownPath_ = model.Path(row);
+    shownTitle_ = model.Title(row);
+    shownArtist_ = model.Artist(row);
+    albumPath_.clear();
+}
+
+QString frmMainMpris::albumOf(const QString &path) const
+{
+    if (path == albumPath_)
+        return album_;
+    albumPath_ = path;
+    album_.clear();
+    if (clsMP3Info::IsMP3File(path)) {
+        try {
+            clsMP3Info info;
+            info.setFilename(path);
+            album_ = info.Album();
+        } catch (const std::exception &) {
+            // An unreadable file has no album to show; playing it reports the problem.
+        }
+    }
+    return album_;
+}
+
+double frmMainMpris::PositionSeconds() const
+{
+    const MediaEngine &engine = window_.services_.engine;
+    return engine.MediaState() == MediaEngine::NoFile ? 0.0 : engine.MediaPosition();
+}
+
+int frmMainMpris::SongCount() const { return window_.playlist_.model().Count(); }
+bool frmMainMpris::RepeatOn() const { return window_.RepeatChecked(); }
+bool frmMainMpris::ShuffleOn() const { return window_.ShuffleChecked(); }
+int frmMainMpris::VolumePosition() const { return window_.Slider1->value(); }
+
+// ---- what the desktop asks: the window's own handlers ----
+
+void frmMainMpris::PlayButton()
+{
+    window_.guarded([&] { window_.transport_.imgPlay_Click(); });
+}
+
+void frmMainMpris::PauseButton()
+{
+    window_.guarded([&] { window_.transport_.imgPause_Click(); });
+}
+
+void frmMainMpris::StopButton()
+{
+    window_.guarded([&] { window_.transport_.imgStop_Click(); });
+}
+
+void frmMainMpris::NextButton()
+{
+    window_.guarded([&] { window_.transport_.imgNext_Click(); });
+}
+
+void frmMainMpris::PreviousButton()
+{
+    window_.guarded([&] { window_.transport_.imgPrev_Click(); });
+}
+
+void frmMainMpris::SeekTo(double seconds)
+{
+    window_.guarded([&] {
+        window_.transport_.SeekTo(seconds);
+        // The knob shows the new place at once, also while paused; a value set by the program
+        // never seeks.
+        window_.setSeekValue(float(seconds));
+    });
+}
+
+void frmMainMpris::SetRepeat(bool on)
+{
+    window_.cbRepeat->setChecked(on);
+}
+
+void frmMainMpris::SetShuffle(bool on)
+{
+    window_.cbShuffle->setChecked(on);
+}
+
+void frmMainMpris::MoveVolume(int position)
+{
+    // Through the slider's own action, so the handler of a user's move runs: the engine hears it
+    // and the settings save it. A tracking slider runs the action itself when its knob moves; one
+    // asked for the place it is at is asked once more, as the engine may not have heard it yet.
+    QSlider *slider = window_.Slider1;
+    const bool runsByItself = slider->hasTracking() && slider->sliderPosition() != position;
+    slider->setSliderPosition(position);
+    if (!runsByItself)
+        slider->triggerAction(QAbstractSlider::SliderMove);
+}
+
+bool frmMainMpris::OpenFile(const QString &path)
+{
+    bool added = false;
+    window_.guarded([&] {
+        added = window_.playlist_.AddSong(path);
+        if (added)
+            window_.transport_.PlaySong(window_.playlist_.model().Count());
+    });
+    return added;
+}
+
+void frmMainMpris::Raise()
+{
+    if (window_.isMinimized())
+        window_.setWindowState(window_.windowState() & ~Qt::WindowMinimized);
+    window_.show();
+    window_.raise();
+    window_.activateWindow();
+}
+
+void frmMainMpris::Quit()
+{
+    // After the reply has gone out: the shut-down saves files and ends the program.
+    QMetaObject::invokeMethod(&window_, [window = &window_] { window->close(); }, Qt::QueuedConnection);
+}
+
+// ---- the window's side ----
+
+void frmMain::startDesktopControls()
+{
+    if (!mpris_)
+        mpris_ = std::make_unique<frmMainMpris>(*this);
+}
+
+QString frmMain::desktopBusName() const
+{
+    return mpris_ ? mpris_->BusName() : QString();
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The main window as the desktop's media controls see it (MprisHost): what they read comes from
+// the engine, the playlist and the window's controls; what they ask runs the handler of the
+// matching button, check box or slider. It also passes the window's change notices on to the
+// service and puts the service on the session bus.
+#include "player/desktop/MprisHost.h"
+#include "player/desktop/MprisService.h"
+
+#include <QString>
+
+class frmMain;
+
+class frmMainMpris final : public MprisHost
+{
+public:
+    // Lives inside the window and goes before its widgets.
+    explicit frmMainMpris(frmMain &window);
+
+    // Takes the player off the bus, at shut-down.
+    void LeaveBus() { service_.Stop(); }
+    // The service's bus name; empty when the player is not on a session bus.
+    QString BusName() const { return service_.BusName(); }
+
+    MprisPlayback PlaybackState() const override;
+    MprisSong CurrentSong() const override;
+    double PositionSeconds() const override;
+    int SongCount() const override;
+    bool RepeatOn() const override;
+    bool ShuffleOn() const override;
+    int VolumePosition() const override;
+
+    void PlayButton() override;
+    void PauseButton() override;
+    void StopButton() override;
+    void NextButton() override;
+    void PreviousButton() override;
+    void SeekTo(double seconds) override;
+    void SetRepeat(bool on) override;
+    void SetShuffle(bool on) override;
+    void MoveVolume(int position) override;
+    bool OpenFile(const QString &path) override;
+    void Raise() override;
+    void Quit() override;
+
+private:
+    // The texts of the song as it was shown: they stay while it is open, also when the list
+    // changes under it, as the song label does.
+    void rememberShown(int row);
+    QString albumOf(const QString &path) const;
+
+    frmMain &window_;
+    MprisService service_;
+    QString shownPath_;
+    QString shownTitle_;
+    QString shownArtist_;
+    // The album of the song last asked about: read once per song, not on every property read.
+    mutable QString albumPath_;
+    mutable QString album_;
+};
