@@ -111,32 +111,17 @@ bool frmMainMpris::RepeatOn() const { return window_.RepeatChecked(); }
 bool frmMainMpris::ShuffleOn() const { return window_.ShuffleChecked(); }
 int frmMainMpris::VolumePosition() const { return window_.Slider1->value(); }
 
-// ---- what the desktop asks: the window's own handlers ----
+// ---- what the desktop asks: the commands the window's buttons and keys run ----
 
-void frmMainMpris::PlayButton()
-{
-    window_.guarded([&] { window_.transport_.imgPlay_Click(); });
-}
+void frmMainMpris::PlayButton() { window_.runCommand(WindowCommand::Play); }
 
-void frmMainMpris::PauseButton()
-{
-    window_.guarded([&] { window_.transport_.imgPause_Click(); });
-}
+void frmMainMpris::PauseButton() { window_.runCommand(WindowCommand::Pause); }
 
-void frmMainMpris::StopButton()
-{
-    window_.guarded([&] { window_.transport_.imgStop_Click(); });
-}
+void frmMainMpris::StopButton() { window_.runCommand(WindowCommand::Stop); }
 
-void frmMainMpris::NextButton()
-{
-    window_.guarded([&] { window_.transport_.imgNext_Click(); });
-}
+void frmMainMpris::NextButton() { window_.runCommand(WindowCommand::Next); }
 
-void frmMainMpris::PreviousButton()
-{
-    window_.guarded([&] { window_.transport_.imgPrev_Click(); });
-}
+void frmMainMpris::PreviousButton() { window_.runCommand(WindowCommand::Previous); }
 
 void frmMainMpris::SeekTo(double seconds)
 {
@@ -193,7 +178,8 @@ void frmMainMpris::Raise()
 void frmMainMpris::Quit()
 {
     // After the reply has gone out: the shut-down saves files and ends the program.
-    QMetaObject::invokeMethod(&window_, [window = &window_] { window->close(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&window_, [window = &window_] { window->runCommand(WindowCommand::Exit); },
+                              Qt::QueuedConnection);
 }
 
 // ---- the window's side ----
