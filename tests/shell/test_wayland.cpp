@@ -10,6 +10,7 @@
 // the window starts and is shown. For the drag, weston runs on an X server (Xvfb) with its X11
 // backend, whose seat is the X server's pointer; xdotool moves and presses that pointer, so the
 // window gets real pointer events from the compositor, with the serials a move request needs.
+#include "ChildProcess.h"
 #include "WindowFixture.h"
 
 #include "player/playlist/Playlist.h"
@@ -31,14 +32,11 @@
 
 namespace {
 
-// ---- the side that runs on the compositor ----
+using child_process::Child;
+using child_process::programPath;
+using child_process::report;
 
-// What the driving test reads from the window's standard output: one line per event.
-void report(const QString &line)
-{
-    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
-    std::fflush(stdout);
-}
+// ---- the side that runs on the compositor ----
 
 class DISABLED_OnCompositor : public WindowFixture
 {
@@ -88,69 +86,6 @@ TEST_F(DISABLED_OnCompositor, ServesThePointer)
 }
 
 // ---- the driving side ----
-
-QString programPath(const char *name)
-{
-    return QStandardPaths::findExecutable(QString::fromLatin1(name));
-}
-
-// A process of the test, ended when the test ends.
-class Child
-{
-public:
-    ~Child()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(5000)) {
-                process.kill();
-                process.waitForFinished(5000);
-            }
-        }
-    }
-
-    // Waits until the standard output holds a line that matches; returns its captures.
-    QRegularExpressionMatch waitForLine(const QRegularExpression &pattern, int ms = 60000)
-    {
-        QRegularExpressionMatch match;
-        const QDeadlineTimer deadline(ms);
-        while (true) {
-            out += process.readAllStandardOutput();
-            err += process.readAllStandardError();
-            match = pattern.match(QString::fromUtf8(out));
-            if (match.hasMatch() || deadline.hasExpired() || process.state() == QProcess::NotRunning)
-                return match;
-            process.waitForReadyRead(100);
-        }
-    }
-
-    // Waits until the standard error holds `text`.
-    bool waitForError(const QRegularExpression &pattern, int ms = 30000)
-    {
-        const QDeadlineTimer deadline(ms);
-        while (true) {
-            out += process.readAllStandardOutput();
-            err += process.readAllStandardError();
-            if (pattern.match(QString::fromUtf8(err)).hasMatch())
-                return true;
-            if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
-                return false;
-            process.waitForReadyRead(100);
-        }
-    }
-
-    bool finish()
-    {
-        const bool done = process.waitForFinished(60000);
-        out += process.readAllStandardOutput();
-        err += process.readAllStandardError();
-        return done && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    }
-
-    QProcess process;
-    QByteArray out;
-    QByteArray err;
-};
 
 class Compositor : public ::testing::Test
 {
@@ -242,15 +177,11 @@ TEST_F(Compositor, DragOnTheBackgroundAsksTheCompositorToMoveTheWindow)
     if (xvfb.isEmpty() || xdotool.isEmpty())
         GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/setup installs them)";
 
-    // An X server of our own; it writes its display number to the descriptor it is given.
-    Child x;
-    x.process.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                           QStringLiteral("0"), QStringLiteral("640x640x24"), QStringLiteral("-nolisten"),
-                           QStringLiteral("tcp")});
-    const auto number = x.waitForLine(QRegularExpression(QStringLiteral("^(\\d+)\\n")), 30000);
-    ASSERT_TRUE(number.hasMatch()) << x.err.toStdString();
+    child_process::XServer x;
+    QString why;
+    ASSERT_TRUE(x.start(&why)) << why.toStdString();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + number.captured(1));
+    env.insert(QStringLiteral("DISPLAY"), x.display);
 
     startWeston({QStringLiteral("--backend=x11-backend.so"), QStringLiteral("--use-pixman"),
                  QStringLiteral("--width=600"), QStringLiteral("--height=600")},
@@ -267,15 +198,9 @@ TEST_F(Compositor, DragOnTheBackgroundAsksTheCompositorToMoveTheWindow)
 
     // Weston's output is its X window at the X screen's corner; the kiosk shell puts the window at
     // the output's corner.
-    const auto xdo = [&](const QStringList &args) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(xdotool, args);
-        return p.waitForFinished(30000) && p.exitCode() == 0;
-    };
+    const auto xdo = [&](const QStringList &args) { return x.xdotool(args); };
     const auto moveTo = [&](const QRegularExpressionMatch &at, int dx = 0, int dy = 0) {
-        return xdo({QStringLiteral("mousemove"), QString::number(at.captured(1).toInt() + dx),
-                    QString::number(at.captured(2).toInt() + dy)});
+        return x.moveTo(at.captured(1).toInt() + dx, at.captured(2).toInt() + dy);
     };
 
     // A plain click on the Play button still plays, and asks for no move.

@@ -1,0 +1,125 @@
+#pragma once
+// Tests that run the window in a second copy of the test program (on another window system) and
+// drive it from outside: the child's lines on standard output, and the child process itself.
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QString>
+
+#include <cstdio>
+
+namespace child_process {
+
+// What the driving test reads from the window's standard output: one line per event.
+inline void report(const QString &line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+inline QString programPath(const char *name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+// A process of the test, ended when the test ends.
+class Child
+{
+public:
+    ~Child()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(5000)) {
+                process.kill();
+                process.waitForFinished(5000);
+            }
+        }
+    }
+
+    // Waits until the standard output holds a line that matches; returns its captures.
+    QRegularExpressionMatch waitForLine(const QRegularExpression &pattern, int ms = 60000)
+    {
+        QRegularExpressionMatch match;
+        const QDeadlineTimer deadline(ms);
+        while (true) {
+            out += process.readAllStandardOutput();
+            err += process.readAllStandardError();
+            match = pattern.match(QString::fromUtf8(out));
+            if (match.hasMatch() || deadline.hasExpired() || process.state() == QProcess::NotRunning)
+                return match;
+            process.waitForReadyRead(100);
+        }
+    }
+
+    // Waits until the standard error holds `text`.
+    bool waitForError(const QRegularExpression &pattern, int ms = 30000)
+    {
+        const QDeadlineTimer deadline(ms);
+        while (true) {
+            out += process.readAllStandardOutput();
+            err += process.readAllStandardError();
+            if (pattern.match(QString::fromUtf8(err)).hasMatch())
+                return true;
+            if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
+                return false;
+            process.waitForReadyRead(100);
+        }
+    }
+
+    bool finish()
+    {
+        const bool done = process.waitForFinished(60000);
+        out += process.readAllStandardOutput();
+        err += process.readAllStandardError();
+        return done && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+
+    QProcess process;
+    QByteArray out;
+    QByteArray err;
+};
+
+// An X server of the test's own (Xvfb), on a display number it picks itself and writes to the
+// descriptor it is given, here its standard output.
+struct XServer
+{
+    // False, with the server's words, when it does not start.
+    bool start(QString *why)
+    {
+        server.process.start(programPath("Xvfb"),
+                             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                              QStringLiteral("0"), QStringLiteral("640x640x24"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp")});
+        const auto number = server.waitForLine(QRegularExpression(QStringLiteral("^(\\d+)\\n")), 30000);
+        if (!number.hasMatch()) {
+            *why = QString::fromUtf8(server.err);
+            return false;
+        }
+        display = QLatin1Char(':') + number.captured(1);
+        return true;
+    }
+
+    // xdotool on this server: moves and presses its one pointer as a user's mouse would.
+    bool xdotool(const QStringList &args) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        p.setProcessEnvironment(env);
+        p.start(programPath("xdotool"), args);
+        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    bool moveTo(int x, int y) const
+    {
+        return xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
+    }
+
+    Child server;
+    QString display;
+};
+
+} // namespace child_process

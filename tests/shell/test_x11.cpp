@@ -1,0 +1,177 @@
+// The real window on a real X server with no window manager (Xvfb), where nobody but the player
+// places its windows: the options dialog and the tag editor open centred over the main window, and
+// dragging the background moves the window by the pointer's movement, because the window system
+// refuses to move it (there is no manager to hand the move to).
+//
+// The window runs in a second copy of this program (the DISABLED_OnX11 test, run only when asked
+// for by name) under QT_QPA_PLATFORM=xcb; xdotool moves and presses the X server's pointer.
+#include "ChildProcess.h"
+#include "WindowFixture.h"
+
+#include "player/playlist/Playlist.h"
+#include "player/playlist/PlaylistView.h"
+#include "player/settings/frmOptions.h"
+#include "player/tags/FrmID3.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
+
+namespace {
+
+using child_process::Child;
+using child_process::report;
+
+QString rectText(const QRect &r)
+{
+    return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// ---- the side that runs on the X server ----
+
+class DISABLED_OnX11 : public WindowFixture
+{
+};
+
+TEST_F(DISABLED_OnX11, ServesThePointer)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    auto window = start();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    const QString tone = dir.filePath("tone.mp3");
+    ASSERT_TRUE(fixtures::makeMp3(tone, 0.2));
+    ASSERT_TRUE(window->playlist().AddSong(tone));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
+    // Off the screen's centre, where a dialog placed by nobody would not be centred either, and
+    // far enough from its edges that the wide tag editor need not be pushed back onto it.
+    window->move(250, 150);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().topLeft() == QPoint(250, 150); }, 10000));
+    report(QStringLiteral("window ") + rectText(window->frameGeometry()));
+
+    child<QAction>(*window, "mnuOptions")->trigger();
+    QPointer<frmOptions> options = window->findChild<frmOptions *>();
+    ASSERT_TRUE(options);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(options, 30000));
+    report(QStringLiteral("options ") + rectText(options->frameGeometry()));
+    options->close();
+
+    child<PlaylistView>(*window, "lstPlayList1")->selectAndShowSong(1);
+    QTimer::singleShot(0, [] {
+        // Polled: the editor is modal and reports once the X server has mapped it.
+        auto poll = std::make_shared<std::function<void(int)>>();
+        *poll = [poll](int tries) {
+            auto *editor = qobject_cast<FrmID3 *>(QApplication::activeModalWidget());
+            if (editor && editor->isVisible() && editor->windowHandle() && editor->windowHandle()->isExposed()) {
+                report(QStringLiteral("editor ") + rectText(editor->frameGeometry()));
+                editor->reject();
+            } else if (tries > 0) {
+                QTimer::singleShot(20, [poll, tries] { (*poll)(tries - 1); });
+            } else if (QWidget *modal = QApplication::activeModalWidget()) {
+                modal->close();
+            }
+        };
+        (*poll)(1000);
+    });
+    child<QAction>(*window, "mnuFileInfo")->trigger();
+
+    // Between the playlist panel and the bottom row: no control lies there.
+    const QPoint background(3, 372);
+    ASSERT_EQ(window->childAt(background), nullptr);
+    const QPoint global = window->mapToGlobal(background);
+    report(QStringLiteral("background %1 %2").arg(global.x()).arg(global.y()));
+
+    // Every place the window goes to, as the X server reports it.
+    QPoint last = window->frameGeometry().topLeft();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QPoint now = window->frameGeometry().topLeft();
+        if (now != last)
+            report(QStringLiteral("at %1 %2").arg(now.x()).arg(now.y()));
+        last = now;
+    });
+    watch.start(10);
+
+    bool told = false;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] { told = true; });
+    report(QStringLiteral("ready"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told; }, 120000));
+    report(QStringLiteral("dragging %1").arg(window->drag().dragging() ? 1 : 0));
+}
+
+// ---- the driving side ----
+
+QRect rectFrom(const QRegularExpressionMatch &m)
+{
+    return {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()};
+}
+
+QRegularExpression rectLine(const char *name)
+{
+    return QRegularExpression(QString::fromLatin1(name) + QStringLiteral(" (-?\\d+) (-?\\d+) (\\d+) (\\d+)"));
+}
+
+TEST(NoWindowManager, DialogsOpenCentredAndTheBackgroundDragMovesTheWindow)
+{
+    if (child_process::programPath("Xvfb").isEmpty() || child_process::programPath("xdotool").isEmpty())
+        GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/setup installs them)";
+    child_process::XServer x;
+    QString why;
+    ASSERT_TRUE(x.start(&why)) << why.toStdString();
+
+    Child window;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    window.process.setProcessEnvironment(env);
+    window.process.start(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--gtest_also_run_disabled_tests"),
+                          QStringLiteral("--gtest_filter=DISABLED_OnX11.ServesThePointer")});
+    ASSERT_TRUE(window.process.waitForStarted(30000));
+    const auto main = window.waitForLine(rectLine("window"));
+    const auto options = window.waitForLine(rectLine("options"));
+    const auto editor = window.waitForLine(rectLine("editor"));
+    const auto background = window.waitForLine(QRegularExpression(QStringLiteral("background (\\d+) (\\d+)")));
+    const auto ready = window.waitForLine(QRegularExpression(QStringLiteral("ready")));
+    ASSERT_TRUE(ready.hasMatch()) << window.out.toStdString() << window.err.right(3000).toStdString();
+
+    const QRect w = rectFrom(main);
+    for (const auto &[name, match] : {std::pair{"options", options}, std::pair{"editor", editor}}) {
+        ASSERT_TRUE(match.hasMatch()) << name;
+        const QRect d = rectFrom(match);
+        EXPECT_NE(d.topLeft(), QPoint(0, 0)) << name;
+        // Centred to the pixel (halves of an odd difference round down), and on the 640 x 640 screen.
+        const QPoint off = d.center() - w.center();
+        EXPECT_LE(std::abs(off.x()), 1) << name << " " << rectText(d).toStdString() << " over " << rectText(w).toStdString();
+        EXPECT_LE(std::abs(off.y()), 1) << name << " " << rectText(d).toStdString() << " over " << rectText(w).toStdString();
+        EXPECT_TRUE(QRect(0, 0, 640, 640).contains(d)) << name;
+    }
+
+    // A left-button drag on the background: the window follows the pointer by itself.
+    const int bx = background.captured(1).toInt();
+    const int by = background.captured(2).toInt();
+    ASSERT_TRUE(x.moveTo(bx, by));
+    ASSERT_TRUE(x.xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+    ASSERT_TRUE(x.moveTo(bx + 30, by + 20));
+    ASSERT_TRUE(x.moveTo(bx + 50, by + 35));
+    ASSERT_TRUE(x.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    // The window went where the pointer took it, keeping the pressed point under the pointer.
+    const QString there = QStringLiteral("at %1 %2\n").arg(w.x() + 50).arg(w.y() + 35);
+    const bool arrived = window.waitForLine(QRegularExpression(QRegularExpression::escape(there)), 30000).hasMatch();
+    window.process.write("done\n");
+    window.process.closeWriteChannel();
+    const bool finished = window.finish();
+    EXPECT_TRUE(arrived) << "not " << there.toStdString() << window.out.toStdString();
+    EXPECT_TRUE(window.out.contains("dragging 0")) << window.out.toStdString();
+    EXPECT_TRUE(finished) << window.out.toStdString() << window.err.right(3000).toStdString();
+}
+
+} // namespace
