@@ -41,6 +41,12 @@ public:
     virtual void setMediaBalance(int hundredthsDb) = 0;
     virtual int MediaBalance() const = 0;
 
+    // An engine may still be starting when the window opens (GStreamer's start-up takes longer than
+    // building and painting the window). Until it is ready it keeps the commands it is given and
+    // carries them out in order once it is, and reads answer as with no file open; engineReady is
+    // raised then, once, on the GUI thread. Most engines are ready from the start.
+    virtual bool isReady() const { return true; }
+
     // Start-up options: accepted and kept, nothing more is asked of them.
     void setMediaOption1017(bool on) { option1017_ = on; }
     bool MediaOption1017() const { return option1017_; }
@@ -56,6 +62,8 @@ signals:
     // Raised on the GUI thread when the length of the open file changed after the open (a length
     // first estimated, then learnt); handlers read MediaDuration.
     void MediaDurationChanged();
+    // Raised once, when an engine that was not ready at first has become ready.
+    void engineReady();
 
 private:
     bool option1017_ = false;

@@ -19,6 +19,10 @@ StatusDisplay::StatusDisplay(MediaEngine &engine, TransportHost &host, Transport
 
 void StatusDisplay::Timer1_Timer()
 {
+    // While the engine starts nothing plays, and no end of a song can be told from its zeros; a
+    // click kept meanwhile decides what comes first once it is ready.
+    if (!engine_.isReady())
+        return;
     // 1. The state word, and the two things a state asks for.
     const int state = engine_.MediaState();
     if (state == MediaEngine::Stopped && !host_.bStoppedByUser())

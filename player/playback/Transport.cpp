@@ -42,6 +42,32 @@ Transport::Transport(MediaEngine &engine, TransportHost &host, QObject *parent)
     connect(&engine_, &MediaEngine::MediaStateChanged, this,
             [this](int, int) { MediaPlayer1_MediaStateChanged(); });
     connect(&engine_, &MediaEngine::MediaDurationChanged, this, &Transport::MediaPlayer1_DurationChanged);
+    connect(&engine_, &MediaEngine::engineReady, this, [this] { EngineReady(); });
+}
+
+bool Transport::keptForLater(std::function<void()> click)
+{
+    if (engine_.isReady())
+        return false;
+    kept_.push_back(std::move(click));
+    return true;
+}
+
+void Transport::EngineReady()
+{
+    // The song shown while the engine was starting has only now been opened: its length is known,
+    // and whether it would open at all.
+    const int current = host_.CurrentSong();
+    if (!engine_.MediaFile().isEmpty()) {
+        host_.setSeekMax(std::max<int32_t>(0, RoundToInt32(engine_.MediaDuration())));
+        if (current >= 1 && current <= clampedCount(host_) && host_.SongPath(current) == engine_.MediaFile())
+            host_.setSongUnplayable(current, engine_.MediaState() == MediaEngine::NoFile ? engine_.MediaError()
+                                                                                         : QString());
+    }
+    std::vector<std::function<void()>> clicks = std::move(kept_);
+    kept_.clear();
+    for (const auto &click : clicks)
+        click();
 }
 
 void Transport::ShowCurrentSong(int index)
@@ -78,6 +104,8 @@ void Transport::ShowCurrentSong(int index)
 
 void Transport::PlaySong(int index)
 {
+    if (keptForLater([this, index] { PlaySong(index); }))
+        return;
     ShowCurrentSong(index < 1 ? 1 : index);
     // With an index past the list this replays the file that was already open.
     if (!engine_.MediaFile().isEmpty()) {
@@ -88,12 +116,17 @@ void Transport::PlaySong(int index)
 
 void Transport::imgPlay_Click()
 {
+    // The row selected at the click counts, also when the click is carried out later.
     const int selected = host_.SelectedSong();
-    PlaySong(selected > 0 ? selected : host_.CurrentSong());
+    const auto play = [this, selected] { PlaySong(selected > 0 ? selected : host_.CurrentSong()); };
+    if (!keptForLater(play))
+        play();
 }
 
 void Transport::imgPause_Click()
 {
+    if (keptForLater([this] { imgPause_Click(); }))
+        return;
     if (engine_.MediaState() == MediaEngine::Playing)
         engine_.MediaPause();
     else
@@ -102,6 +135,8 @@ void Transport::imgPause_Click()
 
 void Transport::imgStop_Click()
 {
+    if (keptForLater([this] { imgStop_Click(); }))
+        return;
     engine_.MediaStop();
     engine_.setMediaPosition(0);
     host_.setStoppedByUser(true);
@@ -110,6 +145,8 @@ void Transport::imgStop_Click()
 
 void Transport::imgNext_Click()
 {
+    if (keptForLater([this] { imgNext_Click(); }))
+        return;
     const int n = clampedCount(host_);
     const int current = host_.CurrentSong();
 
@@ -139,6 +176,8 @@ void Transport::imgNext_Click()
 
 void Transport::imgPrev_Click()
 {
+    if (keptForLater([this] { imgPrev_Click(); }))
+        return;
     const int n = clampedCount(host_);
 
     if (host_.ShuffleChecked()) {
@@ -154,6 +193,8 @@ void Transport::imgPrev_Click()
 
 void Transport::lstPlayList1_DblClick()
 {
+    if (keptForLater([this] { lstPlayList1_DblClick(); }))
+        return;
     const int selected = host_.SelectedSong();
     if (selected > 0)
         PlaySong(selected);
@@ -192,11 +233,16 @@ void Transport::Slider2_Scroll(int value)
 
 void Transport::KelSlider1_Moved()
 {
-    SeekTo(engine_.MediaDuration() * (double(host_.SeekPercent()) / 100.0));
+    const int32_t percent = host_.SeekPercent();
+    const auto seek = [this, percent] { SeekTo(engine_.MediaDuration() * (double(percent) / 100.0)); };
+    if (!keptForLater(seek))
+        seek();
 }
 
 void Transport::SeekTo(double seconds)
 {
+    if (keptForLater([this, seconds] { SeekTo(seconds); }))
+        return;
     engine_.setMediaPosition(seconds);
     emit PositionSet();
 }

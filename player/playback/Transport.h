@@ -6,7 +6,9 @@
 #include "player/playback/TransportHost.h"
 
 #include <QObject>
+#include <functional>
 #include <optional>
+#include <vector>
 
 // Skin picture indices (1-based) of the three state buttons for one engine state.
 struct StatePictures
@@ -61,6 +63,12 @@ signals:
     void PositionSet();
 
 private:
+    // While the engine is still starting, a click is kept (true) and carried out once it is ready,
+    // in the order the clicks came; so each one acts on the state its predecessors left.
+    bool keptForLater(std::function<void()> click);
+    void EngineReady();
+
     MediaEngine &engine_;
     TransportHost &host_;
+    std::vector<std::function<void()>> kept_;
 };

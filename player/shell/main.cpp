@@ -1,5 +1,6 @@
 // The player program: one main window on the GStreamer engine. It reads no command line.
 #include "player/common/FileSizeSignal.h"
+#include "player/playback/DeferredMediaEngine.h"
 #include "player/playback/GstMediaEngine.h"
 #include "player/shell/PlayerLook.h"
 #include "player/shell/frmMain.h"
@@ -16,7 +17,8 @@ int main(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("quenlo"));
     ApplyPlayerLook();
 
-    GstMediaEngine engine;
+    // GStreamer starts beside the window, which is built, shown and painted meanwhile.
+    DeferredMediaEngine engine([] { return std::make_unique<GstMediaEngine>(); });
     frmMain window(frmMainServices{engine});
     try {
         window.Form_Load();

@@ -3,6 +3,7 @@
 // Cancel keeps the rows taken so far, in order; and the reader itself hands rows back in order
 // however the threads finish.
 #include "tests/playlist/PlaylistTestSupport.h"
+#include "tests/support/Gate.h"
 
 #include "player/playlist/RowReader.h"
 #include "player/playlist/SongRow.h"
@@ -11,8 +12,6 @@
 #include <QTemporaryDir>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -240,27 +239,7 @@ TEST_F(ParallelRows, AFullListStopsWhereTheSequentialOneStops)
 
 // ---- the reader on its own ----
 
-// A latch the test's row makers wait on, with a bound so a fault fails the test instead of hanging it.
-class Gate
-{
-public:
-    void open()
-    {
-        const std::lock_guard lock(m_);
-        open_ = true;
-        cv_.notify_all();
-    }
-    bool wait()
-    {
-        std::unique_lock lock(m_);
-        return cv_.wait_for(lock, std::chrono::seconds(20), [this] { return open_; });
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool open_ = false;
-};
+using fixtures::Gate;
 
 QString nameOf(int k) { return QString("/m/%1.wav").arg(k); }
 

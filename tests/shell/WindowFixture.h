@@ -44,7 +44,7 @@ protected:
     std::unique_ptr<frmMain> start()
     {
         auto window = std::make_unique<frmMain>(frmMainServices{
-            engine, store,
+            windowEngine ? *windowEngine : static_cast<MediaEngine &>(engine), store,
             [this](const QString &text) {
                 messages << text;
                 if (onMessage)
@@ -74,6 +74,7 @@ protected:
     QString store;
     QString answer;
     FakeMediaEngine engine;
+    MediaEngine *windowEngine = nullptr;  // the window's engine instead of `engine` when set
     QStringList messages;
     QStringList prompts;
     std::function<void(const QString &)> onMessage;
