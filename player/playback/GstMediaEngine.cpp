@@ -1,4 +1,5 @@
 #include "player/playback/GstMediaEngine.h"
+#include "player/common/PathCheck.h"
 #include "player/playback/BoundedTeardown.h"
 #include "player/playback/GstSupport.h"
 #include "player/playback/MidiFileCheck.h"
@@ -366,7 +367,10 @@ void GstMediaEngine::setMediaFile(const QString &path)
 bool GstMediaEngine::open(const QString &path)
 {
     // What is plainly not a playable file is turned away before GStreamer sees it; a FIFO or a device
-    // node could otherwise block the open.
+    // node could otherwise block the open, and a name holding a NUL would open the file named by
+    // the part before it.
+    if (common::holdsNul(path))
+        return false;
     const QFileInfo info(path);
     if (!info.exists())
         return fail(QStringLiteral("The file does not exist."));

@@ -1,7 +1,9 @@
 #include "player/playlist/Playlist.h"
 
 #include "player/common/AtomicWrite.h"
+#include "player/common/PathCheck.h"
 #include "player/playlist/FolderListing.h"
+#include "player/playlist/PlaylistFormats.h"
 #include "player/playlist/RandomIndex.h"
 #include "player/playlist/RowReader.h"
 #include "player/playlist/SelectionOrder.h"
@@ -20,8 +22,9 @@
 #include <utility>
 
 const QString Playlist::kOpenFilter = QStringLiteral(
-    "MP3 Audio (*.mp3);;Wave Files (*.wav);;MIDI Files (*.mid);;PlayList (*.mpl);;All Files (*.*)");
-const QString Playlist::kSaveFilter = QStringLiteral("Playlist (*.mpl)");
+    "MP3 Audio (*.mp3);;Wave Files (*.wav);;MIDI Files (*.mid);;PlayList (*.mpl);;"
+    "Other Players' Playlists (*.m3u *.m3u8 *.pls);;All Files (*.*)");
+const QString Playlist::kSaveFilter = QStringLiteral("Playlist (*.mpl);;M3U8 Playlist (*.m3u8)");
 const QString Playlist::kFullMessage = QStringLiteral(
     "The playlist is full: it holds at most %1 songs, so the rest were not added.")
                                            .arg(PlaylistModel::kMaxSongs);
@@ -48,26 +51,6 @@ QStringList sortedEntries(const QStringList &names)
 QString joinPath(const QString &folder, const QString &name)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
-QStringList splitLines(const QByteArray &bytes)
-{
-    // CR LF, a lone CR and a lone LF all end a line; a last line without an ending still counts.
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype size = bytes.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        lines.append(QFile::decodeName(bytes.mid(start, i - start)));
-        if (c == '\r' && i + 1 < size && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < size)
-        lines.append(QFile::decodeName(bytes.mid(start)));
-    return lines;
 }
 
 } // namespace
@@ -126,7 +109,7 @@ RowReader::MakeRow Playlist::rowMaker() const
 
 bool Playlist::addSong(Batch &batch, const QString &path)
 {
-    if (SongTypeOf(path) == SongType::None)
+    if (SongTypeOf(path) == SongType::None || common::holdsNul(path))
         return false;
     if (model_.Count() + batch.queued >= PlaylistModel::kMaxSongs) {
         batch.full = true;
@@ -236,11 +219,18 @@ QString Playlist::UpOneDir(const QString &sPathName)
 // ---------------------------------------------------------------------------------------------
 // Playlist files
 
-void Playlist::LoadPlaylist(const QString &path)
+bool Playlist::IsPlaylistFile(const QString &path)
 {
+    return !common::holdsNul(path) && playlist_formats::IsPlaylistName(path);
+}
+
+bool Playlist::readPlaylist(Batch &batch, const QString &path)
+{
+    if (common::holdsNul(path))
+        return false;
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile() || info.isHidden())
-        return;
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(QStringLiteral("Unable to open the playlist \"%1\": %2")
@@ -251,35 +241,51 @@ void Playlist::LoadPlaylist(const QString &path)
                                      .arg(path, file.errorString()).toStdString());
     file.close();
 
-    Batch batch(rowMaker());
-    batch.progress = host_.StartProgress(QStringLiteral("Loading the playlist..."));
-    for (const QString &line : splitLines(bytes)) {
-        addSong(batch, line);
+    const QStringList entries =
+        playlist_formats::ReadPlaylist(playlist_formats::FormatOf(path), bytes, info.absolutePath());
+    for (const QString &entry : entries) {
+        addSong(batch, entry);
         if (!batch.keepGoing())
             break;
     }
+    return true;
+}
+
+void Playlist::LoadPlaylist(const QString &path)
+{
+    Batch batch(rowMaker());
+    batch.progress = host_.StartProgress(QStringLiteral("Loading the playlist..."));
+    const bool read = readPlaylist(batch, path);
     finish(batch);
-    if (model_.Count() >= 1)
+    if (read && model_.Count() >= 1)
         host_.ShowCurrentSong(1);
 }
 
 void Playlist::SavePlaylist(const QString &path) const
 {
-    QByteArray bytes;
-    for (int n = 1; n <= model_.Count(); ++n)
-        bytes += QFile::encodeName(model_.Path(n)) + "\r\n";
     const auto fail = [&](const QString &reason) {
         throw std::runtime_error(QStringLiteral("Unable to save the playlist \"%1\": %2")
                                      .arg(path, reason).toStdString());
     };
+    if (common::holdsNul(path))
+        fail(QStringLiteral("the name holds a NUL character"));
+    const playlist_formats::Format format = playlist_formats::FormatOf(path);
+    const playlist_formats::Written written =
+        playlist_formats::WritePlaylist(format, model_.Filenames(), QFileInfo(path).absolutePath());
     // The save replaces the file by renaming a new one over it, which the folder's permissions
     // allow even when the file itself is read-only; a read-only playlist must stay as it is.
     if (QFileInfo::exists(path)
         && ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0)
         fail(QStringLiteral("the file is read-only"));
     QString reason;
-    if (!common::WriteFileAtomically(path, bytes, &reason))
+    if (!common::WriteFileAtomically(path, written.bytes, &reason))
         fail(reason);
+    if (written.leftOut > 0) {
+        const QString text = written.leftOut == 1
+                                 ? QStringLiteral("%1 song was left out of the playlist \"%2\": its name holds %3.")
+                                 : QStringLiteral("%1 songs were left out of the playlist \"%2\": their names hold %3.");
+        host_.ShowMessage(text.arg(QString::number(written.leftOut), path, playlist_formats::LeftOutReason(format)));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -399,7 +405,7 @@ void Playlist::OpenCommand()
         const QString name = host_.OpenFileName(kOpenFilter);
         if (name.isEmpty())
             return;
-        if (name.right(3).compare(QLatin1String("mpl"), Qt::CaseInsensitive) == 0)
+        if (IsPlaylistFile(name))
             LoadPlaylist(name);
         else
             AddSong(name);  // a refused type is ignored without a message
@@ -420,14 +426,31 @@ void Playlist::DropFiles(const QStringList &paths)
     guarded([&] {
         Batch batch(rowMaker());
         batch.progress = host_.StartProgress(QStringLiteral("Adding songs..."));
+        bool playlistRead = false;
+        QStringList failures;
         for (const QString &path : paths) {
-            if (QFileInfo(path).isDir())
+            if (common::holdsNul(path))
+                continue;
+            if (QFileInfo(path).isDir()) {
                 walkFolder(batch, path);
-            else
+            } else if (IsPlaylistFile(path)) {
+                // A dropped playlist opens as the open command opens it; one that cannot be read
+                // is reported and the rest of the drop still goes in.
+                try {
+                    playlistRead = readPlaylist(batch, path) || playlistRead;
+                } catch (const std::runtime_error &e) {
+                    failures << QString::fromUtf8(e.what());
+                }
+            } else {
                 addSong(batch, path);
+            }
             if (!batch.keepGoing())
                 break;
         }
         finish(batch);
+        if (playlistRead && model_.Count() >= 1)
+            host_.ShowCurrentSong(1);
+        if (!failures.isEmpty())
+            host_.ShowMessage(failures.join(QLatin1Char('\n')));
     });
 }

@@ -42,8 +42,8 @@ public:
 
     // --- adding ---
     // Appends a row for path (title and artist from its tag or its name) with path beside it. False
-    // when its type is not MP3, wave or MIDI (last three characters, any case), or when the playlist
-    // is full (the user is told).
+    // when its type is not MP3, wave or MIDI (last three characters, any case), when the path holds
+    // a NUL byte (no file is named so), or when the playlist is full (the user is told).
     bool AddSong(const QString &path);
     // Appends every song of the folder tree under path: in each folder its subfolders first, each
     // one completely, then its own files; both by name ignoring case, hidden entries left out.
@@ -53,13 +53,17 @@ public:
     // The parent folder: "/music/rock" -> "/music", "/music" -> "/", "/" -> "/".
     static QString UpOneDir(const QString &sPathName);
 
-    // --- playlist files ---
+    // --- playlist files (.mpl, and other players' .m3u, .m3u8 and .pls: PlaylistFormats.h) ---
+    // The one rule for "this is a playlist file to load" (open dialog, drops, command line): the
+    // name ends in "mpl" (any case, no dot needed) or in ".m3u", ".m3u8" or ".pls".
+    static bool IsPlaylistFile(const QString &path);
     // Appends the songs listed in the file (a missing file, a folder or a hidden file: nothing
-    // happens), then makes song 1 current when the playlist is not empty. Throws when the file
-    // cannot be read; nothing is added then.
+    // happens), then makes song 1 current when the playlist is not empty. The name's extension
+    // gives the format. Throws when the file cannot be read; nothing is added then.
     void LoadPlaylist(const QString &path);
-    // Writes every path followed by CR LF, replacing the file atomically. Throws on failure; the
-    // old file is then untouched.
+    // Writes every path in the format the name's extension gives (.mpl for any other name),
+    // replacing the file atomically. Throws on failure; the old file is then untouched. Paths the
+    // format cannot hold (a line break in the name) are left out and the user is told how many.
     void SavePlaylist(const QString &path) const;
 
     // --- reorders (the "Sort By" submenu) ---
@@ -79,12 +83,14 @@ public:
     void OpenCommand();   // "Open" / "&Open": a playlist file is loaded, any other file added
     void SaveCommand();   // "Save" / "&Save"
     // Files and folders dropped from a file manager, in the order delivered: a folder (as the file
-    // system says) is walked, anything else goes to AddSong.
+    // system says) is walked, a playlist file loaded (song 1 then becomes current), anything else
+    // goes to AddSong.
     void DropFiles(const QStringList &paths);
 
 private:
     struct Batch;
     bool addSong(Batch &batch, const QString &path);
+    bool readPlaylist(Batch &batch, const QString &path);
     void walkFolder(Batch &batch, const QString &path);
     void finish(Batch &batch);
     // The row-making the readers run, on several threads at once.

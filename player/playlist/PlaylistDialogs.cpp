@@ -6,10 +6,20 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QRegularExpression>
 
 namespace {
 
-// The chosen name, or empty when the user cancels. A name typed without a suffix means a playlist.
+// The first extension of a filter entry: "M3U8 Playlist (*.m3u8)" -> "m3u8"; "" for "*.*".
+QString firstSuffix(const QString &entry)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\(\\*\\.(\\w+)"));
+    const QRegularExpressionMatch match = pattern.match(entry);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// The chosen name, or empty when the user cancels. A name typed without a suffix means a playlist:
+// on saving, one of the type chosen in the dialog.
 QString askFileName(QWidget *parent, const QString &filter, QFileDialog::AcceptMode mode, DialogFolders &folders)
 {
     const auto which = mode == QFileDialog::AcceptOpen ? DialogFolders::Dialog::Open : DialogFolders::Dialog::Save;
@@ -19,6 +29,12 @@ QString askFileName(QWidget *parent, const QString &filter, QFileDialog::AcceptM
     dialog.setNameFilter(filter);
     dialog.setDefaultSuffix(QStringLiteral("mpl"));
     dialog.setDirectory(folders.StartFolder(which));
+    if (mode == QFileDialog::AcceptSave) {
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &entry) {
+            const QString suffix = firstSuffix(entry);
+            dialog.setDefaultSuffix(suffix.isEmpty() ? QStringLiteral("mpl") : suffix);
+        });
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     const QString chosen = dialog.selectedFiles().first();

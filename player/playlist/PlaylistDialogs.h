@@ -16,8 +16,9 @@ namespace playlist_dialogs {
 // The open dialog: one file, which need not exist (".mpl" added to a name typed without a suffix);
 // "" when cancelled. It starts in the folder `folders` gives and tells it the choice.
 QString OpenFileName(QWidget *parent, const QString &filter, DialogFolders &folders);
-// The save dialog: asks before replacing a file, and adds ".mpl" to a name typed without a suffix so
-// that the open command later recognises the file as a playlist; "" when cancelled. Its start
+// The save dialog: asks before replacing a file, and adds the chosen type's extension (".mpl" unless
+// the user picks another) to a name typed without a suffix, so that the open command later
+// recognises the file as a playlist and the save writes that format; "" when cancelled. Its start
 // folder is kept apart from the open dialog's.
 QString SaveFileName(QWidget *parent, const QString &filter, DialogFolders &folders);
 // Question icon, Yes and No, Yes the default.

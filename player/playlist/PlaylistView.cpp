@@ -1,5 +1,6 @@
 #include "player/playlist/PlaylistView.h"
 
+#include "player/common/PathCheck.h"
 #include "player/playlist/Playlist.h"
 #include "player/playlist/PlaylistHost.h"
 #include "player/playlist/PlaylistModel.h"
@@ -74,7 +75,7 @@ QStringList droppedPaths(const QMimeData *mime)
         QString path = url.toLocalFile();
         if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
             path.chop(1);
-        if (!path.isEmpty())
+        if (!path.isEmpty() && !common::holdsNul(path))  // "%00" in a URL names no file
             paths.append(path);
     }
     return paths;

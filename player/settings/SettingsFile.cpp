@@ -2,6 +2,7 @@
 
 #include "player/common/AtomicWrite.h"
 #include "player/common/DecimalNumber.h"
+#include "player/common/TextLines.h"
 #include "player/common/TrimSpaces.h"
 
 #include <QDir>
@@ -35,41 +36,31 @@ public:
     }
 };
 
-// Lines ended by CR LF, a lone CR or a lone LF (a file edited by hand on this system uses LF).
+// The file's lines, by the rule of every text file the player reads (common::splitLines): a file
+// the player wrote ends lines with CR LF, one edited by hand with another tool may use LF alone.
 class LineReader
 {
 public:
     explicit LineReader(QFile &file)
-        : m_file(file)
     {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw SettingsError(file.errorString());
+        m_lines = common::splitLines(bytes);
     }
 
-    bool atEnd() const { return m_file.atEnd(); }
+    bool atEnd() const { return m_next >= m_lines.size(); }
 
     QString readLine()
     {
-        if (m_file.atEnd())
+        if (atEnd())
             throw SettingsError(kPastEnd);
-        QByteArray bytes;
-        char c = 0;
-        while (m_file.getChar(&c)) {
-            if (c == '\n')
-                break;
-            if (c == '\r') {
-                char next = 0;
-                if (m_file.peek(&next, 1) == 1 && next == '\n')
-                    m_file.getChar(&next);
-                break;
-            }
-            bytes.append(c);
-        }
-        if (m_file.error() != QFileDevice::NoError)
-            throw SettingsError(m_file.errorString());
-        return QString::fromLocal8Bit(bytes);
+        return QString::fromLocal8Bit(m_lines[m_next++]);
     }
 
 private:
-    QFile &m_file;
+    QList<QByteArray> m_lines;
+    qsizetype m_next = 0;
 };
 
 double toDouble(const QString &numberText)

@@ -1,5 +1,6 @@
 #include "player/tags/FileInfo.h"
 
+#include "player/common/PathCheck.h"
 #include "player/tags/clsMP3Info.h"
 
 void mnuFileInfo_Click(FileInfoHost &host)
@@ -8,6 +9,10 @@ void mnuFileInfo_Click(FileInfoHost &host)
     if (n < 1)
         return;
     const QString path = host.SongPath(n);
+    if (common::holdsNul(path)) {
+        host.ShowError(fileinfo::kNoFileTitle, fileinfo::kNulText);
+        return;
+    }
     if (path.compare(host.MediaFile(), Qt::CaseInsensitive) == 0) {
         host.ShowError(fileinfo::kInUseTitle, fileinfo::kInUseText);
         return;

@@ -25,9 +25,13 @@ public:
 namespace fileinfo {
 inline const QString kInUseTitle = QStringLiteral("Dumbass");
 inline const QString kInUseText = QStringLiteral("Unable to write ID3 tag.\r\nThe file might be in use.");
+inline const QString kNoFileTitle = QStringLiteral("Quenlo");
+inline const QString kNulText =
+    QStringLiteral("Unable to write ID3 tag.\r\nThe song's name holds a NUL character, so it names no file.");
 } // namespace fileinfo
 
-// Without a selected row there is no song to edit and nothing happens. A file that exists but cannot
+// Without a selected row there is no song to edit and nothing happens. A path holding a NUL byte names
+// no file (the system would see another one, cut at the NUL): it is refused with a message. A file that exists but cannot
 // be read when the row is refreshed throws std::runtime_error (the reader's); the row then keeps
 // its texts.
 void mnuFileInfo_Click(FileInfoHost &host);

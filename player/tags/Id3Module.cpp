@@ -1,5 +1,7 @@
 #include "player/tags/Id3Module.h"
 
+#include "player/common/PathCheck.h"
+
 #include <QByteArray>
 #include <QFile>
 
@@ -98,6 +100,9 @@ QByteArray TagBlock(const TagRecord &record, std::uint8_t genre)
 
 void WriteTag(const QString &path, const TagRecord &record)
 {
+    // The system would see the name only up to the NUL and write to another file.
+    if (common::holdsNul(path))
+        fail(path, QStringLiteral("the name holds a NUL character, so it names no file."));
     const QByteArray name = QFile::encodeName(path);
     // No O_CREAT: a song that has gone away must not come back as an empty file holding a tag.
     Descriptor file{::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};

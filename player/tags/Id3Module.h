@@ -22,6 +22,7 @@ struct TagRecord {
 // Writes record into the ID3v1 tag of the existing file at path. The bytes before the tag are never
 // touched, and a file that already has a tag keeps its length, so saving again never adds a second
 // tag. Throws std::runtime_error with a description naming the file, and leaves the file as it was,
-// when the file is missing (it is never created), is not a regular file, cannot be opened for
+// when the file is missing (it is never created), its name holds a NUL byte, is not a regular file,
+// cannot be opened for
 // writing, or the write fails or comes up short.
 void WriteTag(const QString &path, const TagRecord &record);

@@ -2,6 +2,7 @@
 
 #include "player/tags/Genres.h"
 #include "player/tags/TagsFromFilename.h"
+#include "player/common/PathCheck.h"
 #include "player/common/TrimSpaces.h"
 
 #include <QFile>
@@ -101,7 +102,7 @@ void clsMP3Info::setFilename(const QString &path)
 {
     m_filename = path;
     m_fields = TagFields{};
-    if (!IsMP3File(path))
+    if (!IsMP3File(path) || common::holdsNul(path))
         return;
 
     char block[TagSize];

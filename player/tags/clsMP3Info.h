@@ -11,7 +11,8 @@
 class clsMP3Info {
 public:
     // Stores the path and fills all six fields from the file. A path that does not name an existing
-    // file, or that does not contain ".mp3", ".mp2" or ".mp1" (any case), gives six empty fields.
+    // file (one holding a NUL byte never does), or that does not contain ".mp3", ".mp2" or ".mp1"
+    // (any case), gives six empty fields.
     // A file that exists but cannot be read throws std::runtime_error naming the file; the fields are
     // then empty. Every assignment reads afresh, also for the same path.
     void setFilename(const QString &path);

@@ -283,4 +283,20 @@ TEST(GstPlaybackFailure, AStreamThatBreaksWhilePlayingEndsInNoFileAndTheNextOpen
     EXPECT_EQ(sinksMade, 2);
 }
 
+// A name holding a NUL would open the file before the NUL ("good.wav") if it reached the system.
+TEST(GstBadFileNulInName, OpensAsNoFile)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath("good.wav");
+    ASSERT_TRUE(fixtures::makeToneWav(good, 1.0));
+    AudioCapture capture;
+    GstMediaEngine engine(capture.sinkFactory(false));
+    const QString nul = good + QChar(u'\0') + QStringLiteral(".mp3");
+    engine.setMediaFile(nul);
+    EXPECT_EQ(engine.MediaState(), MediaEngine::NoFile);
+    EXPECT_EQ(engine.MediaDuration(), 0.0);
+    engine.setMediaFile(good);
+    EXPECT_EQ(engine.MediaState(), MediaEngine::Stopped);
+}
+
 } // namespace

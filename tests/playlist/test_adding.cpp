@@ -170,7 +170,8 @@ TEST(OpenCommand, PlaylistFilesAreLoadedOtherFilesAdded)
         playlist.OpenCommand();
         ASSERT_EQ(host.filters.size(), 1);
         EXPECT_EQ(host.filters[0], "MP3 Audio (*.mp3);;Wave Files (*.wav);;MIDI Files (*.mid);;"
-                                   "PlayList (*.mpl);;All Files (*.*)");
+                                   "PlayList (*.mpl);;Other Players' Playlists (*.m3u *.m3u8 *.pls);;"
+                                   "All Files (*.*)");
         EXPECT_EQ(playlist.model().Count(), c.rowsAfter) << c.name;
         EXPECT_EQ(host.shown == std::vector<int>{1}, c.loadsPlaylist) << c.name;
         EXPECT_TRUE(host.messages.isEmpty()) << c.name;

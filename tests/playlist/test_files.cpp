@@ -4,6 +4,8 @@
 #include "tests/playlist/PlaylistTestSupport.h"
 
 #include <QTemporaryDir>
+#include <QUrl>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +55,9 @@ TEST_F(Files, EveryLineEndingIsRead)
         {"CR LF", "/a.mp3\r\n/b.wav\r\n", {"/a.mp3", "/b.wav"}},
         {"lone CR", "/a.mp3\r/b.wav\r", {"/a.mp3", "/b.wav"}},
         {"lone LF", "/a.mp3\n/b.wav\n", {"/a.mp3", "/b.wav"}},
-        {"mixed", "/a.mp3\n\r/b.wav\r\r\n/c.mid", {"/a.mp3", "/b.wav", "/c.mid"}},
+        // A file that holds a CR ends lines at CR LF and a lone CR only: the LF stays in the first
+        // line, which then ends in "3\n" and is refused.
+        {"mixed", "/a.mp3\n\r/b.wav\r\r\n/c.mid", {"/b.wav", "/c.mid"}},
         {"unterminated", "/a.mp3\r\n/b.wav", {"/a.mp3", "/b.wav"}},
         {"refused lines", "/a.mp3\r\n\r\n/b.txt\r\n/c.mp3 \r\n /d.mid\r\n", {"/a.mp3", " /d.mid"}},
         {"only endings", "\r\n\n\r", {}},
@@ -129,7 +133,7 @@ TEST_F(Files, AFailedSaveKeepsTheOldFileAndTellsWhy)
     playlist.SaveCommand();
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_TRUE(host.messages[0].contains(notAFolder + "/list.mpl")) << host.messages[0].toStdString();
-    EXPECT_EQ(host.filters, QStringList{"Playlist (*.mpl)"});
+    EXPECT_EQ(host.filters, QStringList{"Playlist (*.mpl);;M3U8 Playlist (*.m3u8)"});
     EXPECT_EQ(playlist.model().Filenames(), QStringList{"/a.wav"});
 }
 
@@ -214,6 +218,148 @@ TEST_F(Files, SaveClearLoadGivesTheSameOrderWithTitlesReadAfresh)
     playlist.LoadPlaylist(file);
     EXPECT_EQ(playlist.model().Filenames(), (QStringList{"/z.wav", song, "/a.mid"}));
     EXPECT_EQ(playlist.model().Title(2), id3("After"));
+}
+
+// Other players' lists open like the player's own: relative entries against the list's folder,
+// URIs, comments skipped, and each song's row made from its file.
+TEST_F(Files, OtherPlayersListsLoadWithTheirSongsTitles)
+{
+    const QString song = dir.filePath("lists/Albums/Tagged.mp3");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("lists/Albums")));
+    ASSERT_TRUE(fixtures::makeMp3(song, 0.1, 440, {"-b", "32", "--tt", "Real Title", "--ta", "Band", "--id3v1-only"}));
+    ASSERT_TRUE(touch(dir.filePath("lists/tone.wav")));
+    const QByteArray uri = QUrl::fromLocalFile(song).toEncoded();
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"mix.m3u8", "#EXTM3U\n#EXTINF:3,Band - Real Title\nAlbums/Tagged.mp3\n# a comment\n../lists/tone.wav\n"
+                     "notes.txt\nhttp://example.org/stream.mp3\n" + uri + "\n"},
+        {"mix.m3u", "Albums\\Tagged.mp3\r\ntone.wav\r\n#EXTINF:1,x\r\n" + uri + "\r\n"},
+        {"mix.pls", "[playlist]\nFile3=" + uri + "\nFile1=Albums/Tagged.mp3\nTitle1=Anything\nFile2=tone.wav\n"
+                    "NumberOfEntries=3\n"},
+    };
+    for (const auto &c : cases) {
+        FakeHost h;
+        Playlist p(h);
+        ASSERT_TRUE(p.AddSong("/before.wav"));
+        const QString file = dir.filePath(QStringLiteral("lists/") + c.name);
+        ASSERT_TRUE(fixtures::writeAll(file, c.bytes));
+        p.LoadPlaylist(file);
+        EXPECT_EQ(rowsOf(p.model()), (QStringList{"/before.wav|/before|Unknown", song + "|" + id3("Real Title") + "|" + id3("Band"),
+                                                  dir.filePath("lists/tone.wav") + "|" + dir.filePath("lists/tone") + "|Unknown",
+                                                  song + "|" + id3("Real Title") + "|" + id3("Band")}))
+            << c.name;
+        EXPECT_EQ(h.shown, std::vector<int>{1}) << c.name;
+        EXPECT_TRUE(h.messages.isEmpty()) << c.name;
+    }
+}
+
+TEST_F(Files, ASavedM3u8ReadsBackAsTheSamePlaylist)
+{
+    const QString folder = dir.filePath("lists");
+    const QStringList paths{folder + "/a.mp3", folder + "/sub/b.wav", "/elsewhere/c.mid", folder + "/#odd.mp3"};
+    for (const QString &path : paths)
+        ASSERT_TRUE(playlist.AddSong(path));
+    const QString file = folder + "/saved.m3u8";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    playlist.SavePlaylist(file);
+    EXPECT_EQ(fixtures::readAll(file),
+              ("#EXTM3U\r\na.mp3\r\nsub/b.wav\r\n/elsewhere/c.mid\r\n" + folder + "/#odd.mp3\r\n").toUtf8());
+    playlist.Clear();
+    playlist.LoadPlaylist(file);
+    EXPECT_EQ(playlist.model().Filenames(), paths);
+    EXPECT_TRUE(host.messages.isEmpty());
+}
+
+// A name with a line feed, as a folder walk finds it, is saved and read back as the same path; before,
+// the lone LF ended the line on reading and the name came back as two.
+TEST_F(Files, ANameWithALineFeedComesBackWhole)
+{
+    const QString odd = dir.filePath("music/two\nlines.wav");
+    ASSERT_TRUE(touch(odd));
+    ASSERT_TRUE(touch(dir.filePath("music/plain.wav")));
+    playlist.AddFolder(dir.filePath("music"));
+    ASSERT_EQ(playlist.model().Filenames(), (QStringList{dir.filePath("music/plain.wav"), odd}));
+    const QString file = dir.filePath("lf.mpl");
+    playlist.SavePlaylist(file);
+    playlist.Clear();
+    playlist.LoadPlaylist(file);
+    EXPECT_EQ(playlist.model().Filenames(), (QStringList{dir.filePath("music/plain.wav"), odd}));
+    EXPECT_TRUE(QFileInfo::exists(playlist.model().Path(2)));
+    EXPECT_TRUE(host.messages.isEmpty());
+}
+
+// A CR cannot be kept in a .mpl line, nor a line break of either kind in an .m3u8 line: those songs
+// are left out, the others saved, and the user told how many were left out.
+TEST_F(Files, NamesAFormatCannotHoldAreLeftOutAndCounted)
+{
+    const QString cr = dir.filePath("music/cr\rname.wav");
+    const QString lf = dir.filePath("music/lf\nname.wav");
+    const QString cr2 = dir.filePath("music/second\r.wav");
+    for (const QString &path : {cr, lf, cr2})
+        ASSERT_TRUE(touch(path));
+    ASSERT_TRUE(playlist.AddSong("/m/a.wav"));
+    ASSERT_TRUE(playlist.AddSong(cr));
+    ASSERT_TRUE(playlist.AddSong(lf));
+    const struct
+    {
+        const char *name;
+        QStringList added;  // songs added before saving
+        QStringList back;   // what the saved file loads as
+        QString message;
+    } cases[] = {
+        {"cr.mpl", {}, {"/m/a.wav", lf}, "1 song was left out of the playlist \"%1\": its name holds a carriage return, which a .mpl file reads as the end of a line."},
+        {"lines.m3u8", {}, {"/m/a.wav"}, "2 songs were left out of the playlist \"%1\": their names hold a line break, which ends a line of an .m3u8 file."},
+        {"two.mpl", {cr2}, {"/m/a.wav", lf}, "2 songs were left out of the playlist \"%1\": their names hold a carriage return, which a .mpl file reads as the end of a line."},
+    };
+    for (const auto &c : cases) {
+        for (const QString &path : c.added)
+            ASSERT_TRUE(playlist.AddSong(path));
+        const QString file = dir.filePath(c.name);
+        host.messages.clear();
+        host.saveName = file;
+        playlist.SaveCommand();
+        EXPECT_EQ(host.messages, QStringList{c.message.arg(file)}) << c.name;
+        FakeHost h;
+        Playlist back(h);
+        back.LoadPlaylist(file);
+        EXPECT_EQ(back.model().Filenames(), c.back) << c.name;
+    }
+    EXPECT_EQ(playlist.model().Count(), 4);  // saving changes nothing in the playlist
+}
+
+// "/dir/victim.txt\0.mp3" ends in mp3, but the system would see "/dir/victim.txt": such a line is
+// never a song, in any format and by any way in, so nothing can later read or write victim.txt.
+TEST_F(Files, APathHoldingANulIsNeverASong)
+{
+    const QString victim = dir.filePath("victim.txt");
+    ASSERT_TRUE(fixtures::writeAll(victim, "precious words\n"));
+    const QString nul = victim + QChar(u'\0') + ".mp3";
+    const QByteArray nulBytes = QFile::encodeName(victim) + '\0' + ".mp3";
+    const QString good = dir.filePath("good.wav");
+    ASSERT_TRUE(touch(good));
+    const std::pair<const char *, QByteArray> lists[] = {
+        {"nul.mpl", nulBytes + "\r\n" + QFile::encodeName(good) + "\r\n"},
+        {"nul.m3u8", "#EXTM3U\nvictim.txt" + QByteArray(1, '\0') + ".mp3\n" + QUrl::fromLocalFile(victim).toEncoded() + "%00.mp3\ngood.wav\n"},
+        {"nul.pls", "[playlist]\nFile1=" + nulBytes + "\nFile2=good.wav\n"},
+    };
+    for (const auto &[name, bytes] : lists) {
+        FakeHost h;
+        Playlist p(h);
+        const QString file = dir.filePath(name);
+        ASSERT_TRUE(fixtures::writeAll(file, bytes));
+        p.LoadPlaylist(file);
+        EXPECT_EQ(p.model().Filenames(), QStringList{good}) << name;
+    }
+    EXPECT_FALSE(playlist.AddSong(nul));
+    playlist.DropFiles({nul, good});
+    host.openName = nul;
+    playlist.OpenCommand();
+    EXPECT_EQ(playlist.model().Filenames(), QStringList{good});
+    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_EQ(fixtures::readAll(victim), QByteArray("precious words\n"));
 }
 
 } // namespace

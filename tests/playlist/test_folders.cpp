@@ -171,8 +171,8 @@ TEST_F(Walk, DroppedNamesAreFoldersWhenTheFileSystemSaysSo)
                         dir.filePath("missing-folder")});
     EXPECT_EQ(pathsOf(playlist), (QStringList{dir.filePath("ann.lee/Music/A/x.mp3"), dir.filePath("ann.lee/Music/y.mp3"),
                                               dir.filePath("loose.wav"), dir.filePath("My.Music/v1.0/z.wav"),
-                                              dir.filePath("NoDot/n.mid"), dir.filePath("missing.wav")}));
-    EXPECT_TRUE(host.shown.empty());  // a dropped playlist file is refused, never loaded
+                                              "/m/a.wav", dir.filePath("NoDot/n.mid"), dir.filePath("missing.wav")}));
+    EXPECT_EQ(host.shown, std::vector<int>{1});  // a dropped playlist file is opened, as by the open command
     EXPECT_TRUE(host.messages.isEmpty());
 }
 

@@ -159,9 +159,10 @@ TEST_F(View, DroppedFilesAndFoldersAreAdded)
           QUrl::fromLocalFile(dir.filePath("one.mid")), QUrl::fromLocalFile(dir.filePath("list.mpl"))});
     EXPECT_EQ(playlist.model().Filenames(),
               (QStringList{"/m/1.wav", "/m/2.wav", "/m/3.wav", dir.filePath("ann.lee/Music/A/x.mp3"),
-                           dir.filePath("ann.lee/Music/y.wav"), dir.filePath("one.mid")}));
+                           dir.filePath("ann.lee/Music/y.wav"), dir.filePath("one.mid"), "/m/9.wav"}));
     EXPECT_TRUE(invariantsHold(playlist.model()));
-    EXPECT_TRUE(host.shown.empty() && host.played.empty());
+    EXPECT_EQ(host.shown, std::vector<int>{1});  // the dropped playlist opened as the open command opens it
+    EXPECT_TRUE(host.played.empty());
 }
 
 TEST_F(View, ADropWithoutLocalFilesIsRefused)

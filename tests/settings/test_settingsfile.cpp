@@ -400,11 +400,10 @@ INSTANTIATE_TEST_SUITE_P(Ends, SettingsFileLineEnds,
                              return std::string(info.param.name);
                          });
 
-TEST_F(SettingsFileTest, MixedLineEndsAndNoFinalLineEnd)
+TEST_F(SettingsFileTest, MixedCrAndCrLfAndNoFinalLineEnd)
 {
-    QByteArray bytes = fileOf(kGoodValues.mid(0, 5), "\n") + fileOf(kGoodValues.mid(5, 5), "\r")
-                       + fileOf(kGoodValues.mid(10, 5), "\r\n");
-    // Labels of the later chunks restart at "Playlist Font Color"; the reader ignores labels.
+    QByteArray bytes = fileOf(kGoodValues.mid(0, 7), "\r") + fileOf(kGoodValues.mid(7, 8), "\r\n");
+    // Labels of the later chunk restart at "Playlist Font Color"; the reader ignores labels.
     bytes.chop(2);
     write(bytes);
     LoadINIFile(host, imagePath);
@@ -412,14 +411,33 @@ TEST_F(SettingsFileTest, MixedLineEndsAndNoFinalLineEnd)
     expectGoodValues(host);
 }
 
-TEST_F(SettingsFileTest, LfThenCrIsTwoLineEnds)
+// In a file that holds a CR, only CR LF and a lone CR end lines: a lone LF is part of a line's text,
+// here of the player's title, and the lines after it keep their places.
+TEST_F(SettingsFileTest, ALoneLfInAFileWithCrsStaysInTheText)
+{
+    QStringList values = kGoodValues;
+    values[14] = "Two\nLines";
+    write(fileOf(values) + fileOf(kGoodValues));
+    LoadINIFile(host, imagePath);
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
+    EXPECT_EQ(host.applied.size(), 30);
+
+    FakeSettingsHost first;
+    write(fileOf(values));
+    LoadINIFile(first, imagePath);
+    EXPECT_TRUE(first.messages.isEmpty()) << first.messages.join("|").toStdString();
+    EXPECT_EQ(first.player, "Two\nLines");
+}
+
+TEST_F(SettingsFileTest, LfThenCrKeepsTheLfInTheLine)
 {
     QByteArray bytes = fileOf(kGoodValues);
-    bytes.replace("\r\n", "\n\r"); // every line followed by an empty one
+    bytes.replace("\r\n", "\n\r"); // every line ended by a CR, with a LF at the end of its text
     write(bytes);
     LoadINIFile(host, imagePath);
-    EXPECT_EQ(host.applied, QStringList{"playlistForeColor"});
-    EXPECT_EQ(host.messages, QStringList{"Invalid procedure call or argument in LoadINIFile"});
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
+    EXPECT_EQ(host.applied, kLineSetters);
+    expectGoodValues(host);
 }
 
 TEST_F(SettingsFileTest, AFolderNamedLikeTheFileIsSkippedLikeAMissingFile)

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -402,20 +403,19 @@ TEST_F(PlaylistWindow, DoubleClickPlaysTheSongOfTheRowsNumber)
     EXPECT_EQ(window->state().CurrentSong, 2);
 }
 
-TEST_F(PlaylistWindow, AFileManagersDropAddsFilesAndWalksFolders)
+TEST_F(PlaylistWindow, AFileManagersDropAddsFilesWalksFoldersAndOpensPlaylists)
 {
     ASSERT_TRUE(touch(dir.filePath("drop/My.Music/A/x.mp3")));
     ASSERT_TRUE(touch(dir.filePath("drop/My.Music/y.mp3")));
     ASSERT_TRUE(touch(dir.filePath("drop/My.Music/notes.txt")));
     ASSERT_TRUE(touch(dir.filePath("drop/one song.wav")));
-    ASSERT_TRUE(touch(dir.filePath("drop/list.mpl"), "/m/never.wav\r\n"));
+    ASSERT_TRUE(touch(dir.filePath("drop/list.m3u8"), "#EXTM3U\n#EXTINF:5,Band - Listed\nsub/listed.wav\n"));
     ASSERT_TRUE(window->playlist().AddSong("/m/first.mid"));
-    const QString selectedBefore = QString::number(list->SelectedSong());
 
     // As a file manager sends it: percent-encoded file URLs, CR LF after each, a comment line.
     QByteArray uriList = "# dragged from a file manager\r\n";
     for (const QString &p : {dir.filePath("drop/My.Music") + "/", dir.filePath("drop/one song.wav"),
-                             dir.filePath("drop/list.mpl"), dir.filePath("drop/missing.mp3")})
+                             dir.filePath("drop/list.m3u8"), dir.filePath("drop/missing.mp3")})
         uriList += QUrl::fromLocalFile(p).toEncoded() + "\r\n";
     QMimeData mime;
     mime.setData(QStringLiteral("text/uri-list"), uriList);
@@ -432,11 +432,12 @@ TEST_F(PlaylistWindow, AFileManagersDropAddsFilesAndWalksFolders)
 
     EXPECT_EQ(model().Filenames(),
               (QStringList{"/m/first.mid", dir.filePath("drop/My.Music/A/x.mp3"), dir.filePath("drop/My.Music/y.mp3"),
-                           dir.filePath("drop/one song.wav"), dir.filePath("drop/missing.mp3")}));
+                           dir.filePath("drop/one song.wav"), dir.filePath("drop/sub/listed.wav"),
+                           dir.filePath("drop/missing.mp3")}));
     EXPECT_TRUE(invariantsHold(model()));
-    // Adding plays nothing, makes nothing current and moves nothing.
-    EXPECT_TRUE(engine.calls().isEmpty());
-    EXPECT_EQ(QString::number(list->SelectedSong()), selectedBefore);
+    // The dropped playlist opens as the open command opens it: song 1 becomes current, unplayed.
+    EXPECT_EQ(engine.calls(), QStringList{"MediaFile /m/first.mid"});
+    EXPECT_EQ(list->SelectedSong(), 1);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
@@ -500,6 +501,8 @@ TEST_F(PlaylistWindow, OpenTakesAnyNameAndLoadsPlaylists)
     ASSERT_TRUE(touch(dir.filePath("open/readme.txt")));
     ASSERT_TRUE(touch(dir.filePath("open/party.mpl"), dir.filePath("open/tone.wav").toUtf8() + "\r\n/m/b.mid\r\n"));
     ASSERT_TRUE(touch(dir.filePath("open/MIX.MPL"), "/m/c.mp3\r\n"));
+    ASSERT_TRUE(touch(dir.filePath("open/other.m3u8"), "#EXTM3U\n#EXTINF:1,A - B\ntone.wav\nfile:///m/d.mid\n"));
+    ASSERT_TRUE(touch(dir.filePath("open/win.pls"), "[playlist]\r\nFile1=..\\open\\tone.wav\r\nNumberOfEntries=1\r\n"));
     const OpenCase cases[] = {
         {"", {}, false},
         {"open/tone.wav", {"open/tone.wav"}, false},
@@ -508,6 +511,8 @@ TEST_F(PlaylistWindow, OpenTakesAnyNameAndLoadsPlaylists)
         {"open/MIX.MPL", {"/m/c.mp3"}, true},
         {"open/party", {"open/tone.wav", "/m/b.mid"}, true},  // no suffix typed: the playlist
         {"open/absent.mpl", {}, false},               // a missing playlist loads as nothing
+        {"open/other.m3u8", {"open/tone.wav", "/m/d.mid"}, true},
+        {"open/win.pls", {"open/tone.wav"}, true},
     };
     for (const char *how : {"Command1", "mnuOpen"}) {
         for (const OpenCase &c : cases) {
@@ -520,7 +525,8 @@ TEST_F(PlaylistWindow, OpenTakesAnyNameAndLoadsPlaylists)
                 EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
                 EXPECT_EQ(dialog->nameFilters(),
                           (QStringList{"MP3 Audio (*.mp3)", "Wave Files (*.wav)", "MIDI Files (*.mid)",
-                                       "PlayList (*.mpl)", "All Files (*.*)"}));
+                                       "PlayList (*.mpl)", "Other Players' Playlists (*.m3u *.m3u8 *.pls)",
+                                       "All Files (*.*)"}));
                 if (QString(c.typed).isEmpty())
                     dialog->reject();
                 else
@@ -548,16 +554,25 @@ TEST_F(PlaylistWindow, SaveWritesThePathsUnderTheChosenName)
 {
     ASSERT_TRUE(window->playlist().AddSong("/m/a.mp3"));
     ASSERT_TRUE(window->playlist().AddSong(QString::fromUtf8("/m/Ærø b.wav")));
+    ASSERT_TRUE(window->playlist().AddSong(dir.filePath("out/below.mid")));
+    const QByteArray mpl = QString::fromUtf8("/m/a.mp3\r\n/m/Ærø b.wav\r\n").toUtf8()
+                           + dir.filePath("out/below.mid").toUtf8() + "\r\n";
+    const QByteArray m3u8 = QString::fromUtf8("#EXTM3U\r\n/m/a.mp3\r\n/m/Ærø b.wav\r\nbelow.mid\r\n").toUtf8();
     const struct
     {
         const char *how;
         const char *typed;
+        const char *type;     // the type chosen in the dialog; empty: the first
         const char *written;  // empty: cancelled, nothing written
+        QByteArray bytes;
     } cases[] = {
-        {"cmdSave", "out/one.mpl", "out/one.mpl"},
-        {"mnuSave", "out/two.mpl", "out/two.mpl"},
-        {"cmdSave", "out/bare", "out/bare.mpl"},
-        {"mnuSave", "", ""},
+        {"cmdSave", "out/one.mpl", "", "out/one.mpl", mpl},
+        {"mnuSave", "out/two.mpl", "", "out/two.mpl", mpl},
+        {"cmdSave", "out/bare", "", "out/bare.mpl", mpl},
+        {"mnuSave", "", "", "", {}},
+        {"cmdSave", "out/other", "M3U8 Playlist (*.m3u8)", "out/other.m3u8", m3u8},
+        {"mnuSave", "out/named.m3u8", "", "out/named.m3u8", m3u8},      // the name's extension decides
+        {"cmdSave", "out/three.mpl", "M3U8 Playlist (*.m3u8)", "out/three.mpl", mpl},
     };
     ASSERT_TRUE(QDir().mkpath(dir.filePath("out")));
     for (const auto &c : cases) {
@@ -565,7 +580,14 @@ TEST_F(PlaylistWindow, SaveWritesThePathsUnderTheChosenName)
         whenModal<QFileDialog>([&](QFileDialog *dialog) {
             seen = true;
             EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
-            EXPECT_EQ(dialog->nameFilters(), QStringList{"Playlist (*.mpl)"});
+            EXPECT_EQ(dialog->nameFilters(), (QStringList{"Playlist (*.mpl)", "M3U8 Playlist (*.m3u8)"}));
+            if (*c.type) {
+                // As the user picks it: in the dialog's type box.
+                auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+                ASSERT_NE(types, nullptr);
+                QTest::keyClick(types, Qt::Key_Down);
+                EXPECT_EQ(dialog->selectedNameFilter(), QString(c.type));
+            }
             if (QString(c.typed).isEmpty())
                 dialog->reject();
             else
@@ -578,11 +600,11 @@ TEST_F(PlaylistWindow, SaveWritesThePathsUnderTheChosenName)
         EXPECT_TRUE(seen) << c.how;
         if (QString(c.written).isEmpty())
             continue;
-        EXPECT_EQ(fixtures::readAll(dir.filePath(c.written)), QString::fromUtf8("/m/a.mp3\r\n/m/Ærø b.wav\r\n").toUtf8())
-            << c.typed;
+        EXPECT_EQ(fixtures::readAll(dir.filePath(c.written)), c.bytes) << c.typed;
     }
-    EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files), (QStringList{"bare.mpl", "one.mpl", "two.mpl"}));
-    EXPECT_EQ(model().Count(), 2);
+    EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files),
+              (QStringList{"bare.mpl", "named.m3u8", "one.mpl", "other.m3u8", "three.mpl", "two.mpl"}));
+    EXPECT_EQ(model().Count(), 3);
     EXPECT_TRUE(engine.calls().isEmpty());
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }

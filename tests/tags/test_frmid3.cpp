@@ -2,6 +2,7 @@
 // platform, typed into and clicked as the user does, the files checked byte for byte and read back
 // by our reader and by TagLib.
 #include "player/tags/FileInfo.h"
+#include "player/tags/Id3Module.h"
 #include "player/tags/FrmID3.h"
 #include "player/tags/clsMP3Info.h"
 #include "tests/support/Fixtures.h"
@@ -556,6 +557,36 @@ TEST_F(FileInfoTest, NoSelectedRowDoesNothing)
     EXPECT_TRUE(host.edited.isEmpty());
     EXPECT_TRUE(host.errors.isEmpty());
     EXPECT_EQ(host.rows[0].title, QStringLiteral("x"));
+}
+
+// "victim.txt\0.mp3" passes every test made on the whole text (it contains ".mp3"), but the system
+// would read and write "victim.txt": the reader, the writer and the command all refuse it, and the
+// file before the NUL keeps every byte.
+TEST_F(FileInfoTest, ANameHoldingANulLeavesTheFileBeforeItAlone)
+{
+    const QString victim = path("victim.txt");
+    const QByteArray before = QByteArray("precious words\n") + tagtest::id3v1("Looks Like A Tag");
+    ASSERT_TRUE(fixtures::writeAll(victim, before));
+    const QString nul = victim + QChar(u'\0') + QStringLiteral(".mp3");
+
+    clsMP3Info info;
+    info.setFilename(nul);
+    EXPECT_EQ(info.Title(), QString());
+    TagRecord record;
+    record.Title = QStringLiteral("Overwritten");
+    EXPECT_THROW(WriteTag(nul, record), std::runtime_error);
+
+    host.rows = {{nul, "row title", "row artist"}};
+    host.selected = 1;
+    host.drive = [](FrmID3 &d) {
+        retype(d.txtSong, QStringLiteral("Overwritten"));
+        QTest::mouseClick(d.cmdSave, Qt::LeftButton);
+    };
+    mnuFileInfo_Click(host);
+    EXPECT_TRUE(host.edited.isEmpty());
+    EXPECT_EQ(host.errors, QStringList{fileinfo::kNoFileTitle + " | " + fileinfo::kNulText});
+    EXPECT_EQ(host.rows[0].title, QStringLiteral("row title"));
+    EXPECT_EQ(fixtures::readAll(victim), before);
 }
 
 } // namespace
