@@ -6,6 +6,7 @@
 // key of the window; Esc closes the options dialog (applying it) and cancels the tag editor.
 #include "WindowFixture.h"
 
+#include "player/playlist/Playlist.h"
 #include "player/playlist/PlaylistView.h"
 #include "player/settings/frmOptions.h"
 #include "player/skin/SkinButton.h"
@@ -236,9 +237,9 @@ TEST_F(Keys, CtrlOAndCtrlSOpenThePlaylistsDialogs)
         QFileDialog::AcceptMode mode;
         QStringList filters;
     } cases[] = {
-        {Qt::Key_O, QFileDialog::AcceptOpen,
-         {"MP3 Audio (*.mp3)", "Wave Files (*.wav)", "MIDI Files (*.mid)", "PlayList (*.mpl)", "All Files (*.*)"}},
-        {Qt::Key_S, QFileDialog::AcceptSave, {"Playlist (*.mpl)"}},
+        // The filters themselves are the playlist tests' business; here: the right dialog for each key.
+        {Qt::Key_O, QFileDialog::AcceptOpen, Playlist::kOpenFilter.split(";;")},
+        {Qt::Key_S, QFileDialog::AcceptSave, Playlist::kSaveFilter.split(";;")},
     };
     for (const auto &c : cases) {
         int seen = 0;
