@@ -104,7 +104,8 @@ Playlist::~Playlist() = default;
 
 RowReader::MakeRow Playlist::rowMaker() const
 {
-    return [](const QString &path) { return MakeSong(path); };
+    // The option as it is now: a change while the readers run reaches the next operation.
+    return [prefer = preferId3v2_](const QString &path) { return MakeSong(path, prefer); };
 }
 
 bool Playlist::addSong(Batch &batch, const QString &path)

@@ -41,6 +41,11 @@ public:
     static QString SkippedNamesMessage(int count);
 
     // --- adding ---
+    // "Prefer ID3v2 tags": an MP3's row takes its ID3v2 tag's texts over its ID3v1 tag's (off: the
+    // ID3v2 tag is read only where there is no ID3v1 title). Rows already made stay as they are.
+    bool PreferId3v2() const { return preferId3v2_; }
+    void setPreferId3v2(bool on) { preferId3v2_ = on; }
+
     // Appends a row for path (title and artist from its tag or its name) with path beside it. False
     // when its type is not MP3, wave or MIDI (last three characters, any case), when the path holds
     // a NUL byte (no file is named so), or when the playlist is full (the user is told).
@@ -102,4 +107,5 @@ private:
 
     PlaylistHost &host_;
     PlaylistModel model_;
+    bool preferId3v2_ = false;
 };

@@ -10,7 +10,8 @@
 enum class SongType { None, Mp3, WaveOrMidi };
 SongType SongTypeOf(const QString &name);
 
-// The row for path: an MP3's title and artist from its tag (or, without one, from its name), a wave
-// or MIDI file's title from its path with artist "Unknown". The path must be of an accepted type.
-// Reads the file afresh on every call.
-PlaylistSong MakeSong(const QString &path);
+// The row for path: an MP3's title and artist from its tags (or, without one, from its name; see
+// Mp3SongTexts for which tag wins, preferId3v2 being "Prefer ID3v2 tags"), a wave or MIDI file's
+// title from its path with artist "Unknown". The path must be of an accepted type. Reads the file
+// afresh on every call.
+PlaylistSong MakeSong(const QString &path, bool preferId3v2 = false);

@@ -1,0 +1,21 @@
+// The row texts of an MP3 file on arbitrary file contents, which covers the ID3v2 layer (header and
+// frame walk, TagLib's decoding), the ID3v1 tag and the names fallback: any bytes give a title, never
+// anything worse. The bytes-only parse runs on the same input.
+#include "fuzz/FuzzSupport.h"
+#include "player/tags/Id3v2Texts.h"
+#include "player/tags/SongTexts.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString path = fuzz::writeInput(QStringLiteral("Fuzz Artist - 01 - Fuzz Title.mp3"), data, size);
+    for (bool prefer : {false, true}) {
+        // There is always a title: the file name when nothing better is found.
+        if (Mp3SongTexts(path, prefer).title.isEmpty())
+            __builtin_trap();
+    }
+    const std::optional<Id3v2Texts> texts =
+        id3v2::ParseId3v2(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
+    if (texts && texts->title.size() > qsizetype(size))
+        __builtin_trap();
+    return 0;
+}

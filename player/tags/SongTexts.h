@@ -1,0 +1,25 @@
+#pragma once
+// The texts of an MP3 file's playlist row: title and artist (and the album, for whoever shows it),
+// from the file's ID3v1 tag, its ID3v2 tag, or its name, in this order:
+//   - the ID3v1 tag, when it has a title (its texts trimmed of spaces, as the ID3v1 reader gives
+//     them);
+//   - otherwise the ID3v2 tag, when it has a title (its texts exactly as the tag has them);
+//   - otherwise what the names of the file and its folders give (TagsFromFilename, when there is no
+//     ID3v1 tag), and the file name without its last four characters when that leaves the title
+//     empty.
+// With preferId3v2 the ID3v2 tag comes first, also when the ID3v1 tag has a title.
+//
+// A file that is missing, or cannot be read, is shown by its file name. Nothing is written.
+//
+// Pure and reentrant: it keeps no state between calls and shares none, so any number of threads
+// may call it at once (the playlist reads tags on several).
+#include <QString>
+
+struct SongTexts
+{
+    QString title;
+    QString artist;
+    QString album;
+};
+
+SongTexts Mp3SongTexts(const QString &path, bool preferId3v2);
