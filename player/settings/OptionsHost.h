@@ -26,6 +26,9 @@ public:
     virtual void setScrollTitle(bool on) = 0;
     virtual bool bConfirmDelete() const = 0;
     virtual void setConfirmDelete(bool on) = 0;
+    // "Prefer ID3v2 tags": kept in the user's store, and told to the playlist.
+    virtual bool bPreferID3v2() const = 0;
+    virtual void setPreferID3v2(bool on) = 0;
     virtual QString sPlayerName() const = 0;
     virtual void setPlayerName(const QString &name) = 0;
 

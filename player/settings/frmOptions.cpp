@@ -61,7 +61,8 @@ frmOptions::frmOptions(OptionsHost &host, QWidget *parent)
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Player Options"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(px(3165), px(2085));
+    // One row taller than the four boxes need, for "Prefer ID3v2 tags" below them.
+    setFixedSize(px(3165), px(2445));
     // The captions were measured for a narrow face; a narrower cut of the desktop's font keeps them
     // whole in their fixed boxes.
     QFont narrow = font();
@@ -82,6 +83,7 @@ frmOptions::frmOptions(OptionsHost &host, QWidget *parent)
     cbSavePlaylist = makeBox(this, "cbSavePlaylist", "Save Playlist on Exit", 840);
     cbScroll = makeBox(this, "cbScroll", "Scroll Title", 1200);
     cbDelete = makeBox(this, "cbDelete", "Confirm Song Deletion", 1560);
+    cbPreferID3v2 = makeBox(this, "cbPreferID3v2", "Prefer ID3v2 tags", 1920);
 
     // Scrolling follows the box at once, whether the user or the loading below ticks it.
     connect(cbScroll, &QCheckBox::toggled, this, [this](bool ticked) { host_.setScrollTitle(ticked); });
@@ -114,6 +116,8 @@ void frmOptions::Form_Load()
         cbSavePlaylist->setChecked(true);
     if (host_.bConfirmDelete())
         cbDelete->setChecked(true);
+    if (host_.bPreferID3v2())
+        cbPreferID3v2->setChecked(true);
 }
 
 void frmOptions::Form_Unload()
@@ -122,6 +126,7 @@ void frmOptions::Form_Unload()
     host_.setSaveSettings(cbSave->checkState() != Qt::Unchecked);
     host_.setConfirmDelete(cbDelete->checkState() != Qt::Unchecked);
     host_.setScrollTitle(cbScroll->checkState() != Qt::Unchecked);
+    host_.setPreferID3v2(cbPreferID3v2->checkState() != Qt::Unchecked);
     host_.setPlayerName(Text1->text());
 }
 

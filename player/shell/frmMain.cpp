@@ -3,6 +3,7 @@
 #include "player/playback/MediaEngine.h"
 #include "player/playlist/PlaylistMenu.h"
 #include "player/playlist/PlaylistView.h"
+#include "player/settings/PreferId3v2Setting.h"
 #include "player/shell/ControlLoader.h"
 #include "player/shell/Guarded.h"
 #include "player/shell/LayoutTable.h"
@@ -341,6 +342,8 @@ void frmMain::connectTransport()
 
 void frmMain::Form_Load()
 {
+    // Before start-up loads the last playlist, whose rows the option shapes.
+    playlist_.setPreferId3v2(ReadPreferID3v2(registryStore()));
     lifecycle::startup(services_.engine, state_, *this);
     startDesktopControls();
 }

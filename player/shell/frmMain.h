@@ -200,6 +200,7 @@ private:
 
     // LifecycleSteps
     QString RegistryQuery(const QString &valueName, const QString &prompt) override;
+    RegistryStore registryStore() const;
     void LoadINIFile() override;
     void LoadImages() override;
     void SetPictures() override;

@@ -4,6 +4,7 @@
 #include "player/playlist/PlaylistMenu.h"
 #include "player/playlist/PlaylistView.h"
 #include "player/settings/ColorValue.h"
+#include "player/settings/PreferId3v2Setting.h"
 #include "player/shell/DialogPlacement.h"
 #include "player/shell/frmMain.h"
 #include "player/tags/FrmID3.h"
@@ -75,6 +76,17 @@ bool frmMainDialogs::bScrollTitle() const { return window_.state_.bScrollTitle; 
 void frmMainDialogs::setScrollTitle(bool on) { window_.state_.bScrollTitle = on; }
 bool frmMainDialogs::bConfirmDelete() const { return window_.state_.bConfirmDelete; }
 void frmMainDialogs::setConfirmDelete(bool on) { window_.state_.bConfirmDelete = on; }
+bool frmMainDialogs::bPreferID3v2() const { return window_.playlist_.PreferId3v2(); }
+
+void frmMainDialogs::setPreferID3v2(bool on)
+{
+    // Stored when it changes; songs added from now on are read with it.
+    if (on == window_.playlist_.PreferId3v2())
+        return;
+    window_.playlist_.setPreferId3v2(on);
+    WritePreferID3v2(window_.registryStore(), on);
+}
+
 QString frmMainDialogs::sPlayerName() const { return window_.state_.sPlayerName; }
 void frmMainDialogs::setPlayerName(const QString &name) { window_.state_.sPlayerName = name; }
 

@@ -44,6 +44,8 @@ private:
     void setScrollTitle(bool on) override;
     bool bConfirmDelete() const override;
     void setConfirmDelete(bool on) override;
+    bool bPreferID3v2() const override;
+    void setPreferID3v2(bool on) override;
     QString sPlayerName() const override;
     void setPlayerName(const QString &name) override;
     void setFormTitleAndCaption(const QString &text) override;

@@ -249,9 +249,14 @@ void frmMain::ShowPlaylistMenu(const QPoint &globalPos) { mnuSort->popup(globalP
 
 // ---- the steps of start-up and shut-down ----
 
+RegistryStore frmMain::registryStore() const
+{
+    return services_.storeFolder.isEmpty() ? RegistryStore() : RegistryStore(services_.storeFolder);
+}
+
 QString frmMain::RegistryQuery(const QString &valueName, const QString &prompt)
 {
-    const RegistryStore store = services_.storeFolder.isEmpty() ? RegistryStore() : RegistryStore(services_.storeFolder);
+    const RegistryStore store = registryStore();
     if (services_.askFolder)
         return ::RegistryQuery(valueName, prompt, store, services_.askFolder);
     return ::RegistryQuery(valueName, prompt, store);
@@ -271,5 +276,5 @@ void frmMain::SaveINIFile()
 
 void frmMain::ReleaseSongInfo()
 {
-    // The tag reader belongs to the playlist and is released with it, as the window closes.
+    // The playlist keeps no tag reader between songs: each row is read on its own.
 }

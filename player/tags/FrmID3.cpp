@@ -103,7 +103,8 @@ FrmID3::FrmID3(QWidget *parent)
                           | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("FrmID3"));
-    setWindowTitle(QStringLiteral("ID3 Editor"));
+    // It edits the ID3v1 tag only, which the caption says: the row may show a file's ID3v2 tag.
+    setWindowTitle(QStringLiteral("ID3 Editor (ID3v1 tag)"));
     setModal(true);
     setFixedSize(rectOf(0, 0, 6990, 2790).size());
     // The captions were measured for a narrow face; a narrower cut of the desktop's font keeps them

@@ -1,5 +1,5 @@
 #pragma once
-// The tag editor "ID3 Editor": shows a song file's title, artist, album, year, genre and comment,
+// The tag editor "ID3 Editor (ID3v1 tag)": shows a song file's title, artist, album, year, genre and comment,
 // and on "Save" writes the five editable ones into the file's ID3v1 tag. The genre is shown only,
 // and a save keeps it. Shown modally by the "&File Info" command.
 //

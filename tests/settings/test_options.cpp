@@ -48,6 +48,8 @@ public:
     void setScrollTitle(bool on) override { record.bScrollTitle = on; }
     bool bConfirmDelete() const override { return record.bConfirmDelete; }
     void setConfirmDelete(bool on) override { record.bConfirmDelete = on; }
+    bool bPreferID3v2() const override { return preferId3v2; }
+    void setPreferID3v2(bool on) override { preferId3v2 = on; }
     QString sPlayerName() const override { return record.sPlayerName; }
     void setPlayerName(const QString &name) override { record.sPlayerName = name; }
     void setFormTitleAndCaption(const QString &text) override
@@ -63,6 +65,7 @@ public:
     }
 
     Record record;
+    bool preferId3v2 = false;
     QString sFormTitle = QStringLiteral("untouched");
     QStringList captions;
     std::vector<CaptionSong> songs = {{"Intro", "Nobody"}, {"Second", "Someone"}, {"Song", "Band"}};
@@ -132,18 +135,20 @@ TEST_F(OptionsDialogTest, ControlsCarryTheirNamesAndCaptions)
     const std::pair<const char *, const char *> boxes[] = {{"cbSave", "Save Settings on Exit"},
                                                           {"cbSavePlaylist", "Save Playlist on Exit"},
                                                           {"cbScroll", "Scroll Title"},
-                                                          {"cbDelete", "Confirm Song Deletion"}};
+                                                          {"cbDelete", "Confirm Song Deletion"},
+                                                          {"cbPreferID3v2", "Prefer ID3v2 tags"}};
     for (const auto &[name, caption] : boxes) {
         auto *box = d.findChild<QCheckBox *>(QString::fromLatin1(name));
         ASSERT_TRUE(box) << name;
         EXPECT_EQ(box->text(), QString::fromLatin1(caption));
     }
     EXPECT_EQ(d.findChild<QLineEdit *>(QStringLiteral("Text1")), d.Text1);
-    // Top to bottom as laid out: the title box, then the four switches.
+    // Top to bottom as laid out: the title box, then the five switches.
     EXPECT_LT(d.Text1->y(), d.cbSave->y());
     EXPECT_LT(d.cbSave->y(), d.cbSavePlaylist->y());
     EXPECT_LT(d.cbSavePlaylist->y(), d.cbScroll->y());
     EXPECT_LT(d.cbScroll->y(), d.cbDelete->y());
+    EXPECT_LT(d.cbDelete->y(), d.cbPreferID3v2->y());
 }
 
 // The layout in twips (15 to a pixel): left, top, width, height, and the dialog's fixed size.
@@ -162,6 +167,7 @@ TEST_F(OptionsDialogTest, ControlsStandWhereTheLayoutPutsThem)
         {"cbSavePlaylist", "Save Playlist on Exit", 120, 840, 2415, 255},
         {"cbScroll", "Scroll Title", 120, 1200, 2415, 255},
         {"cbDelete", "Confirm Song Deletion", 120, 1560, 2415, 255},
+        {"cbPreferID3v2", "Prefer ID3v2 tags", 120, 1920, 2415, 255},
     };
     frmOptions &d = open();
     const auto px = [](int twips) { return twips / 15; };
@@ -177,7 +183,7 @@ TEST_F(OptionsDialogTest, ControlsStandWhereTheLayoutPutsThem)
         else
             EXPECT_EQ(qobject_cast<QCheckBox *>(w)->text(), caption);
     }
-    EXPECT_EQ(d.size(), QSize(px(3165), px(2085)));
+    EXPECT_EQ(d.size(), QSize(px(3165), px(2445)));
     EXPECT_EQ(d.minimumSize(), d.maximumSize()) << "fixed size";
     EXPECT_FALSE(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(d.windowFlags() & Qt::WindowCloseButtonHint);
@@ -195,6 +201,22 @@ TEST_F(OptionsDialogTest, EditedControlsReachTheRecordOnlyWhenTheDialogCloses)
     EXPECT_EQ(host.record, (Record{true, false, false, true, "Old"}));
     closeDialog();
     EXPECT_EQ(host.record, (Record{false, true, false, false, "Pasted"}));
+}
+
+// "Prefer ID3v2 tags" opens as the host has it and reaches it only when the dialog closes, like
+// the other switches.
+TEST_F(OptionsDialogTest, PreferId3v2OpensAsTheHostHasItAndClosesIntoIt)
+{
+    for (bool start : {false, true}) {
+        host.preferId3v2 = start;
+        frmOptions &d = open();
+        d.show();
+        EXPECT_EQ(d.cbPreferID3v2->isChecked(), start);
+        clickBox(d.cbPreferID3v2);
+        EXPECT_EQ(host.preferId3v2, start);
+        closeDialog();
+        EXPECT_EQ(host.preferId3v2, !start);
+    }
 }
 
 TEST_F(OptionsDialogTest, ScrollTitleActsAtOnce)

@@ -95,7 +95,7 @@ TEST_F(TagEditorTest, ShowsTheFilesTagWithItsControlsAsLaidOut)
     const QString p = taggedMp3();
     FrmID3 d;
     d.setFilename(p);
-    EXPECT_EQ(d.windowTitle(), QStringLiteral("ID3 Editor"));
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("ID3 Editor (ID3v1 tag)"));
     EXPECT_TRUE(d.isModal());
     EXPECT_EQ(d.Filename(), p);
 
