@@ -132,6 +132,12 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
         env.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
         env.remove(QStringLiteral("DISPLAY"));
+        // In the sanitizer build: the Wayland client library and Qt's shell plugin (unloaded before
+        // the report, so it has no name to suppress by) keep a few allocations until exit. The
+        // window's own code is leak-checked by the tests on the offscreen platform; every other
+        // check of the sanitizers stays on here.
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("detect_leaks=0"));
         window.process.setProcessEnvironment(env);
         window.process.start(QCoreApplication::applicationFilePath(),
                              {QStringLiteral("--gtest_also_run_disabled_tests"),

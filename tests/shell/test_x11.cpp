@@ -35,6 +35,20 @@ QString rectText(const QRect &r)
 
 // ---- the side that runs on the X server ----
 
+// Polled: the tag editor is modal and reports once the X server has shown it; then it is cancelled.
+void reportEditor(int tries)
+{
+    auto *editor = qobject_cast<FrmID3 *>(QApplication::activeModalWidget());
+    if (editor && editor->isVisible() && editor->windowHandle() && editor->windowHandle()->isExposed()) {
+        report(QStringLiteral("editor ") + rectText(editor->frameGeometry()));
+        editor->reject();
+    } else if (tries > 0) {
+        QTimer::singleShot(20, [tries] { reportEditor(tries - 1); });
+    } else if (QWidget *modal = QApplication::activeModalWidget()) {
+        modal->close();
+    }
+}
+
 class DISABLED_OnX11 : public WindowFixture
 {
 };
@@ -63,22 +77,7 @@ TEST_F(DISABLED_OnX11, ServesThePointer)
     options->close();
 
     child<PlaylistView>(*window, "lstPlayList1")->selectAndShowSong(1);
-    QTimer::singleShot(0, [] {
-        // Polled: the editor is modal and reports once the X server has mapped it.
-        auto poll = std::make_shared<std::function<void(int)>>();
-        *poll = [poll](int tries) {
-            auto *editor = qobject_cast<FrmID3 *>(QApplication::activeModalWidget());
-            if (editor && editor->isVisible() && editor->windowHandle() && editor->windowHandle()->isExposed()) {
-                report(QStringLiteral("editor ") + rectText(editor->frameGeometry()));
-                editor->reject();
-            } else if (tries > 0) {
-                QTimer::singleShot(20, [poll, tries] { (*poll)(tries - 1); });
-            } else if (QWidget *modal = QApplication::activeModalWidget()) {
-                modal->close();
-            }
-        };
-        (*poll)(1000);
-    });
+    QTimer::singleShot(0, [] { reportEditor(1000); });
     child<QAction>(*window, "mnuFileInfo")->trigger();
 
     // Between the playlist panel and the bottom row: no control lies there.
