@@ -2,6 +2,7 @@
 
 #include "player/common/AtomicWrite.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QList>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <cerrno>
 #include <functional>
@@ -180,9 +182,15 @@ bool update(const QString &folder, const QString &filePath, const std::function<
         return false;
     // Every write reads the whole store, changes it and writes it back: two processes doing that at
     // once would each drop the other's values, so they take turns on a lock file beside the store.
+    // The wait polls briefly itself: QLockFile's own wait sleeps from 100 ms upwards, far longer
+    // than a write of the store takes.
     QLockFile lock(folder + QLatin1String("/registry.json.lock"));
-    if (!lock.tryLock(kLockWaitMs))
-        return false;
+    const QDeadlineTimer deadline(kLockWaitMs);
+    while (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+            return false;
+        QThread::msleep(2);
+    }
     const Loaded loaded = load(filePath);
     Contents contents = loaded.contents;
     if (!change(contents))

@@ -7,6 +7,7 @@
 #include "player/settings/RegistryStore.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -52,7 +53,10 @@ protected:
         return count;
     }
 
-    QTemporaryDir dir;
+    // In memory where the system has it: every store write ends with a sync to disk, which on a
+    // busy disk makes hundreds of them take many seconds.
+    QTemporaryDir dir{QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm/quenlo-store-XXXXXX")
+                                                                         : QDir::tempPath() + QStringLiteral("/quenlo-store-XXXXXX")};
     const QString folder = dir.filePath(QStringLiteral("Quenlo"));
     RegistryStore store{folder};
     std::vector<std::unique_ptr<QProcess>> processes;
