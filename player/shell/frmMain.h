@@ -91,6 +91,11 @@ public:
     void TogglePlaylist(bool currentlyHidden);
     void ToggleCompact();
 
+    // Paths from outside (the command line, another start, the desktop's "Open with"), added in
+    // order as the menus and the drop add them; then, when `play`, the first added song plays.
+    // In frmMainDesktop.cpp.
+    void OpenPaths(const QStringList &paths, bool play);
+
 protected:
     bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

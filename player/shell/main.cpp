@@ -1,9 +1,12 @@
-// The player program: one main window on the GStreamer engine. It reads no command line.
+// The player program: one main window on the GStreamer engine. A second start hands its command
+// line to the running player and ends before any window, engine or display connection exists.
 #include "player/common/FileSizeSignal.h"
+#include "player/desktop/DesktopLaunch.h"
 #include "player/playback/DeferredMediaEngine.h"
 #include "player/playback/GstMediaEngine.h"
 #include "player/shell/PlayerLook.h"
 #include "player/shell/frmMain.h"
+#include "player/shell/frmMainDesktop.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -12,7 +15,14 @@
 int main(int argc, char **argv)
 {
     common::IgnoreFileSizeSignal();
-    QApplication app(argc, argv);
+    desktop::DesktopLaunch launch(argc, argv);
+    if (launch.finished())
+        return launch.exitCode();
+
+    // The toolkit sees only the program's name: every argument is a file of ours, even one that
+    // looks like a toolkit option.
+    int toolkitArgc = 1;
+    QApplication app(toolkitArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Quenlo"));
     QApplication::setDesktopFileName(QStringLiteral("quenlo"));
     ApplyPlayerLook();
@@ -20,6 +30,8 @@ int main(int argc, char **argv)
     // GStreamer starts beside the window, which is built, shown and painted meanwhile.
     DeferredMediaEngine engine([] { return std::make_unique<GstMediaEngine>(); });
     frmMain window(frmMainServices{engine});
+    frmMainDesktop desktop(window, [&launch] { launch.Stop(); });
+    launch.Serve(desktop);
     try {
         window.Form_Load();
     } catch (const std::exception &error) {
@@ -28,5 +40,6 @@ int main(int argc, char **argv)
         return 1;
     }
     window.show();
+    launch.Started();
     return QApplication::exec();
 }

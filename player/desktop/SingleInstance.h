@@ -1,0 +1,106 @@
+#pragma once
+// One running player per user. The running player listens on a local socket in the user's runtime
+// folder; a later start connects, hands over its request (OpenRequest.h) and ends as soon as the
+// player has taken it. A lock file beside the socket elects the player when several start at the
+// same moment or none is listening: whoever holds it checks once more for a listener and otherwise
+// becomes the player. The player holds the lock again from the start of its shut-down to its end,
+// so a start during that time waits and then reads the playlist the player has just saved.
+//
+// A socket left behind by a player that was killed refuses connections; the next start, holding
+// the lock, removes it and listens in its place.
+#include "player/desktop/OpenRequest.h"
+
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLockFile;
+class QLocalSocket;
+
+namespace desktop {
+
+// The socket and the lock, in one folder.
+struct InstanceFiles
+{
+    QString socket;
+    QString lock;
+
+    static InstanceFiles In(const QString &folder);
+    // The user's runtime folder (XDG_RUNTIME_DIR).
+    static InstanceFiles ForUser();
+};
+
+enum class HandOverResult {
+    Delivered, // the running player took the request
+    NoPlayer,  // nobody listens (no socket, or one left by a player that ended)
+    NoAnswer,  // something listens but did not take the request in time
+};
+
+// Connects, sends and waits for the player's acceptance; needs no application object.
+HandOverResult HandOver(const QString &socket, const QByteArray &request, int timeoutMs);
+
+// The election, before the application object exists.
+class InstanceClaim
+{
+public:
+    enum class Outcome {
+        Primary,    // this process is the player; it holds the lock until it listens
+        HandedOver, // a running player took the request: this process is done
+        NoAnswer,   // a player runs but does not answer; `error()` says so
+        Unguarded,  // the lock cannot be made (no runtime folder): run without the check
+    };
+
+    explicit InstanceClaim(InstanceFiles files);
+    ~InstanceClaim();
+    InstanceClaim(const InstanceClaim &) = delete;
+    InstanceClaim &operator=(const InstanceClaim &) = delete;
+
+    Outcome claim(const QByteArray &request, int patienceMs);
+    const InstanceFiles &files() const { return files_; }
+    QString error() const { return error_; }
+
+    // The player, once listening, lets others elect again.
+    void release();
+    // The player at its shut-down: later starts wait until this process has ended.
+    void holdUntilExit(int patienceMs);
+
+private:
+    InstanceFiles files_;
+    std::unique_ptr<QLockFile> lock_;
+    QString error_;
+};
+
+// The running player's end: takes well-formed requests from processes of the same user and drops
+// everything else without a word.
+class InstanceServer : public QObject
+{
+    Q_OBJECT
+public:
+    // A peer has this long to send its request.
+    static constexpr int kPeerTimeoutMs = 5000;
+    static constexpr int kMaxPeers = 16;
+
+    explicit InstanceServer(QObject *parent = nullptr);
+    ~InstanceServer() override;
+
+    // Listens at `socket`, first removing one left there by an ended player (the caller holds the
+    // election lock, so no live player owns it). False, with the reason, when it cannot.
+    bool listen(const QString &socket, QString *error);
+    // No more requests; the socket file goes.
+    void close();
+    bool isListening() const { return server_.isListening(); }
+
+signals:
+    void requested(const desktop::OpenRequest &request);
+
+private:
+    void acceptPeers();
+    void serve(QLocalSocket *peer);
+
+    QLocalServer server_;
+    int peers_ = 0;
+};
+
+} // namespace desktop

@@ -1,0 +1,202 @@
+// The running player's socket and the election, with real sockets in a private folder: what a
+// well-formed request brings, what is dropped, a socket left by a killed player, the lock.
+#include "player/desktop/SingleInstance.h"
+#include "tests/support/Fixtures.h"
+
+#include <QFile>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <future>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace desktop;
+
+constexpr int kLong = 20000; // generous: the machine may be busy
+
+// A socket file that refuses connections, as a killed player leaves it.
+bool makeStaleSocket(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (fd < 0 || name.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound && QFile::exists(path);
+}
+
+class InstanceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        files = InstanceFiles::In(dir.path());
+    }
+
+    // Sends raw bytes as a peer would; returns what came back before the player closed.
+    QByteArray exchange(const QByteArray &bytes, bool *closed)
+    {
+        QLocalSocket peer;
+        peer.connectToServer(files.socket);
+        EXPECT_TRUE(peer.waitForConnected(kLong));
+        peer.write(bytes);
+        peer.flush();
+        QByteArray reply;
+        *closed = QTest::qWaitFor(
+            [&] {
+                reply += peer.readAll();
+                return peer.state() == QLocalSocket::UnconnectedState;
+            },
+            kLong);
+        reply += peer.readAll();
+        return reply;
+    }
+
+    QTemporaryDir dir;
+    InstanceFiles files;
+};
+
+TEST_F(InstanceTest, AWellFormedRequestIsTakenAndAnswered)
+{
+    InstanceServer server;
+    QString error;
+    ASSERT_TRUE(server.listen(files.socket, &error)) << error.toStdString();
+    QSignalSpy requests(&server, &InstanceServer::requested);
+    const OpenRequest sent{{"/music/a.mp3", "/music/b c.wav"}, false};
+    bool closed = false;
+    EXPECT_EQ(exchange(EncodeOpenRequest(sent), &closed), QByteArray(kOpenAccepted));
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0][0].value<OpenRequest>(), sent);
+}
+
+TEST_F(InstanceTest, AMalformedRequestIsDroppedWithoutAnAnswer)
+{
+    InstanceServer server;
+    QString error;
+    ASSERT_TRUE(server.listen(files.socket, &error));
+    QSignalSpy requests(&server, &InstanceServer::requested);
+    for (const QByteArray &bytes : {QByteArray("QUENLO-OPEN 1 PLAY 1 6\na.mp3\0", 29),
+                                    QByteArray("$(touch /tmp/owned)\n"), QByteArray(200, '\n')}) {
+        bool closed = false;
+        EXPECT_EQ(exchange(bytes, &closed), QByteArray()) << bytes.toStdString();
+        EXPECT_TRUE(closed);
+    }
+    EXPECT_EQ(requests.size(), 0);
+    // The player still listens and takes the next good request.
+    bool closed = false;
+    EXPECT_EQ(exchange(EncodeOpenRequest({{"/x.mp3"}, true}), &closed), QByteArray(kOpenAccepted));
+    EXPECT_EQ(requests.size(), 1);
+}
+
+TEST_F(InstanceTest, APeerThatSaysNothingIsDropped)
+{
+    InstanceServer server;
+    QString error;
+    ASSERT_TRUE(server.listen(files.socket, &error));
+    QLocalSocket peer;
+    peer.connectToServer(files.socket);
+    ASSERT_TRUE(peer.waitForConnected(kLong));
+    peer.write("QUENLO-OPEN 1 PLAY 1 3\n/a");  // and never the rest
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peer.state() == QLocalSocket::UnconnectedState; },
+                                InstanceServer::kPeerTimeoutMs + kLong));
+}
+
+TEST_F(InstanceTest, ASocketLeftByAKilledPlayerIsReplaced)
+{
+    ASSERT_TRUE(makeStaleSocket(files.socket));
+    EXPECT_EQ(HandOver(files.socket, EncodeOpenRequest({{}, true}), kLong), HandOverResult::NoPlayer);
+    InstanceServer server;
+    QString error;
+    ASSERT_TRUE(server.listen(files.socket, &error)) << error.toStdString();
+    bool closed = false;
+    EXPECT_EQ(exchange(EncodeOpenRequest({{}, true}), &closed), QByteArray(kOpenAccepted));
+    server.close();
+    EXPECT_FALSE(QFile::exists(files.socket));
+}
+
+TEST_F(InstanceTest, AFileInTheWayIsNeverRemoved)
+{
+    ASSERT_TRUE(fixtures::writeAll(files.socket, "mine"));
+    InstanceServer server;
+    QString error;
+    EXPECT_FALSE(server.listen(files.socket, &error));
+    EXPECT_TRUE(error.contains("not a socket")) << error.toStdString();
+    EXPECT_EQ(fixtures::readAll(files.socket), "mine");
+}
+
+TEST_F(InstanceTest, NobodyAnsweringIsNotTakenForDelivery)
+{
+    // Listening, but never reading: the kernel takes the connection, nobody takes the request.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(files.socket);
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    EXPECT_EQ(HandOver(files.socket, EncodeOpenRequest({{"/a.mp3"}, true}), 300), HandOverResult::NoAnswer);
+    ::close(fd);
+}
+
+TEST_F(InstanceTest, TheFirstClaimIsThePlayerAndLaterOnesHandOver)
+{
+    InstanceClaim first(files);
+    ASSERT_EQ(first.claim(EncodeOpenRequest({{}, true}), kLong), InstanceClaim::Outcome::Primary);
+    // Until it listens, the player holds the lock.
+    QLockFile other(files.lock);
+    EXPECT_FALSE(other.tryLock(0));
+
+    InstanceServer server;
+    QString error;
+    ASSERT_TRUE(server.listen(files.socket, &error));
+    first.release();
+    QSignalSpy requests(&server, &InstanceServer::requested);
+
+    const OpenRequest sent{{"/music/a.mp3"}, true};
+    auto second = std::async(std::launch::async, [&] {
+        InstanceClaim claim(files);
+        return claim.claim(EncodeOpenRequest(sent), kLong);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                kLong * 2));
+    EXPECT_EQ(second.get(), InstanceClaim::Outcome::HandedOver);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0][0].value<OpenRequest>(), sent);
+}
+
+TEST_F(InstanceTest, AStartWaitsForAPlayerThatIsEnding)
+{
+    // The player's shut-down holds the lock and no longer listens.
+    InstanceClaim player(files);
+    ASSERT_EQ(player.claim(EncodeOpenRequest({{}, true}), kLong), InstanceClaim::Outcome::Primary);
+    player.release();
+    player.holdUntilExit(kLong);
+
+    InstanceClaim late(files);
+    EXPECT_EQ(late.claim(EncodeOpenRequest({{}, true}), 300), InstanceClaim::Outcome::NoAnswer);
+    EXPECT_TRUE(late.error().contains("does not answer")) << late.error().toStdString();
+}
+
+TEST_F(InstanceTest, WithoutARuntimeFolderThePlayerRunsUnguarded)
+{
+    InstanceClaim claim(InstanceFiles::In(dir.path() + "/missing/folder"));
+    EXPECT_EQ(claim.claim(EncodeOpenRequest({{}, true}), 300), InstanceClaim::Outcome::Unguarded);
+    EXPECT_TRUE(claim.error().contains("running without")) << claim.error().toStdString();
+}
+
+} // namespace
