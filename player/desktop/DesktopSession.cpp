@@ -27,7 +27,14 @@ void DesktopSession::Started()
 void DesktopSession::ExitRequested()
 {
     exitWanted_ = true;
-    deliver();
+    if (!started_)
+        return;
+    // Inside a request (a message box of it runs the event loop) the end does not wait for the
+    // user to close the box: a logout gives the program a few seconds only.
+    if (delivering_)
+        finish();
+    else
+        deliver();
 }
 
 void DesktopSession::Stop()
@@ -37,35 +44,33 @@ void DesktopSession::Stop()
     retry_.stop();
 }
 
+void DesktopSession::finish()
+{
+    exitWanted_ = false;
+    Stop();
+    host_.ExitPlayer();
+}
+
 void DesktopSession::deliver()
 {
-    if (!started_)
+    if (!started_ || delivering_ || stopped_)
         return;
-    if (exitWanted_) {
-        // Ending does not wait for a dialog: a logout gives the program a few seconds only.
-        exitWanted_ = false;
-        Stop();
-        host_.ExitPlayer();
-        return;
-    }
-    // A request delivered from inside another one (a message box runs the event loop) waits for
-    // that one to end; the loop below then takes it.
-    if (delivering_)
-        return;
+    // What was already accepted goes in before an end, so the shut-down saves it, unless the window
+    // is busy: then the end does not wait.
     delivering_ = true;
-    while (!stopped_ && !queue_.empty()) {
-        if (host_.Busy()) {
-            retry_.start();
-            break;
-        }
+    while (!stopped_ && !queue_.empty() && !host_.Busy()) {
         const Item item = std::move(queue_.front());
         queue_.pop_front();
         if (!item.request.paths.isEmpty())
             host_.OpenPaths(item.request.paths, item.request.play);
-        if (item.raise)
+        if (item.raise && !stopped_)
             host_.RaiseWindow();
     }
     delivering_ = false;
+    if (exitWanted_)
+        finish();
+    else if (!stopped_ && !queue_.empty())
+        retry_.start();
 }
 
 } // namespace desktop

@@ -25,7 +25,8 @@ public:
     void Enqueue(const OpenRequest &request, bool raise);
     // Start-up is done: what waited is delivered, and from now on requests go at once.
     void Started();
-    // An end signal: the shut-down runs once start-up is done.
+    // An end signal: the shut-down runs once start-up is done, after the requests already taken
+    // (unless the window is busy).
     void ExitRequested();
     // The shut-down has begun: nothing more is delivered.
     void Stop();
@@ -39,6 +40,7 @@ private:
         bool raise = false;
     };
     void deliver();
+    void finish();
 
     DesktopHost &host_;
     std::deque<Item> queue_;

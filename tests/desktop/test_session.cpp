@@ -80,11 +80,35 @@ TEST(DesktopSession, AnEarlySignalEndsThePlayerOnceStartUpIsDone)
     session.ExitRequested();
     EXPECT_TRUE(host.calls.isEmpty());
     session.Started();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.calls.isEmpty(); }, 20000));
-    QTest::qWait(3 * DesktopSession::kRetryMs);
-    EXPECT_EQ(host.calls, QStringList{"exit"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.calls.contains("exit"); }, 20000));
+    // What was taken before the signal is in the playlist the shut-down saves.
+    EXPECT_EQ(host.calls, (QStringList{"open play /own.mp3", "exit"}));
     session.Enqueue(OpenRequest{{"/too-late.mp3"}, true}, true);
+    QTest::qWait(3 * DesktopSession::kRetryMs);
+    EXPECT_EQ(host.calls, (QStringList{"open play /own.mp3", "exit"}));
+}
+
+TEST(DesktopSession, ASignalDoesNotWaitForABusyWindow)
+{
+    RecordingHost host;
+    DesktopSession session(host);
+    session.Started();
+    host.busy = true;
+    session.Enqueue(OpenRequest{{"/a.mp3"}, true}, true);
+    session.ExitRequested();
     EXPECT_EQ(host.calls, QStringList{"exit"});
+}
+
+TEST(DesktopSession, ASignalDuringARequestEndsWithoutWaitingForIt)
+{
+    RecordingHost host;
+    DesktopSession session(host);
+    session.Started();
+    QTest::qWait(10);
+    host.duringOpen = [&] { session.ExitRequested(); };
+    session.Enqueue(OpenRequest{{"/a.mp3"}, true}, true);
+    session.Enqueue(OpenRequest{{"/b.mp3"}, true}, true);
+    EXPECT_EQ(host.calls, (QStringList{"open play /a.mp3", "exit"}));
 }
 
 } // namespace

@@ -1,0 +1,271 @@
+// The built player as real processes, each in a private home, configuration and runtime folder
+// with a registered install folder: a second start hands its songs to the running player and ends,
+// starts at the same moment end with one player, a killed player's socket and lock do not stop the
+// next start, and an end signal saves the playlist as Exit does. What the running player holds is
+// read from outside: the playlist it saves at its end, the file it has open (/proc), and GStreamer's
+// own log of the playback pipeline's states.
+#include "player/desktop/SingleInstance.h"
+#include "tests/support/Fixtures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kPatience = 60000; // the machine may be busy; nothing here depends on speed
+
+class PlayerProcesses : public ::testing::Test
+{
+protected:
+    static QString program() { return QCoreApplication::applicationDirPath() + "/quenlo"; }
+    static QString registerTool() { return QCoreApplication::applicationDirPath() + "/quenlo-register"; }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QFileInfo(program()).isExecutable()) << program().toStdString();
+        for (const char *sub : {"home", "config", "run", "music/album", "elsewhere"})
+            ASSERT_TRUE(QDir().mkpath(root.filePath(sub)));
+        ASSERT_TRUE(QFile::setPermissions(root.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                     | QFileDevice::ExeOwner));
+        // The default skin, installed by the skin folder's own install script, and registered.
+        const QString prefix = root.filePath("prefix");
+        const QString script = QCoreApplication::applicationDirPath() + "/../skin/cmake_install.cmake";
+        ASSERT_TRUE(fixtures::run(QStandardPaths::findExecutable("cmake"),
+                                  {"-DCMAKE_INSTALL_PREFIX=" + prefix, "-P", script}));
+        installFolder = prefix + "/share/quenlo";
+        ASSERT_TRUE(QFileInfo(installFolder + "/images/skin.ini").isFile());
+        env = QProcessEnvironment::systemEnvironment();
+        env.remove("DESTDIR");
+        env.insert("HOME", root.filePath("home"));
+        env.insert("XDG_CONFIG_HOME", root.filePath("config"));
+        env.insert("XDG_RUNTIME_DIR", root.filePath("run"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.start(registerTool(), {installFolder});
+        ASSERT_TRUE(tool.waitForFinished(kPatience));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+
+        music = root.filePath("music") + "/";
+        // Long enough that the song that plays is still playing when it is looked at.
+        ASSERT_TRUE(fixtures::makeToneWav(music + "long.wav", 300, 440, 8000, 1));
+        ASSERT_TRUE(fixtures::makeMp3(music + "album/two.mp3", 1.0));
+        ASSERT_TRUE(fixtures::makeToneWav(music + "album/three.wav", 1.0));
+        ASSERT_TRUE(fixtures::makeToneWav(root.filePath("elsewhere") + "/own.wav", 1.0));
+        files = desktop::InstanceFiles::In(root.filePath("run"));
+    }
+
+    void TearDown() override
+    {
+        for (auto &process : processes)
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(kPatience);
+            }
+    }
+
+    // Starts the player in `workingFolder` with `args`; GStreamer logs its state changes to `name`.log.
+    QProcess *start(const QStringList &args, const QString &workingFolder, const QString &name)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment processEnv = env;
+        processEnv.insert("GST_DEBUG", "GST_STATES:4");
+        processEnv.insert("GST_DEBUG_NO_COLOR", "1");
+        processEnv.insert("GST_DEBUG_FILE", root.filePath(name + ".log"));
+        process->setProcessEnvironment(processEnv);
+        process->setWorkingDirectory(workingFolder);
+        process->start(program(), args);
+        EXPECT_TRUE(process->waitForStarted(kPatience));
+        processes.push_back(std::move(process));
+        return processes.back().get();
+    }
+
+    // True once the running player listens (a bare request only raises its window).
+    bool listening()
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return desktop::HandOver(files.socket, desktop::EncodeOpenRequest({{}, true}), 1000)
+                       == desktop::HandOverResult::Delivered;
+            },
+            kPatience);
+    }
+
+    static bool finished(QProcess *process) { return process->waitForFinished(kPatience); }
+
+    // Ends the player as a logout does and gives back the playlist its shut-down saved.
+    QStringList endAndReadPlaylist(QProcess *player, int signal = SIGTERM)
+    {
+        ::kill(pid_t(player->processId()), signal);
+        EXPECT_TRUE(finished(player));
+        EXPECT_EQ(player->exitStatus(), QProcess::NormalExit) << player->readAllStandardError().toStdString();
+        EXPECT_EQ(player->exitCode(), 0);
+        QString text = QString::fromUtf8(fixtures::readAll(installFolder + "/playlist.mpl"));
+        text.replace("\r\n", "\n");
+        QStringList lines = text.split('\n');
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+
+    // The songs the process has open.
+    static QStringList openSongs(QProcess *process)
+    {
+        QStringList open;
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(process->processId());
+        for (const QString &fd : QDir(fds).entryList(QDir::Files | QDir::System))
+            open << QFileInfo(fds + "/" + fd).symLinkTarget();
+        return open;
+    }
+
+    // The playback pipeline of the process named `name` has reached the playing state.
+    bool playbackStarted(const QString &name)
+    {
+        return fixtures::readAll(root.filePath(name + ".log")).contains("completed state change to PLAYING");
+    }
+
+    QTemporaryDir root;
+    QString installFolder;
+    QString music;
+    QProcessEnvironment env;
+    desktop::InstanceFiles files;
+    std::vector<std::unique_ptr<QProcess>> processes;
+};
+
+TEST_F(PlayerProcesses, ASecondStartHandsItsSongsToTheRunningPlayerAndEnds)
+{
+    QProcess *player = start({"-e", "own.wav"}, root.filePath("elsewhere"), "player");
+    ASSERT_TRUE(listening());
+
+    // Relative names, resolved in the second start's own folder, not the player's.
+    QProcess *second = start({"long.wav", "album", "missing.mp3"}, music, "second");
+    ASSERT_TRUE(finished(second));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(second->readAllStandardError().contains("quenlo: no such file or folder: missing.mp3"));
+    // It never got as far as the media engine.
+    EXPECT_FALSE(QFile::exists(root.filePath("second.log")));
+    EXPECT_EQ(player->state(), QProcess::Running);
+
+    // The first handed-over song is the one open, and it plays.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openSongs(player).contains(music + "long.wav"); }, kPatience))
+        << openSongs(player).join(' ').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return playbackStarted("player"); }, kPatience));
+
+    EXPECT_EQ(endAndReadPlaylist(player),
+              (QStringList{root.filePath("elsewhere") + "/own.wav", music + "long.wav", music + "album/three.wav",
+                           music + "album/two.mp3"}));
+    EXPECT_FALSE(QFile::exists(files.socket));
+    EXPECT_FALSE(QFile::exists(files.lock));
+}
+
+TEST_F(PlayerProcesses, EnqueueAddsWithoutPlaying)
+{
+    QProcess *player = start({}, root.filePath("elsewhere"), "player");
+    ASSERT_TRUE(listening());
+    QProcess *second = start({"--enqueue", music + "long.wav"}, music, "second");
+    ASSERT_TRUE(finished(second));
+    EXPECT_EQ(second->exitCode(), 0);
+    QProcess *third = start({"album/three.wav"}, music, "third");
+    ASSERT_TRUE(finished(third));
+    // The third start plays its song; the enqueued one before it never opened.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openSongs(player).contains(music + "album/three.wav"); }, kPatience));
+    EXPECT_FALSE(openSongs(player).contains(music + "long.wav"));
+    EXPECT_EQ(endAndReadPlaylist(player), (QStringList{music + "long.wav", music + "album/three.wav"}));
+}
+
+TEST_F(PlayerProcesses, StartsAtTheSameMomentEndWithOnePlayer)
+{
+    const QStringList songs{music + "long.wav", music + "album/two.mp3", music + "album/three.wav",
+                            root.filePath("elsewhere") + "/own.wav"};
+    std::vector<QProcess *> started;
+    for (int i = 0; i < songs.size(); ++i)
+        started.push_back(start({"-e", songs[i]}, music, QStringLiteral("start%1").arg(i)));
+
+    // All but one hand over and end well; the one left is the player.
+    QProcess *player = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            int ended = 0;
+            for (QProcess *process : started)
+                ended += process->state() == QProcess::NotRunning;
+            return ended == songs.size() - 1;
+        },
+        kPatience));
+    for (QProcess *process : started) {
+        if (process->state() != QProcess::NotRunning) {
+            player = process;
+            continue;
+        }
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+    }
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(listening());
+    QStringList saved = endAndReadPlaylist(player);
+    QStringList expected = songs;
+    saved.sort();
+    expected.sort();
+    EXPECT_EQ(saved, expected);
+}
+
+TEST_F(PlayerProcesses, AKilledPlayerDoesNotStopTheNextStart)
+{
+    QProcess *killed = start({"-e", "own.wav"}, root.filePath("elsewhere"), "killed");
+    ASSERT_TRUE(listening());
+    ::kill(pid_t(killed->processId()), SIGKILL);
+    ASSERT_TRUE(finished(killed));
+    ASSERT_TRUE(QFileInfo::exists(files.socket)) << "a killed player leaves its socket";
+    // And a lock left by a process killed while it held it.
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        QLockFile lock(files.lock);
+        if (lock.tryLock(0))
+            ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(QFileInfo::exists(files.lock));
+
+    QProcess *player = start({"long.wav"}, music, "player");
+    ASSERT_TRUE(listening());
+    EXPECT_EQ(player->state(), QProcess::Running);
+    QProcess *second = start({"-e", "album/two.mp3"}, music, "second");
+    ASSERT_TRUE(finished(second));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return playbackStarted("player"); }, kPatience));
+    EXPECT_EQ(endAndReadPlaylist(player), (QStringList{music + "long.wav", music + "album/two.mp3"}));
+}
+
+TEST_F(PlayerProcesses, EachEndSignalSavesWhatChangedSinceStartUp)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        QProcess *player = start({"-e", music + "album/three.wav"}, music, "player");
+        ASSERT_TRUE(listening());
+        QProcess *second = start({"-e", "album/two.mp3"}, music, "second");
+        ASSERT_TRUE(finished(second));
+        EXPECT_EQ(endAndReadPlaylist(player, signal), (QStringList{music + "album/three.wav", music + "album/two.mp3"}))
+            << signal;
+        // The next round starts from an empty playlist.
+        ASSERT_TRUE(QFile::remove(installFolder + "/playlist.mpl"));
+    }
+}
+
+} // namespace
