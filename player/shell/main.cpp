@@ -7,6 +7,7 @@
 #include "player/shell/PlayerLook.h"
 #include "player/shell/frmMain.h"
 #include "player/shell/frmMainDesktop.h"
+#include "QuenloAppId.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -24,7 +25,8 @@ int main(int argc, char **argv)
     int toolkitArgc = 1;
     QApplication app(toolkitArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Quenlo"));
-    QApplication::setDesktopFileName(QStringLiteral("quenlo"));
+    // The window belongs to the installed desktop entry (its icon, its name in the task bar).
+    QApplication::setDesktopFileName(QStringLiteral(QUENLO_APP_ID));
     ApplyPlayerLook();
 
     // GStreamer starts beside the window, which is built, shown and painted meanwhile.
