@@ -19,7 +19,7 @@ void print(std::FILE *stream, const QString &text)
 
 } // namespace
 
-DesktopLaunch::DesktopLaunch(int argc, char **argv) : claim_(InstanceFiles::ForUser())
+DesktopLaunch::DesktopLaunch(int argc, char **argv)
 {
     const CommandLine line = ParseCommandLine(ArgumentsOf(argc, argv), QDir::currentPath());
     for (const QString &error : line.errors)
@@ -32,17 +32,19 @@ DesktopLaunch::DesktopLaunch(int argc, char **argv) : claim_(InstanceFiles::ForU
     }
     own_ = OpenRequest{line.paths, !line.enqueue};
 
-    switch (claim_.claim(EncodeOpenRequest(own_), kPatienceMs)) {
+    // The runtime folder is looked up only now: --help and --version need none.
+    claim_ = std::make_unique<InstanceClaim>(InstanceFiles::ForUser());
+    switch (claim_->claim(EncodeOpenRequest(own_), kPatienceMs)) {
     case InstanceClaim::Outcome::HandedOver:
         finished_ = true;
         return;
     case InstanceClaim::Outcome::NoAnswer:
-        print(stderr, claim_.error() + QLatin1Char('\n'));
+        print(stderr, claim_->error() + QLatin1Char('\n'));
         finished_ = true;
         exitCode_ = 1;
         return;
     case InstanceClaim::Outcome::Unguarded:
-        print(stderr, claim_.error() + QLatin1Char('\n'));
+        print(stderr, claim_->error() + QLatin1Char('\n'));
         break;
     case InstanceClaim::Outcome::Primary:
         primary_ = true;
@@ -62,14 +64,14 @@ void DesktopLaunch::Serve(DesktopHost &host)
     if (primary_) {
         server_ = std::make_unique<InstanceServer>();
         QString error;
-        if (!server_->listen(claim_.files().socket, &error)) {
+        if (!server_->listen(claim_->files().socket, &error)) {
             print(stderr, error + QStringLiteral("; later starts will not reach this player\n"));
             server_.reset();
         } else {
             QObject::connect(server_.get(), &InstanceServer::requested, session_.get(),
                              [this](const OpenRequest &request) { session_->Enqueue(request, true); });
         }
-        claim_.release();
+        claim_->release();
     }
     session_->Enqueue(own_, false);
 }
@@ -85,7 +87,7 @@ void DesktopLaunch::Stop()
     if (session_)
         session_->Stop();
     if (server_) {
-        claim_.holdUntilExit(kPatienceMs);
+        claim_->holdUntilExit(kPatienceMs);
         server_->close();
     }
 }

@@ -43,7 +43,7 @@ private:
     bool finished_ = false;
     int exitCode_ = 0;
     OpenRequest own_;
-    InstanceClaim claim_;
+    std::unique_ptr<InstanceClaim> claim_;
     bool primary_ = false;
     std::unique_ptr<InstanceServer> server_;
     std::unique_ptr<SignalBridge> signals_;

@@ -29,3 +29,14 @@ get_filename_component(entry_name "${QUENLO_ENTRY_FILE}" NAME)
 get_filename_component(entry_dir "${QUENLO_ENTRY_FILE}" DIRECTORY)
 configure_file("${QUENLO_ENTRY_TEMPLATE}" "${QUENLO_ENTRY_FILE}" @ONLY)
 file(INSTALL DESTINATION "${QUENLO_DATADIR}/applications" TYPE FILE FILES "${QUENLO_ENTRY_FILE}")
+
+# Earlier versions installed the entry as quenlo.desktop; left beside the new one, the menu would show
+# the player twice. Only an entry that starts this very program is removed.
+set(old_entry "$ENV{DESTDIR}${QUENLO_DATADIR}/applications/quenlo.desktop")
+if(EXISTS "${old_entry}")
+  file(STRINGS "${old_entry}" old_tryexec REGEX "^TryExec=")
+  if(old_tryexec STREQUAL "TryExec=${program}")
+    file(REMOVE "${old_entry}")
+    message(STATUS "Removed the entry of an earlier version: ${old_entry}")
+  endif()
+endif()
