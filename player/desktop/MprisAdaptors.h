@@ -2,6 +2,8 @@
 // The two interfaces the desktop's media controls talk to, as Qt D-Bus adaptors on the service's
 // object: the player as a whole (org.mpris.MediaPlayer2) and its transport
 // (org.mpris.MediaPlayer2.Player). They only translate; what each call does is the service's host.
+#include "QuenloAppId.h"
+
 #include <QDBusAbstractAdaptor>
 #include <QDBusObjectPath>
 #include <QStringList>
@@ -28,7 +30,8 @@ public:
     bool CanRaise() const { return true; }
     bool HasTrackList() const { return false; }
     QString Identity() const { return QStringLiteral("Quenlo"); }
-    QString DesktopEntry() const { return QStringLiteral("quenlo"); }
+    // The installed desktop entry, by its id without ".desktop".
+    QString DesktopEntry() const { return QStringLiteral(QUENLO_APP_ID); }
     QStringList SupportedUriSchemes() const { return {QStringLiteral("file")}; }
     QStringList SupportedMimeTypes() const;
 

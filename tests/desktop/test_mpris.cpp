@@ -134,7 +134,7 @@ TEST_F(Mpris, ThePlayerIntroducesItselfOnTheBus)
     };
     const Case cases[] = {
         {"Identity", QStringLiteral("(<'Quenlo'>,)")},
-        {"DesktopEntry", QStringLiteral("(<'quenlo'>,)")},
+        {"DesktopEntry", QStringLiteral("(<'org.quenlo.Quenlo'>,)")},
         {"CanQuit", QStringLiteral("(<true>,)")},
         {"CanRaise", QStringLiteral("(<true>,)")},
         {"HasTrackList", QStringLiteral("(<false>,)")},
