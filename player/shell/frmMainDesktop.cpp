@@ -4,28 +4,13 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFileInfo>
 
 void frmMain::OpenPaths(const QStringList &paths, bool play)
 {
     const int before = playlist_.model().Count();
-    // Songs and folders in a row go in as one drop would take them (one progress box, one "full"
-    // message); a playlist file in between is loaded where it stands, as Open loads it.
-    QStringList run;
-    const auto addRun = [&] {
-        if (!run.isEmpty())
-            playlist_.DropFiles(run);
-        run.clear();
-    };
-    for (const QString &path : paths) {
-        if (Playlist::IsPlaylistFile(path) && !QFileInfo(path).isDir()) {
-            addRun();
-            guarded([&] { playlist_.LoadPlaylist(path); });
-        } else {
-            run.append(path);
-        }
-    }
-    addRun();
+    // In order, as one drop takes them: a song added, a folder walked, a playlist file loaded as
+    // Open loads it; one progress box and one message for the lot.
+    playlist_.DropFiles(paths);
     if (play && playlist_.model().Count() > before)
         guarded([&] { PlaySong(int16_t(before + 1)); });
 }
