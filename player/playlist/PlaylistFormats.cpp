@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QUrl>
 
 #include <algorithm>
@@ -84,11 +85,14 @@ private:
     iconv_t cd_;
 };
 
-// Text of one line in the file's encoding.
+// Text of one line in the file's encoding. UTF-8 is taken as it is: a byte order mark at the start
+// of a line is a character of the line (the file's own mark was taken off before), not something to
+// drop.
 class Decoder
 {
 public:
     explicit Decoder(const QByteArray &codeset)
+        : utf8_(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom)
     {
         if (!isUtf8(codeset))
             converter_ = std::make_unique<Converter>("UTF-8", codeset.constData());
@@ -99,13 +103,28 @@ public:
     QString operator()(const QByteArray &bytes)
     {
         if (!converter_)
-            return QString::fromUtf8(bytes);
-        return QString::fromUtf8(converter_->convert(bytes, QByteArray("\xEF\xBF\xBD")).value_or(QByteArray()));
+            return utf8_.decode(bytes);
+        return utf8_.decode(converter_->convert(bytes, QByteArray("\xEF\xBF\xBD")).value_or(QByteArray()));
     }
 
 private:
+    QStringDecoder utf8_;
     std::unique_ptr<Converter> converter_;
 };
+
+// Whether an absolute path may need cleaning: "." or ".." segments, a doubled or a final "/".
+bool needsCleaning(QStringView path)
+{
+    if (path.size() <= 1)
+        return false;
+    QChar previous = path.front();
+    for (const QChar c : path.mid(1)) {
+        if (previous == u'/' && (c == u'.' || c == u'/'))
+            return true;
+        previous = c;
+    }
+    return previous == u'/';
+}
 
 // A scheme of two characters or more followed by "://": a URI. ("C:\x.mp3" is a Windows path.)
 bool startsWithScheme(const QString &entry)
@@ -145,8 +164,10 @@ std::optional<QString> resolveEntry(const QString &text, const QString &folder)
         // backslash is an ordinary character of a name, so a list that holds a "/" keeps them.
         if (!entry.contains(QLatin1Char('/')))
             entry.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (!entry.startsWith(QLatin1Char('/')) && !folder.isEmpty())
-            entry = QDir::cleanPath(folder + QLatin1Char('/') + entry);
+        if (!entry.startsWith(QLatin1Char('/')) && !folder.isEmpty()) {
+            const QString joined = folder.endsWith(QLatin1Char('/')) ? folder + entry : folder + QLatin1Char('/') + entry;
+            entry = needsCleaning(joined) ? QDir::cleanPath(joined) : joined;
+        }
     }
     if (common::holdsNul(entry))
         return std::nullopt;
@@ -163,9 +184,14 @@ QByteArray withoutByteOrderMark(const QByteArray &bytes, bool &utf8)
 }
 
 // How an entry of an M3U or PLS list names the path: relative to the playlist's folder when the song
-// lies below it and the relative text reads back as exactly this path, else the path itself.
+// lies below it and the relative text reads back as exactly this path, else the path itself. Every
+// entry made here reads back as the same path.
 QString entryFor(const QString &path, const QString &folder)
 {
+    // Blanks around an entry are dropped on reading, so a name that begins or ends with one goes
+    // as a URI.
+    if (path.startsWith(QLatin1Char('/')) && path != path.trimmed())
+        return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
     if (folder.isEmpty())
         return path;
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
@@ -191,10 +217,13 @@ public:
         }
     }
 
-    std::optional<QByteArray> operator()(const QString &entry)
+    std::optional<QByteArray> operator()(const QString &path, const QString &folder)
     {
-        if (entry.contains(QLatin1Char('\r')) || entry.contains(QLatin1Char('\n')) || common::holdsNul(entry))
+        // Other players end lines at a CR or a LF alike, so no name holding either is written,
+        // not even as a URI.
+        if (path.contains(QLatin1Char('\r')) || path.contains(QLatin1Char('\n')) || common::holdsNul(path))
             return std::nullopt;
+        const QString entry = entryFor(path, folder);
         if (!converter_)
             return entry.toUtf8();
         return converter_->convert(entry.toUtf8(), {});
@@ -319,7 +348,7 @@ Written WritePlaylist(Format format, const QStringList &paths, const QString &fo
     std::vector<QByteArray> entries;
     entries.reserve(size_t(paths.size()));
     for (const QString &path : paths) {
-        if (std::optional<QByteArray> entry = encode(entryFor(path, folder)))
+        if (std::optional<QByteArray> entry = encode(path, folder))
             entries.push_back(std::move(*entry));
         else
             ++out.leftOut;

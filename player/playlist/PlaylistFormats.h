@@ -54,7 +54,8 @@ struct Written
 
 // ".mpl": one path per line. A path holding a CR cannot be stored (it would end its line on
 // reading) and is left out; a lone LF can, since every line ends with CR LF.
-// ".m3u8", ".m3u": "#EXTM3U", then one entry per line, relative to `folder` for songs below it; a
+// ".m3u8", ".m3u": "#EXTM3U", then one entry per line, relative to `folder` for songs below it (a
+// name with blanks at an end as a file:// URI, as blanks around entries are dropped on reading); a
 // path holding a CR or a LF is left out (other players end lines at either), and so is one that the
 // ".m3u" file's encoding cannot spell.
 // ".pls": the [playlist] section with File<n> keys, NumberOfEntries and Version=2, entries as for

@@ -52,6 +52,8 @@ TEST(PlaylistFormats, M3uEntries)
         {"extended", "#EXTM3U\r\n#EXTINF:215,Band - Song\r\nsongs/a.mp3\r\n", {"/lists/songs/a.mp3"}},
         {"absolute", "/m/a.mp3\n/m/b.wav\n", {"/m/a.mp3", "/m/b.wav"}},
         {"relative upwards", "../other/b.wav\r\n./c.mid\r\n", {"/other/b.wav", "/lists/c.mid"}},
+        {"relative, cleaned", "sub//x.mp3\na/./b.mp3\nc/d/../e.wav\n.hidden.mp3\nf..g/h.mid\n",
+         {"/lists/sub/x.mp3", "/lists/a/b.mp3", "/lists/c/e.wav", "/lists/.hidden.mp3", "/lists/f..g/h.mid"}},
         {"file URIs", "file:///m/a%20b.mp3\nfile://localhost/m/x.mp3\nFILE:/m/y.mp3\n",
          {"/m/a b.mp3", "/m/x.mp3", "/m/y.mp3"}},
         {"URIs naming no local file", "file://server/m/x.mp3\nhttp://example.org/s.mp3\nfile:rel.mp3\n", {}},
@@ -170,7 +172,9 @@ TEST(PlaylistFormats, WhatIsWrittenReadsBack)
                             QStringLiteral("/lists//double.mp3"), QStringLiteral("/lists/../up.mp3"),
                             QStringLiteral("/m/Ærø – 𝄞.mp3"),      QStringLiteral("/lists/http://x.mp3"),
                             QStringLiteral("/lists/file:x.mp3"),  QStringLiteral("/m/two\nlines.mp3"),
-                            QStringLiteral("/m/cr\r.mp3"),        QStringLiteral("/lists/sub\\only.mp3")};
+                            QStringLiteral("/m/cr\r.mp3"),        QStringLiteral("/lists/sub\\only.mp3"),
+                            QStringLiteral("/m/ends in a blank "), QStringLiteral("/lists/tab\t"),
+                            QStringLiteral("/m/100% #1?.mp3"),    QStringLiteral("/m/ends in a line feed\n")};
     for (const Format format : {Format::Mpl, Format::M3u8, Format::M3u, Format::Pls}) {
         const Written written = WritePlaylist(format, paths, kFolder, "UTF-8");
         QStringList kept;
