@@ -1,0 +1,1 @@
+/music/a.mp3/music/b.wav

@@ -1,0 +1,5 @@
+/music/a.mp3
+/music/two
+lines.wav
+
+/music/c.mid
