@@ -3,6 +3,7 @@
 // each beside the bare work they cannot avoid (a plain walk and one tag read per file), and the
 // memory a full playlist takes.
 #include "player/playlist/Playlist.h"
+#include "player/playlist/PlaylistFormats.h"
 #include "player/playlist/RowReader.h"
 #include "player/playlist/SongRow.h"
 #include "player/tags/clsMP3Info.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -206,6 +208,55 @@ void BM_LoadPlaylist32767(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LoadPlaylist32767)->Unit(benchmark::kMillisecond);
+
+// The same 10,000 songs as a .mpl of full paths and as another player's .m3u8 beside the library:
+// #EXTM3U, an #EXTINF line per song and paths relative to the list's folder. Loading the .m3u8 should
+// cost little more than the .mpl: the tag reads are the same, only the reading of the list differs.
+QString tenThousandList(bool m3u8)
+{
+    const QString path = library().dir.filePath(m3u8 ? "ten.m3u8" : "ten.mpl");
+    if (!QFileInfo::exists(path)) {
+        QByteArray bytes = m3u8 ? "#EXTM3U\n" : "";
+        const QString folder = library().dir.path() + "/";
+        for (const QString &file : library().files) {
+            if (m3u8)
+                bytes += "#EXTINF:3,Artist - Song\n" + file.mid(folder.size()).toUtf8() + "\n";
+            else
+                bytes += QFile::encodeName(file) + "\r\n";
+        }
+        fixtures::writeAll(path, bytes);
+    }
+    return path;
+}
+
+void BM_LoadPlaylist10000(benchmark::State &state)
+{
+    NullHost host;
+    const QString file = tenThousandList(state.range(0) == 1);
+    for (auto _ : state) {
+        Playlist p(host);
+        p.LoadPlaylist(file);
+        if (p.model().Count() != 10000)
+            state.SkipWithError("wrong count");
+    }
+    state.SetLabel(state.range(0) == 1 ? "m3u8" : "mpl");
+}
+BENCHMARK(BM_LoadPlaylist10000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The reading of the lists alone, without the tag reads.
+void BM_ReadEntries10000(benchmark::State &state)
+{
+    const bool m3u8 = state.range(0) == 1;
+    const QByteArray bytes = fixtures::readAll(tenThousandList(m3u8));
+    for (auto _ : state) {
+        const QStringList paths = playlist_formats::ReadPlaylist(
+            m3u8 ? playlist_formats::Format::M3u8 : playlist_formats::Format::Mpl, bytes, library().dir.path());
+        if (paths.size() != 10000)
+            state.SkipWithError("wrong count");
+    }
+    state.SetLabel(m3u8 ? "m3u8" : "mpl");
+}
+BENCHMARK(BM_ReadEntries10000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_BareTagReads32767(benchmark::State &state)
 {
