@@ -174,7 +174,8 @@ TEST(PlaylistFormats, WhatIsWrittenReadsBack)
                             QStringLiteral("/lists/file:x.mp3"),  QStringLiteral("/m/two\nlines.mp3"),
                             QStringLiteral("/m/cr\r.mp3"),        QStringLiteral("/lists/sub\\only.mp3"),
                             QStringLiteral("/m/ends in a blank "), QStringLiteral("/lists/tab\t"),
-                            QStringLiteral("/m/100% #1?.mp3"),    QStringLiteral("/m/ends in a line feed\n")};
+                            QStringLiteral("/m/100% #1?.mp3"),    QStringLiteral("/m/ends in a line feed\n"),
+                            QStringLiteral("/lists/\uFEFFmarked.mp3")};
     for (const Format format : {Format::Mpl, Format::M3u8, Format::M3u, Format::Pls}) {
         const Written written = WritePlaylist(format, paths, kFolder, "UTF-8");
         QStringList kept;
