@@ -1,0 +1,161 @@
+// The desktop controls on the real GStreamer engine: real short songs played in real time into a
+// capturing sink, steered by playerctl on a private session bus, with the status timer moving on
+// from song to song. What is checked is what came out of the engine and what the bus was told.
+#include "tests/desktop/MprisTestSupport.h"
+
+#include "player/playback/GstMediaEngine.h"
+#include "player/playlist/PlaylistModel.h"
+#include "player/shell/frmMain.h"
+#include "tests/support/AudioCapture.h"
+#include "tests/support/Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+
+using namespace mpristest;
+
+namespace {
+
+[[maybe_unused]] const ::testing::Environment *const bus = ::testing::AddGlobalTestEnvironment(new PrivateBus);
+
+// Tone songs of 2.2 s: the player moves on once the rounded position reaches 2 s.
+constexpr double kToneSeconds = 2.2;
+
+class MprisPlayback : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        ASSERT_TRUE(dir.isValid());
+        const QString app = dir.path() + QStringLiteral("/app/");
+        const QString images = app + QStringLiteral("images/");
+        ASSERT_TRUE(QDir().mkpath(images));
+        const QDir skin(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../../skin/images"));
+        for (const QString &name : skin.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(skin.filePath(name), images + name)) << name.toStdString();
+        first = dir.filePath(QStringLiteral("first.mp3"));
+        second = dir.filePath(QStringLiteral("second.wav"));
+        ASSERT_TRUE(fixtures::makeMp3(first, kToneSeconds, 660, {"--id3v1-only", "--tt", "First", "--ta", "Player"}));
+        ASSERT_TRUE(fixtures::makeToneWav(second, kToneSeconds, 1000));
+        ASSERT_TRUE(fixtures::writeAll(app + QStringLiteral("playlist.mpl"), (first + "\r\n" + second + "\r\n").toUtf8()));
+
+        window = std::make_unique<frmMain>(frmMainServices{
+            engine, dir.path() + QStringLiteral("/store"), [this](const QString &text) { messages << text; },
+            [this](const QString &, const QString &) { return dir.path() + QStringLiteral("/app"); }});
+        window->Form_Load();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_EQ(window->desktopBusName(), QStringLiteral("org.mpris.MediaPlayer2.quenlo"));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    }
+
+    QString ctl(const QStringList &args)
+    {
+        const Client c = playerctl(args);
+        EXPECT_TRUE(c.ok()) << args.join(QLatin1Char(' ')).toStdString() << ": " << c.text();
+        return c.out;
+    }
+
+    // The first PropertiesChanged from `from` on that names the song at path, or null.
+    static const SignalLog::Changed *songChange(const SignalLog &log, const QString &path, std::size_t from = 0)
+    {
+        const QString url = QUrl::fromLocalFile(path).toString();
+        for (std::size_t i = from; i < log.changes.size(); ++i) {
+            const QVariantMap metadata = log.changes[i].values.value(QStringLiteral("Metadata")).toMap();
+            if (metadata.value(QStringLiteral("xesam:url")) == url)
+                return &log.changes[i];
+        }
+        return nullptr;
+    }
+    static bool saw(const SignalLog &log, const char *status)
+    {
+        for (const auto &change : log.changes)
+            if (change.values.value(QStringLiteral("PlaybackStatus")) == QLatin1String(status))
+                return true;
+        return false;
+    }
+
+    QTemporaryDir dir;
+    QString first;
+    QString second;
+    QStringList messages;
+    // The capture outlives the engine, the engine the window.
+    AudioCapture capture;
+    GstMediaEngine engine{capture.sinkFactory(/*sync=*/true)};
+    std::unique_ptr<frmMain> window;
+};
+
+TEST_F(MprisPlayback, TheDesktopPlaysPausesAndFollowsTheSongsToTheEndOfTheList)
+{
+    SignalLog log;
+    EXPECT_EQ(ctl({QStringLiteral("status")}), QStringLiteral("Stopped"));
+    EXPECT_EQ(ctl({QStringLiteral("metadata"), QStringLiteral("xesam:title")}), QStringLiteral("First"));
+    const qint64 length = ctl({QStringLiteral("metadata"), QStringLiteral("mpris:length")}).toLongLong();
+    EXPECT_NEAR(double(length), kToneSeconds * 1e6, 0.1e6);
+
+    // Play: sound comes, and the bus hears of it.
+    ctl({QStringLiteral("play")});
+    ASSERT_TRUE(capture.waitForSeconds(0.5, kLongWaitMs));
+    EXPECT_NEAR(capture.dominantFrequency(0, 0.1), 660, 5);
+    ASSERT_TRUE(waitUntil([&] { return saw(log, "Playing"); }));
+
+    // Pause and resume.
+    ctl({QStringLiteral("pause")});
+    EXPECT_EQ(engine.MediaState(), MediaEngine::Paused);
+    ASSERT_TRUE(waitUntil([&] { return saw(log, "Paused"); }));
+    EXPECT_EQ(ctl({QStringLiteral("status")}), QStringLiteral("Paused"));
+    ctl({QStringLiteral("play")});
+    EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
+
+    // The song ends by itself: the next one is announced, with its position from the start.
+    ASSERT_TRUE(waitUntil([&] { return songChange(log, second) != nullptr; })) << log.changedKeys().join(';').toStdString();
+    EXPECT_EQ(songChange(log, second)->values.value(QStringLiteral("Metadata")).toMap().value(QStringLiteral("xesam:title")),
+              window->playlist().model().Title(2));
+    ASSERT_TRUE(waitUntil([&] { return !log.seeks.empty(); }));
+    EXPECT_LT(log.seeks.back(), 500000);
+    EXPECT_EQ(engine.MediaFile(), second);
+
+    // A seek from the desktop into the second song.
+    const std::size_t seeks = log.seeks.size();
+    ctl({QStringLiteral("position"), QStringLiteral("1.0")});
+    ASSERT_TRUE(waitUntil([&] { return log.seeks.size() > seeks; }));
+    // Read back from the engine as it plays on from there.
+    EXPECT_NEAR(double(log.seeks.back()), 1e6, 0.3e6);
+
+    // The end of the list, Repeat off: the first song is shown again and the player stops.
+    const std::size_t before = log.changes.size();
+    ASSERT_TRUE(waitUntil([&] { return songChange(log, first, before) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return engine.MediaState() == MediaEngine::Stopped; }));
+    EXPECT_EQ(ctl({QStringLiteral("status")}), QStringLiteral("Stopped"));
+    EXPECT_EQ(ctl({QStringLiteral("metadata"), QStringLiteral("xesam:title")}), QStringLiteral("First"));
+}
+
+TEST_F(MprisPlayback, TheVolumeFromTheDesktopIsHeard)
+{
+    // Full level first, then 20 dB down: the sound's level falls by 20 dB.
+    ctl({QStringLiteral("volume"), QStringLiteral("1.0")});
+    ctl({QStringLiteral("play")});
+    ASSERT_TRUE(capture.waitForSeconds(0.6, kLongWaitMs));
+    const double loud = capture.rmsDb(0, 0.2, 0.6);
+    ctl({QStringLiteral("volume"), QStringLiteral("0.1")});
+    const double mark = capture.seconds();
+    ASSERT_TRUE(capture.waitForSeconds(mark + 0.6, kLongWaitMs));
+    const double quiet = capture.rmsDb(0, mark + 0.2, mark + 0.6);
+    EXPECT_NEAR(loud - quiet, 20.0, 1.5) << loud << " dB, then " << quiet << " dB";
+}
+
+} // namespace
+
+#include "moc_MprisTestSupport.cpp"
