@@ -54,6 +54,13 @@ void MprisPlayerAdaptor::setLoopStatus(const QString &status)
     }
 }
 
+void MprisPlayerAdaptor::setRate(double rate)
+{
+    // The player has one speed; a rate of nought is what desktops send for a pause.
+    if (rate == 0.0)
+        Pause();
+}
+
 bool MprisPlayerAdaptor::Shuffle() const
 {
     return service_.host().ShuffleOn();

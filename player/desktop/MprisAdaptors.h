@@ -70,7 +70,7 @@ public:
     QString LoopStatus() const;
     void setLoopStatus(const QString &status);
     double Rate() const { return 1.0; }
-    void setRate(double) {}   // one speed only: MinimumRate = MaximumRate
+    void setRate(double rate);   // one speed only: MinimumRate = MaximumRate
     bool Shuffle() const;
     void setShuffle(bool on);
     QVariantMap Metadata() const;

@@ -481,9 +481,24 @@ TEST_F(Mpris, ACallOfTheWrongTypeGetsAnErrorReplyAndThePlayerGoesOn)
     }
     EXPECT_TRUE(engine.calls().isEmpty()) << this->calls();
     EXPECT_EQ(volume()->value(), 0);
+    // One speed: another rate changes nothing, a rate of nought pauses.
+    click("imgPlay");
+    engine.clearCalls();
+    const auto setRate = [&](const char *rate) {
+        return gdbusCall(kName, QStringLiteral("org.freedesktop.DBus.Properties.Set"),
+                         {kPlayer, QStringLiteral("Rate"), QString::fromLatin1(rate)});
+    };
+    EXPECT_TRUE(setRate("<2.0>").ok());
+    EXPECT_TRUE(engine.calls().isEmpty()) << this->calls();
+    EXPECT_TRUE(setRate("<0.0>").ok());
+    EXPECT_EQ(engine.calls(), QStringList{QStringLiteral("MediaPause")}) << this->calls();
+    engine.clearCalls();
+    click("imgStop");
+    engine.clearCalls();
     // Still there and answering.
     ctl({QStringLiteral("play")});
     EXPECT_EQ(engine.calls(), played(1)) << this->calls();
+    EXPECT_EQ(gdbusGet(kName, kPlayer, QStringLiteral("Rate")).out, QStringLiteral("(<1.0>,)"));
 }
 
 TEST_F(Mpris, RaiseShowsTheWindowAndQuitRunsTheExitsShutDown)
