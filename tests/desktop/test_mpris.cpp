@@ -246,8 +246,10 @@ TEST_F(Mpris, SeeksAndSetPositionMoveThePlaceAndTellTheBus)
 {
     open(3);
     click("imgPlay");
-    settle();
     SignalLog log;
+    // Whatever the start told the bus has arrived before the log starts afresh.
+    fence(log);
+    log.clear();
     engine.scriptPosition(50);
     struct Case
     {
@@ -599,8 +601,10 @@ TEST_F(Mpris, TheEndOfASongIsToldAndTheRunningPositionNever)
 {
     open(3);
     click("imgPlay");
-    settle();
     SignalLog log;
+    // Whatever the start told the bus has arrived before the log starts afresh.
+    fence(log);
+    log.clear();
     // Ticks while the song runs: the position moves, nothing is said of it.
     for (int second = 1; second <= 6; ++second) {
         engine.scriptPosition(second);
@@ -627,7 +631,7 @@ TEST_F(Mpris, TheEndOfASongIsToldAndTheRunningPositionNever)
     // first song is shown and the player stops.
     ctl({QStringLiteral("next")});
     ASSERT_EQ(window->state().CurrentSong, 3);
-    settle();
+    fence(log);
     log.clear();
     engine.scriptState(MediaEngine::Stopped);
     tick();
@@ -647,14 +651,17 @@ TEST_F(Mpris, SeekedIsToldForAStopAndADragOfTheKnob)
     open(1, 240);
     click("imgPlay");
     engine.scriptPosition(100);
-    settle();
     SignalLog log;
+    // Whatever the start told the bus has arrived before the log starts afresh.
+    fence(log);
+    log.clear();
     click("imgStop");
     ASSERT_TRUE(seen(log, 1, 1));
     EXPECT_EQ(log.seeks.back(), 0);
 
     click("imgPlay");
-    settle();
+    // What the start told the bus has arrived before the log starts afresh.
+    fence(log);
     log.clear();
     QWidget *bar = child(*window, "KelSlider1");
     QWidget *knob = bar->findChild<QWidget *>(QStringLiteral("Slider"));
