@@ -1,15 +1,15 @@
 #include "player/shell/frmMainMpris.h"
 
 #include "player/playback/MediaEngine.h"
+#include "player/playlist/SongRow.h"
 #include "player/shell/frmMain.h"
-#include "player/tags/clsMP3Info.h"
+#include "player/tags/SongTexts.h"
 
 #include <QCheckBox>
 #include <QDBusConnection>
 #include <QFileInfo>
 #include <QSlider>
 
-#include <exception>
 
 frmMainMpris::frmMainMpris(frmMain &window) : window_(window), service_(*this)
 {
@@ -87,16 +87,8 @@ QString frmMainMpris::albumOf(const QString &path) const
     if (path == albumPath_)
         return album_;
     albumPath_ = path;
-    album_.clear();
-    if (clsMP3Info::IsMP3File(path)) {
-        try {
-            clsMP3Info info;
-            info.setFilename(path);
-            album_ = info.Album();
-        } catch (const std::exception &) {
-            // An unreadable file has no album to show; playing it reports the problem.
-        }
-    }
+    // The tag that names the row names the album too (an unreadable file has none).
+    album_ = SongTypeOf(path) == SongType::Mp3 ? Mp3SongTexts(path, window_.playlist_.PreferId3v2()).album : QString();
     return album_;
 }
 
@@ -157,13 +149,10 @@ void frmMainMpris::MoveVolume(int position)
 
 bool frmMainMpris::OpenFile(const QString &path)
 {
-    bool added = false;
-    window_.guarded([&] {
-        added = window_.playlist_.AddSong(path);
-        if (added)
-            window_.transport_.PlaySong(window_.playlist_.model().Count());
-    });
-    return added;
+    // As the command line opens it: added as a drop adds it, then played.
+    const int before = window_.playlist_.model().Count();
+    window_.OpenPaths({path}, true);
+    return window_.playlist_.model().Count() > before;
 }
 
 void frmMainMpris::Raise()

@@ -404,6 +404,15 @@ TEST_F(Mpris, TheMetadataIsTheCurrentSongs)
     EXPECT_TRUE(raw.out.contains(QStringLiteral("'mpris:length': <int64 227400000>"))) << raw.out.toStdString();
     EXPECT_TRUE(raw.out.contains(QStringLiteral("'xesam:artist': <['The Band']>"))) << raw.out.toStdString();
 
+    // An MP3 named by its ID3v2 tag alone gives its album from there.
+    const QString v2 = dir.path() + QStringLiteral("/v2.mp3");
+    ASSERT_TRUE(fixtures::makeMp3(v2, 0.3, 440, {"--id3v2-only", "--tt", "Later", "--ta", "Other", "--tl", "Second Album"}));
+    ASSERT_TRUE(window->playlist().AddSong(v2));
+    ctl({QStringLiteral("next")});
+    EXPECT_EQ(ctl({QStringLiteral("metadata"), QStringLiteral("--format"), QStringLiteral("{{xesam:title}}|{{xesam:album}}")}),
+              QStringLiteral("Later|Second Album"));
+    ctl({QStringLiteral("previous")});
+
     // The same song started again is a new track.
     click("imgPlay");
     EXPECT_NE(trackId(), secondId);
@@ -429,6 +438,16 @@ TEST_F(Mpris, OpenUriAddsTheFileAndPlaysItAndRefusesWhatIsNoLocalSong)
     EXPECT_EQ(engine.calls(), (QStringList{QStringLiteral("MediaFile ") + extra, QStringLiteral("MediaPlay")})) << calls();
     EXPECT_EQ(window->state().CurrentSong, 3);
 
+    // A playlist file opens as the command line opens it: its songs are added and the first plays.
+    const QString list = dir.path() + QStringLiteral("/more.mpl");
+    ASSERT_TRUE(fixtures::writeAll(list, (songs[1] + "\r\n").toUtf8()));
+    engine.clearCalls();
+    ctl({QStringLiteral("open"), QUrl::fromLocalFile(list).toString(QUrl::FullyEncoded)});
+    ASSERT_EQ(window->playlist().model().Count(), 4);
+    EXPECT_EQ(window->state().CurrentSong, 4);
+    EXPECT_EQ(engine.calls().mid(engine.calls().size() - 2), played(2)) << calls();
+    EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
+
     const QString text = dir.path() + QStringLiteral("/notes.txt");
     ASSERT_TRUE(fixtures::writeAll(text, "not a song"));
     struct Case
@@ -452,7 +471,7 @@ TEST_F(Mpris, OpenUriAddsTheFileAndPlaysItAndRefusesWhatIsNoLocalSong)
         EXPECT_TRUE(reply.finished && reply.exitCode != 0) << c.uri.toStdString() << ": " << reply.text();
         EXPECT_TRUE(reply.err.contains(QString::fromLatin1(c.error))) << c.uri.toStdString() << ": " << reply.text();
     }
-    EXPECT_EQ(window->playlist().model().Count(), 3);
+    EXPECT_EQ(window->playlist().model().Count(), 4);
     EXPECT_TRUE(engine.calls().isEmpty()) << calls();
 }
 
