@@ -1,12 +1,14 @@
 #include "player/tags/Id3v2Texts.h"
 
 #include <taglib/id3v2frame.h>
+#include <taglib/tbytevector.h>
+#include <taglib/id3v2framefactory.h>
+#include <taglib/id3v2header.h>
 #include <taglib/id3v2synchdata.h>
-#include <taglib/id3v2tag.h>
-#include <taglib/tbytevectorstream.h>
-#include <taglib/tfile.h>
 
+#include <array>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace id3v2 {
@@ -14,27 +16,6 @@ namespace id3v2 {
 namespace {
 
 constexpr int HeaderSize = 10;
-
-// A TagLib file over bytes in memory: it lets TagLib's tag parser read a tag we have assembled,
-// and it has nothing to save to.
-class TagBytes final : public TagLib::File
-{
-public:
-    explicit TagBytes(TagLib::IOStream *stream) : TagLib::File(stream) {}
-    TagLib::Tag *tag() const override { return nullptr; }
-    TagLib::AudioProperties *audioProperties() const override { return nullptr; }
-    bool save() override { return false; }
-};
-
-// TagLib's frame header parser (sizes, flags and identifiers of every version) is a protected part
-// of its frame class; a derived class may name it.
-class FrameAccess : public TagLib::ID3v2::Frame
-{
-public:
-    using Header = TagLib::ID3v2::Frame::Header;
-    FrameAccess() = delete;
-};
-using FrameHeader = FrameAccess::Header;
 
 // What the 10-byte header says.
 struct Header
@@ -69,70 +50,110 @@ std::optional<Header> parseHeader(const char *h)
 // of empty frames must not cost millions of steps.
 constexpr int MaxFramesWalked = 10000;
 
-// 1, 2 or 4 for the title, artist and album frames; 0 for any other.
-unsigned wantedBit(const TagLib::ByteVector &id, unsigned version)
+// One frame's header, as each version lays it out: 2.2 has a 3-letter name and a 3-byte size, 2.3
+// a 4-letter name, a plain 4-byte size and two flag bytes, 2.4 the same with a synchsafe size and
+// other places for the flags. Only what the walk needs is kept; TagLib reads the frame again when it
+// decodes it.
+struct FrameHeader
 {
-    if (version == 2)
-        return id == "TT2" ? 1 : id == "TP1" ? 2 : id == "TAL" ? 4 : 0;
-    return id == "TIT2" ? 1 : id == "TPE1" ? 2 : id == "TALB" ? 4 : 0;
-}
+    static unsigned size(unsigned version) { return version == 2 ? 6 : 10; }
+
+    FrameHeader(const char *h, unsigned version)
+    {
+        const auto byte = [h](int i) { return quint32(static_cast<unsigned char>(h[i])); };
+        if (version == 2) {
+            id = QByteArrayView(h, 3);
+            dataSize = byte(3) << 16 | byte(4) << 8 | byte(5);
+            return;
+        }
+        id = QByteArrayView(h, 4);
+        if (version == 3) {
+            dataSize = byte(4) << 24 | byte(5) << 16 | byte(6) << 8 | byte(7);
+            compressed = byte(9) & 0x80;
+            encrypted = byte(9) & 0x40;
+        } else {
+            dataSize = (byte(4) & 0x7F) << 21 | (byte(5) & 0x7F) << 14 | (byte(6) & 0x7F) << 7 | (byte(7) & 0x7F);
+            compressed = byte(9) & 0x08;
+            encrypted = byte(9) & 0x04;
+            unsynchronised = byte(9) & 0x02;
+            dataLength = byte(9) & 0x01;
+        }
+    }
+
+    QByteArrayView id;
+    quint32 dataSize = 0;
+    bool compressed = false, encrypted = false, unsynchronised = false, dataLength = false;
+};
 
 // A text frame begins with its encoding: 0 Latin-1, 1 UTF-16 with a byte order mark, 2 UTF-16BE,
 // 3 UTF-8 (the last two are 2.4's, but older tags written by newer taggers use them too). A frame
 // with any other value is damaged and is left out rather than shown as noise. A compressed or
 // unsynchronised frame shows its encoding only once decoded, which TagLib does.
-bool hasKnownEncoding(const Header &tag, const FrameHeader &frame, const QByteArray &data)
+bool hasKnownEncoding(const Header &tag, const FrameHeader &frame, QByteArrayView data)
 {
-    if (frame.compression() || frame.unsynchronisation() || (tag.version == 4 && (tag.flags & 0x80)))
+    if (frame.compressed || frame.unsynchronised || (tag.version == 4 && (tag.flags & 0x80)))
         return true;
-    const qsizetype at = tag.version == 4 && frame.dataLengthIndicator() ? 4 : 0;
+    const qsizetype at = tag.version == 4 && frame.dataLength ? 4 : 0;
     return data.size() > at && static_cast<unsigned char>(data[at]) <= 3;
 }
 
-// Reads `count` bytes of the tag's body at `offset`; fewer at its end.
-using BodyReader = std::function<QByteArray(quint32 offset, quint32 count)>;
+// The wanted frames: title, artist, album.
+enum Slot { TitleSlot, ArtistSlot, AlbumSlot, NoSlot };
+using WantedFrames = std::array<TagLib::ByteVector, 3>;
 
-// The wanted frames, whole (header and data) and in the tag's order, found by walking the frames'
-// headers. An empty result: none of them is there.
-QByteArray wantedFrames(const Header &header, const BodyReader &read)
+Slot slotOf(QByteArrayView id, unsigned version)
+{
+    if (version == 2)
+        return id == "TT2" ? TitleSlot : id == "TP1" ? ArtistSlot : id == "TAL" ? AlbumSlot : NoSlot;
+    return id == "TIT2" ? TitleSlot : id == "TPE1" ? ArtistSlot : id == "TALB" ? AlbumSlot : NoSlot;
+}
+
+// Reads `count` bytes of the tag's body at `offset` (fewer at its end); what it returns stays valid
+// until the next call.
+using BodyReader = std::function<QByteArrayView(quint32 offset, quint32 count)>;
+
+// The wanted frames, whole (header and data), found by walking the frames' headers; empty where a
+// frame is missing.
+WantedFrames wantedFrames(const Header &header, const BodyReader &read)
 {
     const unsigned frameHeaderSize = FrameHeader::size(header.version);
     quint32 at = 0;
     // The extended header (2.3 and 2.4) is skipped: its size is plain in 2.3 and leaves out its own
     // four bytes, in 2.4 it is synchsafe and counts them.
     if (header.version >= 3 && (header.flags & 0x40)) {
-        const QByteArray sizeBytes = read(0, 4);
+        const QByteArrayView sizeBytes = read(0, 4);
         if (sizeBytes.size() < 4)
             return {};
-        const TagLib::ByteVector v(sizeBytes.constData(), 4);
+        const TagLib::ByteVector v(sizeBytes.data(), 4);
         const quint32 extended = header.version == 3 ? v.toUInt() + 4 : TagLib::ID3v2::SynchData::toUInt(v);
         if (extended < 4 || extended > header.size)
             return {};
         at = extended;
     }
 
-    QByteArray frames;
+    WantedFrames frames;
     unsigned found = 0;
     for (int walked = 0; found != 7 && walked < MaxFramesWalked && at + frameHeaderSize <= header.size;
          ++walked) {
-        const QByteArray headerBytes = read(at, frameHeaderSize);
-        if (headerBytes.size() < int(frameHeaderSize) || headerBytes[0] == '\0')
+        const QByteArrayView headerBytes = read(at, frameHeaderSize);
+        if (headerBytes.size() < qsizetype(frameHeaderSize) || headerBytes[0] == '\0')
             break;  // padding, or the end of what is there
-        const FrameHeader frame(
-            TagLib::ByteVector(headerBytes.constData(), frameHeaderSize), header.version);
-        const quint32 dataSize = frame.frameSize();
+        const FrameHeader frame(headerBytes.data(), header.version);
+        const quint32 dataSize = frame.dataSize;
         if (dataSize > header.size - at - frameHeaderSize)
             break;  // a frame running past the tag ends the walk, as it ends every reader's
         // The first frame of each kind counts, as in every reader; an empty one, which TagLib
         // would take for the end of the tag, is passed over.
-        if (const unsigned bit = wantedBit(frame.frameID(), header.version); bit && !(found & bit) && dataSize > 0) {
-            const quint32 limit = frame.compression() ? MaxTextFrameBytes / 4 : MaxTextFrameBytes;
-            if (dataSize <= limit && !frame.encryption()) {
-                const QByteArray whole = read(at, frameHeaderSize + dataSize);
+        const Slot slot = slotOf(frame.id, header.version);
+        const unsigned bit = 1u << slot;
+        if (slot != NoSlot && !(found & bit) && dataSize > 0) {
+            const quint32 limit = frame.compressed ? MaxTextFrameBytes / 4 : MaxTextFrameBytes;
+            if (dataSize <= limit && !frame.encrypted) {
+                const QByteArrayView whole = read(at, frameHeaderSize + dataSize);
                 if (whole.size() != qsizetype(frameHeaderSize + dataSize))
                     break;
-                if (hasKnownEncoding(header, frame, whole.mid(frameHeaderSize)))
-                    frames += whole;
+                if (hasKnownEncoding(header, frame, whole.sliced(frameHeaderSize)))
+                    frames[slot] = TagLib::ByteVector(whole.data(), uint(whole.size()));
             }
             found |= bit;
         }
@@ -152,25 +173,27 @@ QString toQString(const TagLib::String &text)
     return result;
 }
 
-// TagLib decodes the frames (encodings, unsynchronisation, compression) from a tag of only the
-// wanted ones.
-Id3v2Texts decode(const Header &header, const QByteArray &frames)
+// TagLib decodes each wanted frame (its text encoding, unsynchronisation, compression, and the
+// 2.2 frame names) through its frame factory, as its tag parser does, with a tag header that says
+// what the frames need to know: the version and, for 2.4, the unsynchronisation flag (the older
+// versions' whole-body unsynchronisation has been undone already).
+Id3v2Texts decode(const Header &header, const WantedFrames &frames)
 {
-    const TagLib::ByteVector size = TagLib::ID3v2::SynchData::fromUInt(quint32(frames.size()));
-    // A 2.4 tag keeps its unsynchronisation flag, which there tells the frames' decoding; the
-    // older versions' whole-body unsynchronisation has been undone already.
-    const char flags = char(header.version == 4 ? header.flags & 0x80 : 0);
-    TagLib::ByteVector bytes("ID3", 3);
-    bytes.append(char(header.version));
-    bytes.append('\0');
-    bytes.append(flags);
-    bytes.append(size);
-    bytes.append(TagLib::ByteVector(frames.constData(), uint(frames.size())));
+    const char headerBytes[HeaderSize] = {'I', 'D', '3', char(header.version), '\0',
+                                          char(header.version == 4 ? header.flags & 0x80 : 0), 0, 0, 0, 0};
+    TagLib::ID3v2::Header tagHeader;
+    tagHeader.setData(TagLib::ByteVector(headerBytes, HeaderSize));
+    const TagLib::ID3v2::FrameFactory *factory = TagLib::ID3v2::FrameFactory::instance();
 
-    TagLib::ByteVectorStream stream(bytes);
-    TagBytes file(&stream);
-    const TagLib::ID3v2::Tag tag(&file, 0);
-    return Id3v2Texts{toQString(tag.title()), toQString(tag.artist()), toQString(tag.album())};
+    std::array<QString, 3> texts;
+    for (size_t slot = 0; slot < frames.size(); ++slot) {
+        if (frames[slot].isEmpty())
+            continue;
+        const std::unique_ptr<TagLib::ID3v2::Frame> frame(factory->createFrame(frames[slot], &tagHeader));
+        if (frame)
+            texts[slot] = toQString(frame->toString());
+    }
+    return Id3v2Texts{texts[TitleSlot], texts[ArtistSlot], texts[AlbumSlot]};
 }
 
 // A header that fits in what is available, or nothing.
@@ -187,24 +210,25 @@ std::optional<Id3v2Texts> parse(const std::optional<Header> &header, const BodyR
     if (!header)
         return std::nullopt;
 
-    QByteArray frames;
+    WantedFrames frames;
     if (header->version < 4 && (header->flags & 0x80)) {
         // The whole body is unsynchronised: undo it first, then walk the result. The body is read
         // whole for that, so a tag this large is not read at all.
         if (header->size > 16u * 1024 * 1024)
             return std::nullopt;
-        const QByteArray raw = readRaw(0, header->size);
+        const QByteArrayView raw = readRaw(0, header->size);
         const TagLib::ByteVector decoded =
-            TagLib::ID3v2::SynchData::decode(TagLib::ByteVector(raw.constData(), uint(raw.size())));
+            TagLib::ID3v2::SynchData::decode(TagLib::ByteVector(raw.data(), uint(raw.size())));
         const QByteArray body(decoded.data(), qsizetype(decoded.size()));
         Header plain = *header;
         plain.size = quint32(body.size());
-        frames = wantedFrames(plain, [&body](quint32 offset, quint32 count) { return body.mid(offset, count); });
+        frames = wantedFrames(plain, [&body](quint32 offset, quint32 count) {
+            return QByteArrayView(body).sliced(qMin<qsizetype>(offset, body.size())).first(
+                qMin<qsizetype>(count, qMax<qsizetype>(0, body.size() - offset)));
+        });
     } else {
         frames = wantedFrames(*header, readRaw);
     }
-    if (frames.isEmpty())
-        return Id3v2Texts{};
     return decode(*header, frames);
 }
 
@@ -234,7 +258,8 @@ std::optional<Id3v2Texts> ReadId3v2(const songfile::SongFile &file)
                 window.resize(file.readAt(off_t(HeaderSize) + offset, window.data(), length));
                 windowStart = offset;
             }
-            return window.mid(offset - windowStart, count);
+            const qsizetype from = qMin<qsizetype>(offset - windowStart, window.size());
+            return QByteArrayView(window).sliced(from).first(qMin<qsizetype>(count, window.size() - from));
         });
     } catch (const std::runtime_error &) {
         // The file became unreadable half way: as if it had no tag.
@@ -248,7 +273,8 @@ std::optional<Id3v2Texts> ParseId3v2(const QByteArray &bytes)
         return std::nullopt;
     const QByteArray body = bytes.mid(HeaderSize);
     return parse(fittingHeader(bytes.constData(), quint64(body.size())), [&body](quint32 offset, quint32 count) {
-        return body.mid(offset, count);
+        const qsizetype from = qMin<qsizetype>(offset, body.size());
+        return QByteArrayView(body).sliced(from).first(qMin<qsizetype>(count, body.size() - from));
     });
 }
 

@@ -113,6 +113,17 @@ bool SongFile::readId3v1(char (&block)[Id3v1Size]) const
         && block[0] == 'T' && block[1] == 'A' && block[2] == 'G';
 }
 
+QString TrimmedId3v1Field(const char (&block)[Id3v1Size], int offset)
+{
+    const char *begin = block + offset;
+    const char *end = begin + 30;
+    while (begin < end && *begin == ' ')
+        ++begin;
+    while (end > begin && end[-1] == ' ')
+        --end;
+    return QString::fromLatin1(begin, end - begin);
+}
+
 TagFields Id3v1Fields(const char (&block)[Id3v1Size])
 {
     TagFields fields;

@@ -55,4 +55,9 @@ private:
 // writers stays part of the text).
 TagFields Id3v1Fields(const char (&block)[Id3v1Size]);
 
+// One text field of the block (offset 3 title, 33 artist, 63 album; 30 bytes each), with spaces
+// (only spaces) removed at both ends: what the ID3v1 reader's getters give for it, made in one step.
+QString TrimmedId3v1Field(const char (&block)[Id3v1Size], int offset);
+inline constexpr int Id3v1TitleAt = 3, Id3v1ArtistAt = 33, Id3v1AlbumAt = 63;
+
 } // namespace songfile

@@ -28,7 +28,7 @@ std::optional<SongTexts> fromId3v2(const songfile::SongFile &file)
     return SongTexts{std::move(tag->title), std::move(tag->artist), std::move(tag->album)};
 }
 
-// The ID3v1 texts, trimmed as the ID3v1 reader hands them out.
+// The names fallback's texts, trimmed as the ID3v1 reader hands them out.
 SongTexts trimmed(const TagFields &fields)
 {
     return SongTexts{common::trimSpaces(fields.Title), common::trimSpaces(fields.Artist),
@@ -53,7 +53,10 @@ SongTexts readTexts(const QString &path, bool preferId3v2)
     const bool hasId3v1 = file.readId3v1(block);
     SongTexts id3v1;
     if (hasId3v1) {
-        id3v1 = trimmed(songfile::Id3v1Fields(block));
+        // Only the three texts a row may show are made, trimmed as the ID3v1 reader trims them.
+        id3v1 = SongTexts{songfile::TrimmedId3v1Field(block, songfile::Id3v1TitleAt),
+                          songfile::TrimmedId3v1Field(block, songfile::Id3v1ArtistAt),
+                          songfile::TrimmedId3v1Field(block, songfile::Id3v1AlbumAt)};
         if (!id3v1.title.isEmpty())
             return id3v1;
     }
