@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const std::optional<Id3v2Texts> texts =
         id3v2::ParseId3v2(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
-    if (texts && texts->title.size() > qsizetype(size))
+    // A compressed frame may inflate, but never beyond zlib's greatest ratio (about 1,032 to 1).
+    if (texts && texts->title.size() > qsizetype(size) * 1100)
         __builtin_trap();
     return 0;
 }
