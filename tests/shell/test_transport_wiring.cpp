@@ -316,6 +316,21 @@ TEST_F(TransportWiring, TheSeekBarFollowsTheSongAndOnlyItsDragSeeks)
     EXPECT_TRUE(engine.calls().isEmpty()) << engine.calls().join(QLatin1Char(',')).toStdString();
 }
 
+TEST_F(TransportWiring, TheSeekBarsRangeFollowsALengthLearntAfterTheOpen)
+{
+    // The song opens with an estimate of 100 s; the engine learns later that it lasts 200 s.
+    open(1, 100.0);
+    SeekBar seek(child(*window, "KelSlider1"));
+    ASSERT_TRUE(seek.knob && seek.label);
+    click("imgPlay");
+    engine.scriptPosition(50.0);
+    tick();
+    EXPECT_NEAR(seek.share(), 0.5, 0.02);
+    engine.scriptDurationChange(200.0);
+    tick();
+    EXPECT_NEAR(seek.share(), 0.25, 0.02); // the same place, on a track twice as long
+}
+
 TEST_F(TransportWiring, DraggingTheKnobSeeksToWholePercentsOfTheLengthAndNothingElse)
 {
     const double length = 240.0;
