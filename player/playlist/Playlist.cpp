@@ -108,14 +108,21 @@ RowReader::MakeRow Playlist::rowMaker() const
     return [prefer = preferId3v2_](const QString &path) { return MakeSong(path, prefer); };
 }
 
-bool Playlist::addSong(Batch &batch, const QString &path)
+bool Playlist::admits(Batch &batch, const QString &path, int pending) const
 {
     if (SongTypeOf(path) == SongType::None || common::holdsNul(path))
         return false;
-    if (model_.Count() + batch.queued >= PlaylistModel::kMaxSongs) {
+    if (model_.Count() + batch.queued + pending >= PlaylistModel::kMaxSongs) {
         batch.full = true;
         return false;
     }
+    return true;
+}
+
+bool Playlist::addSong(Batch &batch, const QString &path)
+{
+    if (!admits(batch, path, 0))
+        return false;
     batch.reader.add(path);
     ++batch.queued;
     return true;
@@ -244,11 +251,18 @@ bool Playlist::readPlaylist(Batch &batch, const QString &path)
 
     const QStringList entries =
         playlist_formats::ReadPlaylist(playlist_formats::FormatOf(path), bytes, info.absolutePath());
+    // Every accepted entry becomes a row, so the songs to read are known before any is read: they go
+    // to the reader in one go, and its threads start on all of them at once. The rows still come
+    // one by one, each told to the progress, so a Cancel keeps the same rows as before.
+    QStringList songs;
     for (const QString &entry : entries) {
-        addSong(batch, entry);
-        if (!batch.keepGoing())
+        if (admits(batch, entry, int(songs.size())))
+            songs.append(entry);
+        else if (batch.full)
             break;
     }
+    batch.reader.add(songs);
+    batch.queued += int(songs.size());
     return true;
 }
 

@@ -94,6 +94,9 @@ public:
 
 private:
     struct Batch;
+    // True when path may join the batch after `pending` more of its songs; marks the batch full
+    // when the playlist would be.
+    bool admits(Batch &batch, const QString &path, int pending) const;
     bool addSong(Batch &batch, const QString &path);
     bool readPlaylist(Batch &batch, const QString &path);
     void walkFolder(Batch &batch, const QString &path);

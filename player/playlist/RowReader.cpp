@@ -38,19 +38,24 @@ RowReader::~RowReader()
 
 void RowReader::add(const QString &path)
 {
-    add(QStringList{path});
+    add(&path, 1);
 }
 
 void RowReader::add(const QStringList &paths)
 {
-    if (paths.isEmpty())
+    add(paths.constData(), size_t(paths.size()));
+}
+
+void RowReader::add(const QString *paths, size_t count)
+{
+    if (count == 0)
         return;
     bool start = false;
     bool wake = false;
     {
         const std::lock_guard lock(mutex_);
-        for (const QString &path : paths)
-            slots_.push_back(Slot{path, {}, {}, false});
+        for (size_t k = 0; k < count; ++k)
+            slots_.push_back(Slot{paths[k], {}, {}, false});
         const size_t unclaimed = front_ + slots_.size() - claimed_;
         start = workers_.empty() && unclaimed >= kStartThreadsAt;
         // Waking a thread costs far more than a row without a file read, so idle threads are woken
@@ -60,7 +65,7 @@ void RowReader::add(const QStringList &paths)
     if (start)
         startWorkers();
     else if (wake)
-        paths.size() > 1 ? workQueued_.notify_all() : workQueued_.notify_one();
+        count > 1 ? workQueued_.notify_all() : workQueued_.notify_one();
 }
 
 void RowReader::startWorkers()

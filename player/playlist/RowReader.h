@@ -54,6 +54,7 @@ private:
         bool done = false;
     };
 
+    void add(const QString *paths, size_t count);
     void startWorkers();
     void work();
     // Claims the next few unclaimed slots; call with the lock held. Empty when none is left.
