@@ -192,6 +192,8 @@ void frmMainDialogs::setOtherFontColor(qint32 color) { window_.state_.OtherFontC
 
 // ---- FileInfoHost ----
 
+bool frmMainDialogs::PreferID3v2() const { return window_.playlist_.PreferId3v2(); }
+
 int frmMainDialogs::SelectedSong() const { return window_.lstPlayList1->SelectedSong(); }
 QString frmMainDialogs::SongPath(int n) const { return window_.playlist_.model().Path(n); }
 

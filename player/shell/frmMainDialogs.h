@@ -70,6 +70,7 @@ private:
     int SelectedSong() const override;
     QString SongPath(int n) const override;
     void SetSongTexts(int n, const QString &title, const QString &artist) override;
+    bool PreferID3v2() const override;
     QString MediaFile() const override;
     void ShowError(const QString &title, const QString &text) override;
     void EditTag(const QString &path) override;

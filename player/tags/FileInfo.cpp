@@ -1,6 +1,7 @@
 #include "player/tags/FileInfo.h"
 
 #include "player/common/PathCheck.h"
+#include "player/tags/SongTexts.h"
 #include "player/tags/clsMP3Info.h"
 
 void mnuFileInfo_Click(FileInfoHost &host)
@@ -19,10 +20,15 @@ void mnuFileInfo_Click(FileInfoHost &host)
     }
     host.EditTag(path);
 
-    // Saved or cancelled, the row shows what the file's tag says now, with no file-name fallback.
+    // Saved or cancelled, the row shows what the file's tag says now, with no file-name fallback:
+    // the ID3v2 tag where the playlist takes it (the editor leaves it alone), else the ID3v1 tag.
     clsMP3Info info;
     info.setFilename(path);
     // The editor was modal, but a row whose song has gone meanwhile must not take another's texts.
-    if (host.SongPath(n) == path)
+    if (host.SongPath(n) != path)
+        return;
+    if (const std::optional<SongTexts> id3v2 = Id3v2RowTexts(path, host.PreferID3v2()))
+        host.SetSongTexts(n, id3v2->title, id3v2->artist);
+    else
         host.SetSongTexts(n, info.Title(), info.Artist());
 }

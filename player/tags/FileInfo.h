@@ -14,6 +14,8 @@ public:
     // The path beside row n (lstFilenames entry n - 1), and the row's texts.
     virtual QString SongPath(int n) const = 0;
     virtual void SetSongTexts(int n, const QString &title, const QString &artist) = 0;
+    // "Prefer ID3v2 tags", which the row's refresh follows as the playlist does.
+    virtual bool PreferID3v2() const = 0;
     // The media engine's open file (MediaFile), empty when none.
     virtual QString MediaFile() const = 0;
     // A modal message box with an error icon and an OK button.

@@ -68,6 +68,24 @@ SongTexts readTexts(const QString &path, bool preferId3v2)
 
 } // namespace
 
+std::optional<SongTexts> Id3v2RowTexts(const QString &path, bool preferId3v2)
+{
+    try {
+        if (!clsMP3Info::IsMP3File(path))
+            return std::nullopt;
+        const songfile::SongFile file(path);
+        if (file.kind() == songfile::Kind::Missing)
+            return std::nullopt;
+        char block[songfile::Id3v1Size];
+        if (!preferId3v2 && file.readId3v1(block)
+            && !songfile::TrimmedId3v1Field(block, songfile::Id3v1TitleAt).isEmpty())
+            return std::nullopt;
+        return fromId3v2(file);
+    } catch (const std::runtime_error &) {
+        return std::nullopt;
+    }
+}
+
 SongTexts Mp3SongTexts(const QString &path, bool preferId3v2)
 {
     SongTexts texts;

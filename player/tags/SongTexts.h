@@ -15,6 +15,8 @@
 // may call it at once (the playlist reads tags on several).
 #include <QString>
 
+#include <optional>
+
 struct SongTexts
 {
     QString title;
@@ -23,3 +25,8 @@ struct SongTexts
 };
 
 SongTexts Mp3SongTexts(const QString &path, bool preferId3v2);
+
+// The ID3v2 tag's texts when, by the order above, they make the row; nothing when the ID3v1 tag's
+// title comes first, when there is no ID3v2 title, or when the file cannot be read. The tag editor's
+// refresh asks it, so a row that shows an ID3v2 title keeps it after an edit of the ID3v1 tag.
+std::optional<SongTexts> Id3v2RowTexts(const QString &path, bool preferId3v2);

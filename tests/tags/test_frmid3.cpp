@@ -457,6 +457,7 @@ public:
         rows.at(std::size_t(n - 1)).title = title;
         rows.at(std::size_t(n - 1)).artist = artist;
     }
+    bool PreferID3v2() const override { return preferId3v2; }
     QString MediaFile() const override { return mediaFile; }
     void ShowError(const QString &title, const QString &text) override { errors << title + " | " + text; }
     void EditTag(const QString &path) override
@@ -469,6 +470,7 @@ public:
 
     std::vector<Row> rows;
     int selected = 0;
+    bool preferId3v2 = false;
     QString mediaFile;
     QStringList errors;
     QStringList edited;
@@ -515,6 +517,32 @@ TEST_F(FileInfoTest, CancellingStillRefreshesTheRow)
     EXPECT_EQ(host.rows[1].artist, QStringLiteral("Old Artist"));
     EXPECT_EQ(host.edited, (QStringList{wav, tagged}));
     EXPECT_TRUE(host.errors.isEmpty());
+}
+
+// The editor edits the ID3v1 tag only: a row that shows the file's ID3v2 title keeps showing it
+// after the editor closes, and with "Prefer ID3v2 tags" so does a file that has both tags.
+TEST_F(FileInfoTest, RefreshKeepsTheId3v2TitleWhereThePlaylistTakesIt)
+{
+    const QByteArray data = "\3" + QStringLiteral("V2 \u00E9t\u00E9 title").toUtf8();
+    const char size[4] = {0, 0, 0, char(data.size())};
+    const QByteArray frame = "TIT2" + QByteArray(size, 4) + QByteArray(2, '\0') + data;
+    const char tagSize[4] = {0, 0, 0, char(frame.size())};
+    const QByteArray id3v2 = QByteArray("ID3\x04\x00\x00", 6) + QByteArray(tagSize, 4) + frame;
+    const QString v2Only = mp3("v2.mp3");
+    ASSERT_TRUE(fixtures::writeAll(v2Only, id3v2 + fixtures::readAll(v2Only)));
+    const QString both = taggedMp3("both.mp3");
+    ASSERT_TRUE(fixtures::writeAll(both, id3v2 + fixtures::readAll(both)));
+    const QString title = QStringLiteral("V2 \u00E9t\u00E9 title");
+
+    struct Case { QString path; bool prefer; QString title; };
+    const Case cases[] = {{v2Only, false, title}, {v2Only, true, title}, {both, false, "Old Title"}, {both, true, title}};
+    for (const Case &c : cases) {
+        host.rows = {{c.path, "row", "row"}};
+        host.selected = 1;
+        host.preferId3v2 = c.prefer;
+        mnuFileInfo_Click(host);
+        EXPECT_EQ(host.rows[0].title, c.title) << c.path.toStdString() << " " << c.prefer;
+    }
 }
 
 TEST_F(FileInfoTest, TheFileTheEngineHasOpenIsRefusedIgnoringCase)
