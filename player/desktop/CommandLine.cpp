@@ -99,7 +99,7 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &workin
     parser.addOptions({enqueue, help, version});
     parser.addPositionalArgument(QStringLiteral("files"),
                                  QStringLiteral("Songs (MP3, wave, MIDI), folders to walk and playlist files "
-                                                "(.mpl) to add, in this order; a file:// URI is taken as its "
+                                                "(.mpl, .m3u, .m3u8, .pls) to add, in this order; a file:// URI is taken as its "
                                                 "path. The first song added is played. A player already "
                                                 "running gets them and this start ends."),
                                  QStringLiteral("[FILE|FOLDER|PLAYLIST]..."));

@@ -142,7 +142,8 @@ TEST_F(InstalledFiles, TheEntryOpensEveryNameOfTheSongTypesButNoFolder)
     QStringList types = entryValue(entry(plain), "MimeType").split(';', Qt::SkipEmptyParts);
     for (const char *type : {"audio/mpeg", "audio/x-mp3", "audio/mp3", "audio/x-mpeg", "audio/mpeg3",
                              "audio/x-mpeg-3", "audio/x-wav", "audio/wav", "audio/vnd.wave", "audio/wave",
-                             "audio/midi", "audio/x-midi", "audio/sp-midi", "audio/x-quenlo-playlist"})
+                             "audio/midi", "audio/x-midi", "audio/sp-midi", "audio/x-quenlo-playlist",
+                             "audio/x-mpegurl", "application/vnd.apple.mpegurl", "audio/x-scpls"})
         EXPECT_TRUE(types.contains(type)) << type;
     EXPECT_FALSE(types.contains("inode/directory"));
     EXPECT_EQ(types.removeDuplicates(), 0);
@@ -159,7 +160,8 @@ TEST_F(InstalledFiles, PlaylistFilesAreTheirOwnTypeAndOpenInQuenlo)
         const ToolRun type = run(tool("xdg-mime"), {"query", "filetype", folder + name}, desktopOf(plain));
         EXPECT_EQ(type.out.trimmed(), "audio/x-quenlo-playlist") << name << type.err.toStdString();
     }
-    for (const char *type : {"audio/x-quenlo-playlist", "audio/mpeg", "audio/x-wav", "audio/midi"}) {
+    for (const char *type : {"audio/x-quenlo-playlist", "audio/mpeg", "audio/x-wav", "audio/midi", "audio/x-mpegurl",
+                             "audio/x-scpls"}) {
         const ToolRun program = run(tool("xdg-mime"), {"query", "default", type}, desktopOf(plain));
         EXPECT_EQ(program.out.trimmed(), (kAppId + ".desktop").toUtf8()) << type;
     }
