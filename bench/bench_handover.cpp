@@ -13,6 +13,7 @@
 //   dbus-run-session -- xvfb-run -a build-bench/bin/bench_handover
 // Goals: to the list under 100 ms (median), the second process's run shorter than Audacious's.
 #include "player/desktop/DesktopLaunch.h"
+#include "player/desktop/DesktopService.h"
 #include "player/playback/GstMediaEngine.h"
 #include "player/settings/Registry.h"
 #include "player/settings/RegistryQuery.h"
@@ -38,6 +39,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <thread>
 #include <memory>
@@ -75,6 +77,24 @@ struct Figures
 double msSince(const QElapsedTimer &clock)
 {
     return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// Runs the event loop until the predicate holds (checked every millisecond) or the time is up.
+// QTest::qWaitFor would sleep 10 ms between its passes, and so delay the running player's answer.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(1);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    check.start();
+    if (!done())
+        loop.exec();
+    return done();
 }
 
 // Runs a program on a thread of its own, so that its end is seen at once even while this thread's
@@ -163,13 +183,14 @@ void QuenloHandOver(benchmark::State &state)
     char name[] = "quenlo";
     char *argv[] = {name, nullptr};
     desktop::DesktopLaunch launch(1, argv);
+    desktop::DesktopService service(launch.playerStart());
     GstMediaEngine engine;
     frmMain window(frmMainServices{engine, scene->store});
-    frmMainDesktop desktop(window, [&launch] { launch.Stop(); });
-    launch.Serve(desktop);
+    frmMainDesktop desktop(window, [&service] { service.Stop(); });
+    service.Serve(desktop);
     window.Form_Load();
     window.show();
-    launch.Started();
+    service.Started();
     QTest::qWait(200);
 
     Figures toList, run;
@@ -181,7 +202,7 @@ void QuenloHandOver(benchmark::State &state)
             const auto rows = QObject::connect(&window.playlist().model(), &QAbstractItemModel::rowsInserted,
                                                [&] { listed = msSince(second->clock()); });
             second = std::make_unique<TimedRun>(program, QStringList{scene->songs[i]}, scene->environment());
-            QTest::qWaitFor([&] { return listed >= 0 && second->done(); }, 20000);
+            waitUntil([&] { return listed >= 0 && second->done(); }, 20000);
             QObject::disconnect(rows);
             if (listed < 0 || !second->ok() || window.playlist().model().Count() != before + 1) {
                 state.SkipWithError("the song did not arrive");
@@ -233,7 +254,7 @@ void AudaciousHandOver(benchmark::State &state)
             double listed = -1;
             TimedRun second(audacious, {"-e", scene->songs[kRuns + i]}, env);
             // Its list is asked over the bus as fast as it answers.
-            QTest::qWaitFor(
+            waitUntil(
                 [&] {
                     if (listed < 0 && length() > before)
                         listed = msSince(second.clock());
@@ -279,9 +300,10 @@ void InstanceCheckAtStartUp(benchmark::State &state)
     char *argv[] = {name, nullptr};
     for (auto _ : state) {
         desktop::DesktopLaunch launch(1, argv);
-        launch.Serve(host);
-        launch.Started();
-        launch.Stop();
+        desktop::DesktopService service(launch.playerStart());
+        service.Serve(host);
+        service.Started();
+        service.Stop();
     }
 }
 

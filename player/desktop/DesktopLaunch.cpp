@@ -1,12 +1,15 @@
 #include "player/desktop/DesktopLaunch.h"
 
+#include "InstallPaths.h"
 #include "player/desktop/CommandLine.h"
-#include "player/desktop/DesktopSession.h"
-#include "player/desktop/SignalBridge.h"
+#include "player/desktop/SingleInstance.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
+#include <dlfcn.h>
 
 namespace desktop {
 namespace {
@@ -30,11 +33,11 @@ DesktopLaunch::DesktopLaunch(int argc, char **argv)
         exitCode_ = line.exitCode;
         return;
     }
-    own_ = OpenRequest{line.paths, !line.enqueue};
+    request_ = EncodeOpenRequest(OpenRequest{line.paths, !line.enqueue});
 
     // The runtime folder is looked up only now: --help and --version need none.
     claim_ = std::make_unique<InstanceClaim>(InstanceFiles::ForUser());
-    switch (claim_->claim(EncodeOpenRequest(own_), kPatienceMs)) {
+    switch (claim_->claim(request_, kPatienceMs)) {
     case InstanceClaim::Outcome::HandedOver:
         finished_ = true;
         return;
@@ -47,49 +50,42 @@ DesktopLaunch::DesktopLaunch(int argc, char **argv)
         print(stderr, claim_->error() + QLatin1Char('\n'));
         break;
     case InstanceClaim::Outcome::Primary:
-        primary_ = true;
+        socket_ = QFile::encodeName(claim_->files().socket);
         break;
     }
-    // From here on this process is the player: an end signal must reach its shut-down.
-    SignalBridge::Install();
 }
 
 DesktopLaunch::~DesktopLaunch() = default;
 
-void DesktopLaunch::Serve(DesktopHost &host)
+QuenloPlayerStart DesktopLaunch::playerStart()
 {
-    session_ = std::make_unique<DesktopSession>(host);
-    signals_ = std::make_unique<SignalBridge>();
-    QObject::connect(signals_.get(), &SignalBridge::received, session_.get(), &DesktopSession::ExitRequested);
-    if (primary_) {
-        server_ = std::make_unique<InstanceServer>();
-        QString error;
-        if (!server_->listen(claim_->files().socket, &error)) {
-            print(stderr, error + QStringLiteral("; later starts will not reach this player\n"));
-            server_.reset();
-        } else {
-            QObject::connect(server_.get(), &InstanceServer::requested, session_.get(),
-                             [this](const OpenRequest &request) { session_->Enqueue(request, true); });
-        }
-        claim_->release();
-    }
-    session_->Enqueue(own_, false);
+    QuenloPlayerStart start{};
+    start.request = request_.constData();
+    start.requestSize = std::size_t(request_.size());
+    start.socket = socket_.isEmpty() ? nullptr : socket_.constData();
+    start.context = claim_.get();
+    start.listening = [](void *claim) { static_cast<InstanceClaim *>(claim)->release(); };
+    start.ending = [](void *claim) { static_cast<InstanceClaim *>(claim)->holdUntilExit(kPatienceMs); };
+    return start;
 }
 
-void DesktopLaunch::Started()
+int DesktopLaunch::RunPlayer(int argc, char **argv)
 {
-    if (session_)
-        session_->Started();
-}
-
-void DesktopLaunch::Stop()
-{
-    if (session_)
-        session_->Stop();
-    if (server_) {
-        claim_->holdUntilExit(kPatienceMs);
-        server_->close();
+    // Only from beside the program, or its install folder: never from a search path.
+    const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    QString module = folder + QLatin1Char('/') + QLatin1String(kPlayerModule);
+    if (!QFileInfo::exists(module))
+        module = QDir::cleanPath(folder + QStringLiteral("/" QUENLO_PLUGIN_RELDIR "/") + QLatin1String(kPlayerModule));
+    void *handle = ::dlopen(QFile::encodeName(module).constData(), RTLD_NOW | RTLD_LOCAL);
+    const auto entry = handle ? reinterpret_cast<QuenloPlayerMainFunction>(::dlsym(handle, kPlayerMainName)) : nullptr;
+    if (!entry) {
+        print(stderr, QStringLiteral("quenlo: cannot load the player from %1: %2\n")
+                          .arg(module, QString::fromLocal8Bit(::dlerror())));
+        return 1;
     }
+    const QuenloPlayerStart start = playerStart();
+    // The module stays loaded to the end: objects of its libraries live until the process exits.
+    return entry(argc, argv, &start);
 }
 
 } // namespace desktop

@@ -1,25 +1,21 @@
 #pragma once
-// The player's way into the desktop, in the order main() needs it:
+// The program's start, before anything of the player exists: reads the command line (help, version
+// and errors are printed here) and, when a player already runs, hands the paths to it; finished()
+// then tells main() to end with exitCode(). Otherwise RunPlayer() loads the player module and runs
+// the player (DesktopService.h is its side).
 //
-//   1. constructed from main()'s arguments, before anything else exists: reads the command line
-//      (help, version and errors are printed here) and, when a player already runs, hands the
-//      paths to it; finished() then tells main() to end with exitCode();
-//   2. Serve(host), once the application object exists: listens for later starts and takes the end
-//      signals;
-//   3. Started(), once the window is shown: this start's own paths, then what came meanwhile;
-//   4. Stop(), when the shut-down begins: later starts wait until this process has ended.
-#include "player/desktop/DesktopHost.h"
+// The player is a module of its own so that a start that only hands over its files loads none of
+// the window's, the toolkit's or GStreamer's libraries: it is done before they could have loaded.
 #include "player/desktop/OpenRequest.h"
-#include "player/desktop/SingleInstance.h"
+#include "player/desktop/PlayerStart.h"
 
-#include <QStringList>
+#include <QByteArray>
 
 #include <memory>
 
 namespace desktop {
 
-class DesktopSession;
-class SignalBridge;
+class InstanceClaim;
 
 class DesktopLaunch
 {
@@ -35,19 +31,17 @@ public:
     bool finished() const { return finished_; }
     int exitCode() const { return exitCode_; }
 
-    void Serve(DesktopHost &host);
-    void Started();
-    void Stop();
+    // What the player is handed; valid while this object lives.
+    QuenloPlayerStart playerStart();
+    // Loads the player module from beside the program (or from where it is installed) and runs it.
+    int RunPlayer(int argc, char **argv);
 
 private:
     bool finished_ = false;
     int exitCode_ = 0;
-    OpenRequest own_;
+    QByteArray request_;
+    QByteArray socket_;
     std::unique_ptr<InstanceClaim> claim_;
-    bool primary_ = false;
-    std::unique_ptr<InstanceServer> server_;
-    std::unique_ptr<SignalBridge> signals_;
-    std::unique_ptr<DesktopSession> session_;
 };
 
 } // namespace desktop

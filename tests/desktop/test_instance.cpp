@@ -1,5 +1,6 @@
 // The running player's socket and the election, with real sockets in a private folder: what a
 // well-formed request brings, what is dropped, a socket left by a killed player, the lock.
+#include "player/desktop/InstanceServer.h"
 #include "player/desktop/SingleInstance.h"
 #include "tests/support/Fixtures.h"
 

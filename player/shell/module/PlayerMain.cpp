@@ -1,0 +1,45 @@
+// The player itself, as the module the quenlo program loads once it is to be the player: one main
+// window on the GStreamer engine, reachable from the desktop.
+#include "QuenloAppId.h"
+#include "player/desktop/DesktopService.h"
+#include "player/playback/DeferredMediaEngine.h"
+#include "player/playback/GstMediaEngine.h"
+#include "player/shell/PlayerLook.h"
+#include "player/shell/frmMain.h"
+#include "player/shell/frmMainDesktop.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <exception>
+
+extern "C" __attribute__((visibility("default"))) int QuenloPlayerMain(int argc, char **argv,
+                                                                       const QuenloPlayerStart *start)
+{
+    (void)argc;
+    desktop::DesktopService service(*start);
+
+    // The toolkit sees only the program's name: every argument is a file of ours, even one that
+    // looks like a toolkit option.
+    static int toolkitArgc = 1;
+    QApplication app(toolkitArgc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quenlo"));
+    // The window belongs to the installed desktop entry (its icon, its name in the task bar).
+    QApplication::setDesktopFileName(QStringLiteral(QUENLO_APP_ID));
+    ApplyPlayerLook();
+
+    // GStreamer starts beside the window, which is built, shown and painted meanwhile.
+    DeferredMediaEngine engine([] { return std::make_unique<GstMediaEngine>(); });
+    frmMain window(frmMainServices{engine});
+    frmMainDesktop desktop(window, [&service] { service.Stop(); });
+    service.Serve(desktop);
+    try {
+        window.Form_Load();
+    } catch (const std::exception &error) {
+        // Without its install folder the player has nothing to run on.
+        QMessageBox::critical(nullptr, QStringLiteral("Quenlo"), QString::fromUtf8(error.what()));
+        return 1;
+    }
+    window.show();
+    service.Started();
+    return QApplication::exec();
+}
