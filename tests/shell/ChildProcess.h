@@ -2,6 +2,7 @@
 // Tests that run the window in a second copy of the test program (on another window system) and
 // drive it from outside: the child's lines on standard output, and the child process itself.
 #include <QByteArray>
+#include <QPoint>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <optional>
 
 namespace child_process {
 
@@ -103,14 +105,38 @@ struct XServer
     }
 
     // xdotool on this server: moves and presses its one pointer as a user's mouse would.
-    bool xdotool(const QStringList &args) const
+    bool xdotool(const QStringList &args, QByteArray *output = nullptr) const
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), display);
         p.setProcessEnvironment(env);
         p.start(programPath("xdotool"), args);
-        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        const bool ok = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        if (output)
+            *output = p.readAllStandardOutput();
+        return ok;
+    }
+
+    // Where the X server has the top-level window of process `pid` now, as the screen shows it
+    // (a window manager's move included, which the window itself hears of only at its end).
+    std::optional<QPoint> windowPosition(qint64 pid) const
+    {
+        QByteArray id;
+        if (!xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                      QString::number(pid)},
+                     &id))
+            return std::nullopt;
+        QByteArray out;
+        if (!xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                      QString::fromLatin1(id.split('\n').first())},
+                     &out))
+            return std::nullopt;
+        const auto x = QRegularExpression(QStringLiteral("^X=(-?\\d+)$"), QRegularExpression::MultilineOption).match(QString::fromUtf8(out));
+        const auto y = QRegularExpression(QStringLiteral("^Y=(-?\\d+)$"), QRegularExpression::MultilineOption).match(QString::fromUtf8(out));
+        if (!x.hasMatch() || !y.hasMatch())
+            return std::nullopt;
+        return QPoint(x.captured(1).toInt(), y.captured(1).toInt());
     }
 
     bool moveTo(int x, int y) const

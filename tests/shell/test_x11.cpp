@@ -117,15 +117,9 @@ QRegularExpression rectLine(const char *name)
     return QRegularExpression(QString::fromLatin1(name) + QStringLiteral(" (-?\\d+) (-?\\d+) (\\d+) (\\d+)"));
 }
 
-TEST(NoWindowManager, DialogsOpenCentredAndTheBackgroundDragMovesTheWindow)
+// Runs the window of DISABLED_OnX11 on the X server.
+void startWindow(Child &window, const child_process::XServer &x)
 {
-    if (child_process::programPath("Xvfb").isEmpty() || child_process::programPath("xdotool").isEmpty())
-        GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/setup installs them)";
-    child_process::XServer x;
-    QString why;
-    ASSERT_TRUE(x.start(&why)) << why.toStdString();
-
-    Child window;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), x.display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -135,6 +129,41 @@ TEST(NoWindowManager, DialogsOpenCentredAndTheBackgroundDragMovesTheWindow)
                          {QStringLiteral("--gtest_also_run_disabled_tests"),
                           QStringLiteral("--gtest_filter=DISABLED_OnX11.ServesThePointer")});
     ASSERT_TRUE(window.process.waitForStarted(30000));
+}
+
+// A left-button drag on the background by (50, 35) in two moves, with the X server's pointer;
+// true when the window got there, as the X server shows it, while the button was held.
+bool dragBy50And35(const child_process::XServer &x, Child &window, const QRect &from,
+                   const QRegularExpressionMatch &background)
+{
+    const int bx = background.captured(1).toInt();
+    const int by = background.captured(2).toInt();
+    const QPoint there = from.topLeft() + QPoint(50, 35);
+    EXPECT_TRUE(x.moveTo(bx, by));
+    EXPECT_TRUE(x.xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+    EXPECT_TRUE(x.moveTo(bx + 30, by + 20));
+    EXPECT_TRUE(x.moveTo(bx + 50, by + 35));
+    // The window keeps the pressed point under the pointer; it hears of the pointer a moment later.
+    std::optional<QPoint> at;
+    for (int look = 0; look < 100 && at != there; ++look) {
+        window.waitForLine(QRegularExpression(QStringLiteral("at %1 %2").arg(there.x()).arg(there.y())), 50);
+        at = x.windowPosition(window.process.processId());
+    }
+    EXPECT_TRUE(x.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    EXPECT_EQ(at, there) << window.out.toStdString();
+    return at == there;
+}
+
+TEST(NoWindowManager, DialogsOpenCentredAndTheBackgroundDragMovesTheWindow)
+{
+    if (child_process::programPath("Xvfb").isEmpty() || child_process::programPath("xdotool").isEmpty())
+        GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/setup installs them)";
+    child_process::XServer x;
+    QString why;
+    ASSERT_TRUE(x.start(&why)) << why.toStdString();
+
+    Child window;
+    startWindow(window, x);
     const auto main = window.waitForLine(rectLine("window"));
     const auto options = window.waitForLine(rectLine("options"));
     const auto editor = window.waitForLine(rectLine("editor"));
@@ -154,21 +183,12 @@ TEST(NoWindowManager, DialogsOpenCentredAndTheBackgroundDragMovesTheWindow)
         EXPECT_TRUE(QRect(0, 0, 640, 640).contains(d)) << name;
     }
 
-    // A left-button drag on the background: the window follows the pointer by itself.
-    const int bx = background.captured(1).toInt();
-    const int by = background.captured(2).toInt();
-    ASSERT_TRUE(x.moveTo(bx, by));
-    ASSERT_TRUE(x.xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
-    ASSERT_TRUE(x.moveTo(bx + 30, by + 20));
-    ASSERT_TRUE(x.moveTo(bx + 50, by + 35));
-    ASSERT_TRUE(x.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
-    // The window went where the pointer took it, keeping the pressed point under the pointer.
-    const QString there = QStringLiteral("at %1 %2\n").arg(w.x() + 50).arg(w.y() + 35);
-    const bool arrived = window.waitForLine(QRegularExpression(QRegularExpression::escape(there)), 30000).hasMatch();
+    // A left-button drag on the background: with nobody to hand the move to, the window follows
+    // the pointer itself.
+    dragBy50And35(x, window, w, background);
     window.process.write("done\n");
     window.process.closeWriteChannel();
     const bool finished = window.finish();
-    EXPECT_TRUE(arrived) << "not " << there.toStdString() << window.out.toStdString();
     EXPECT_TRUE(window.out.contains("dragging 0")) << window.out.toStdString();
     EXPECT_TRUE(finished) << window.out.toStdString() << window.err.right(3000).toStdString();
 }
