@@ -209,11 +209,16 @@ TEST_F(Compositor, DragOnTheBackgroundAsksTheCompositorToMoveTheWindow)
         return x.moveTo(at.captured(1).toInt() + dx, at.captured(2).toInt() + dy);
     };
 
-    // A plain click on the Play button still plays, and asks for no move.
+    // A plain click on the Play button still plays, and asks for no move. Weston now and then
+    // passes on no button at all for a click that comes right after the pointer entered the
+    // window (the trace then shows the enter and no wl_pointer.button): the user clicks again.
     ASSERT_TRUE(moveTo(play));
-    ASSERT_TRUE(xdo({QStringLiteral("click"), QStringLiteral("1")}));
-    EXPECT_TRUE(window.waitForLine(QRegularExpression(QStringLiteral("state 2"))).hasMatch())
-        << window.out.toStdString();
+    bool played = false;
+    for (int click = 0; click < 10 && !played; ++click) {
+        ASSERT_TRUE(xdo({QStringLiteral("click"), QStringLiteral("1")}));
+        played = window.waitForLine(QRegularExpression(QStringLiteral("state 2")), 3000).hasMatch();
+    }
+    EXPECT_TRUE(played) << window.out.toStdString() << window.err.right(4000).toStdString();
     EXPECT_FALSE(sent(window.err, R"(xdg_toplevel@\d+\.move\()"));
 
     // A left-button drag on the background hands the move to the compositor.
