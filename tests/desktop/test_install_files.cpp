@@ -2,6 +2,8 @@
 // by the desktop's own tools: the desktop entry (desktop-file-validate, the program it names), the
 // playlist file type (xdg-mime, through the desktop's MIME database), the AppStream data
 // (appstreamcli) and the manual page (groff).
+#include "player/desktop/OpenRequest.h"
+#include "player/desktop/SingleInstance.h"
 #include "tests/support/Fixtures.h"
 
 #include <QCoreApplication>
@@ -12,7 +14,10 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QXmlStreamReader>
+
+#include <csignal>
 
 #include <memory>
 
@@ -135,6 +140,36 @@ TEST_F(InstalledFiles, TheEntryStartsTheInstalledProgramWithTheFiles)
     EXPECT_EQ(entryValue(staged, "Exec"), "/opt/quenlo/bin/quenlo %F");
     // The staging folder is a package's: its caches are made on the target.
     EXPECT_FALSE(QFileInfo::exists(root->filePath("stage/opt/quenlo/share/mime/mime.cache")));
+}
+
+TEST_F(InstalledFiles, TheInstalledProgramFindsItsPlayerAndRuns)
+{
+    // The program loads the player from the install's library folder; the install registered the
+    // folder, so it starts without a prompt, listens, and ends on a signal as Exit does.
+    const QString runtime = root->filePath("run-installed");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QProcessEnvironment player = env;
+    player.insert("XDG_RUNTIME_DIR", runtime);
+    player.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess process;
+    process.setProcessEnvironment(player);
+    process.start(plain + "/bin/quenlo", {});
+    ASSERT_TRUE(process.waitForStarted(60000));
+    const QString socket = desktop::InstanceFiles::In(runtime).socket;
+    const bool listening = QTest::qWaitFor(
+        [&] {
+            return process.state() != QProcess::Running
+                   || desktop::HandOver(socket, desktop::EncodeOpenRequest({{}, true}), 1000)
+                          == desktop::HandOverResult::Delivered;
+        },
+        60000);
+    ASSERT_TRUE(listening);
+    ASSERT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().toStdString();
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
 }
 
 TEST_F(InstalledFiles, TheEntryOpensEveryNameOfTheSongTypesButNoFolder)
