@@ -456,7 +456,11 @@ void frmMain::mouseMoveEvent(QMouseEvent *event)
         drag_.release(true);
     if (!drag_.dragging() && !overBackground(event->position()))
         return;
-    const QPointF at = event->position() * twips::kPerPixel;
+    // The pointer inside the window where the window now stands. On X11 a move is carried out by
+    // the server later, so a pointer event can still be measured from the window's old place; the
+    // window would then go the first step twice and the pressed point would slip from under the
+    // pointer. Measured from the screen, every step lands where the pointer is.
+    const QPointF at = mapFromGlobal(event->globalPosition()) * twips::kPerPixel;
     if (const auto offset = drag_.move(at.x(), at.y())) {
         // On Wayland a window cannot place itself, and under an X11 window manager the manager
         // moves windows best: the drag is handed to the window system on its first move, and the

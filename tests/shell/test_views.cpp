@@ -265,6 +265,29 @@ TEST_F(Pointer, DragOnTheBackgroundMovesByThePointersMovement)
     }
 }
 
+TEST_F(Pointer, AMoveMeasuredFromTheWindowsOldPlaceStillLandsUnderThePointer)
+{
+    // An X server carries out a window's move later than the window asks for it: a pointer event
+    // can arrive measured from the window's old place while the window already stands at its new
+    // one. The window must follow the pointer on the screen, not go the first step twice.
+    const QPoint background(3, 372);
+    const QPoint start = window->pos();
+    const auto send = [&](QEvent::Type type, QPoint local, QPoint global, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(local), QPointF(local), QPointF(global),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &event);
+    };
+    send(QEvent::MouseMove, background, start + background, Qt::NoButton);
+    send(QEvent::MouseButtonPress, background, start + background, Qt::LeftButton);
+    send(QEvent::MouseMove, background + QPoint(30, 20), start + background + QPoint(30, 20), Qt::LeftButton);
+    ASSERT_EQ(window->pos() - start, QPoint(30, 20));
+    // The second step, still measured from where the window stood before the first.
+    send(QEvent::MouseMove, background + QPoint(50, 35), start + background + QPoint(50, 35), Qt::LeftButton);
+    EXPECT_EQ(window->pos() - start, QPoint(50, 35));
+    send(QEvent::MouseButtonRelease, background + QPoint(50, 35), start + background + QPoint(50, 35), Qt::NoButton);
+    EXPECT_FALSE(window->drag().dragging());
+}
+
 TEST_F(Pointer, ReleasingTheRightButtonDoesNotEndALeftDrag)
 {
     const QPoint background(3, 372);
