@@ -102,6 +102,9 @@ TEST_F(DISABLED_OnX11, ServesThePointer)
     QObject::connect(&input, &QSocketNotifier::activated, [&] { told = true; });
     report(QStringLiteral("ready"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return told; }, 120000));
+    // The driver's line can come before the X server's button release is read: give the release
+    // its time, so only a drag that really stays on tells "dragging 1".
+    (void)QTest::qWaitFor([&] { return !window->drag().dragging(); }, 10000);
     report(QStringLiteral("dragging %1").arg(window->drag().dragging() ? 1 : 0));
 }
 
