@@ -76,7 +76,7 @@ int DesktopLaunch::RunPlayer(int argc, char **argv)
     QString module = folder + QLatin1Char('/') + QLatin1String(kPlayerModule);
     if (!QFileInfo::exists(module))
         module = QDir::cleanPath(folder + QStringLiteral("/" QUENLO_PLUGIN_RELDIR "/") + QLatin1String(kPlayerModule));
-    void *handle = ::dlopen(QFile::encodeName(module).constData(), RTLD_NOW | RTLD_LOCAL);
+    void *handle = ::dlopen(QFile::encodeName(module).constData(), RTLD_LAZY | RTLD_LOCAL);
     const auto entry = handle ? reinterpret_cast<QuenloPlayerMainFunction>(::dlsym(handle, kPlayerMainName)) : nullptr;
     if (!entry) {
         print(stderr, QStringLiteral("quenlo: cannot load the player from %1: %2\n")
