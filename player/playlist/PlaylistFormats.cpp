@@ -183,6 +183,14 @@ QByteArray withoutByteOrderMark(const QByteArray &bytes, bool &utf8)
     return bytes.mid(kByteOrderMark.size());
 }
 
+// The file URI of an absolute path, with an empty host written out. QUrl::fromLocalFile takes a
+// path that begins with "//" for a network share and turns its first name into a host, which
+// reads back as another path (or as no file at all).
+QString fileUri(const QString &path)
+{
+    return QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
+}
+
 // How an entry of an M3U or PLS list names the path: relative to the playlist's folder when the song
 // lies below it and the relative text reads back as exactly this path, else the path itself. Every
 // entry made here reads back as the same path.
@@ -191,7 +199,7 @@ QString entryFor(const QString &path, const QString &folder)
     // Blanks around an entry are dropped on reading, so a name that begins or ends with one goes
     // as a URI.
     if (path.startsWith(QLatin1Char('/')) && path != path.trimmed())
-        return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+        return fileUri(path);
     if (folder.isEmpty())
         return path;
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');

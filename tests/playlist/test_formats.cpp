@@ -175,7 +175,8 @@ TEST(PlaylistFormats, WhatIsWrittenReadsBack)
                             QStringLiteral("/m/cr\r.mp3"),        QStringLiteral("/lists/sub\\only.mp3"),
                             QStringLiteral("/m/ends in a blank "), QStringLiteral("/lists/tab\t"),
                             QStringLiteral("/m/100% #1?.mp3"),    QStringLiteral("/m/ends in a line feed\n"),
-                            QStringLiteral("/lists/\uFEFFmarked.mp3")};
+                            QStringLiteral("/lists/\uFEFFmarked.mp3"), QStringLiteral("///m/three slashes "),
+                            QStringLiteral("//host-like/share "), QStringLiteral("/ ")};
     for (const Format format : {Format::Mpl, Format::M3u8, Format::M3u, Format::Pls}) {
         const Written written = WritePlaylist(format, paths, kFolder, "UTF-8");
         QStringList kept;
