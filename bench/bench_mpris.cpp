@@ -128,10 +128,10 @@ public:
         return std::chrono::steady_clock::now() - started;
     }
 
-signals:
+Q_SIGNALS:
     void statusChanged();
 
-private slots:
+private Q_SLOTS:
     void changed(const QDBusMessage &message)
     {
         if (message.arguments().size() < 2)
@@ -140,7 +140,7 @@ private slots:
         message.arguments().at(1).value<QDBusArgument>() >> values;
         if (values.contains(QStringLiteral("PlaybackStatus"))) {
             statusSeen_ = true;
-            emit statusChanged();
+            Q_EMIT statusChanged();
         }
     }
 

@@ -86,7 +86,7 @@ void InstanceServer::serve(QLocalSocket *peer)
         peer->write(kOpenAccepted);
         peer->flush();
         peer->disconnectFromServer();
-        emit requested(reader->request());
+        Q_EMIT requested(reader->request());
     });
     timer->start(kPeerTimeoutMs);
 }

@@ -30,7 +30,7 @@ public:
     void close();
     bool isListening() const { return server_.isListening(); }
 
-signals:
+Q_SIGNALS:
     void requested(const desktop::OpenRequest &request);
 
 private:

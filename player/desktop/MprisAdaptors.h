@@ -35,7 +35,7 @@ public:
     QStringList SupportedUriSchemes() const { return {QStringLiteral("file")}; }
     QStringList SupportedMimeTypes() const;
 
-public slots:
+public Q_SLOTS:
     void Raise();
     void Quit();
 
@@ -86,7 +86,7 @@ public:
     bool CanSeek() const;
     bool CanControl() const { return true; }
 
-public slots:
+public Q_SLOTS:
     void Next();
     void Previous();
     void Pause();
@@ -97,7 +97,7 @@ public slots:
     void SetPosition(const QDBusObjectPath &TrackId, qlonglong Position);
     void OpenUri(const QString &Uri);
 
-signals:
+Q_SIGNALS:
     void Seeked(qlonglong Position);
 
 private:

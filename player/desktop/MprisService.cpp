@@ -134,6 +134,6 @@ void MprisService::flush()
     }
     if (seekPending_) {
         seekPending_ = false;
-        emit player_->Seeked(mpris::Microseconds(host_.PositionSeconds()));
+        Q_EMIT player_->Seeked(mpris::Microseconds(host_.PositionSeconds()));
     }
 }

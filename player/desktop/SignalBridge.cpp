@@ -66,7 +66,7 @@ void SignalBridge::drain()
             first = bytes[0];
     if (first != 0 && !reported_) {
         reported_ = true;
-        emit received(first);
+        Q_EMIT received(first);
     }
 }
 

@@ -23,7 +23,7 @@ public:
     explicit SignalBridge(QObject *parent = nullptr);
     ~SignalBridge() override;
 
-signals:
+Q_SIGNALS:
     // Once: the first of the signals.
     void received(int signalNumber);
 

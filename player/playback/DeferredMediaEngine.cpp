@@ -75,14 +75,14 @@ void DeferredMediaEngine::takeOver()
     if (!real_)
         return;
     connect(real_.get(), &MediaEngine::MediaStateChanged, this,
-            [this](int oldState, int newState) { emit MediaStateChanged(oldState, newState); });
-    connect(real_.get(), &MediaEngine::MediaDurationChanged, this, [this] { emit MediaDurationChanged(); });
+            [this](int oldState, int newState) { Q_EMIT MediaStateChanged(oldState, newState); });
+    connect(real_.get(), &MediaEngine::MediaDurationChanged, this, [this] { Q_EMIT MediaDurationChanged(); });
     // Until now the state read as "no file open"; the real engine may be past that already.
     if (real_->MediaState() != NoFile)
-        emit MediaStateChanged(NoFile, real_->MediaState());
+        Q_EMIT MediaStateChanged(NoFile, real_->MediaState());
     for (const Command &command : later)
         command(*real_);
-    emit engineReady();
+    Q_EMIT engineReady();
 }
 
 void DeferredMediaEngine::give(Command command)

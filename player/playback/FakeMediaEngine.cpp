@@ -11,7 +11,7 @@ void FakeMediaEngine::changeState(int state)
         return;
     const int old = state_;
     state_ = state;
-    emit MediaStateChanged(old, state);
+    Q_EMIT MediaStateChanged(old, state);
 }
 
 void FakeMediaEngine::setMediaFile(const QString &path)

@@ -33,7 +33,7 @@ public:
     void scriptDurationChange(double seconds)
     {
         duration_ = seconds;
-        emit MediaDurationChanged();
+        Q_EMIT MediaDurationChanged();
     }
     void scriptPosition(double seconds) { position_ = seconds; }
     void scriptState(int state);   // announces the change like the real engine

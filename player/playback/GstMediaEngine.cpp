@@ -451,7 +451,7 @@ void GstMediaEngine::learnDuration(unsigned open, double seconds, bool exact)
     durationExact_ = exact;
     if (exact)
         lengthScan_.reset();
-    emit MediaDurationChanged();
+    Q_EMIT MediaDurationChanged();
 }
 
 bool GstMediaEngine::preroll(int timeoutMs, bool *sinkFailed)
@@ -593,7 +593,7 @@ void GstMediaEngine::setState(int state)
         return;
     const int old = state_;
     state_ = state;
-    emit MediaStateChanged(old, state);
+    Q_EMIT MediaStateChanged(old, state);
 }
 
 void GstMediaEngine::scheduleBusDrain()

@@ -55,7 +55,7 @@ public:
     void setMediaOption1107(bool on) { option1107_ = on; }
     bool MediaOption1107() const { return option1107_; }
 
-signals:
+Q_SIGNALS:
     // Raised on the GUI thread whenever MediaState changes; the two values are the old and new state
     // (handlers read MediaState themselves).
     void MediaStateChanged(int oldState, int newState);

@@ -99,7 +99,7 @@ void Transport::ShowCurrentSong(int index)
 
     host_.selectAndShowSong(index);
     host_.setSongBold(index, true);
-    emit SongShown(index);
+    Q_EMIT SongShown(index);
 }
 
 void Transport::PlaySong(int index)
@@ -140,7 +140,7 @@ void Transport::imgStop_Click()
     engine_.MediaStop();
     engine_.setMediaPosition(0);
     host_.setStoppedByUser(true);
-    emit PositionSet();
+    Q_EMIT PositionSet();
 }
 
 void Transport::imgNext_Click()
@@ -244,5 +244,5 @@ void Transport::SeekTo(double seconds)
     if (keptForLater([this, seconds] { SeekTo(seconds); }))
         return;
     engine_.setMediaPosition(seconds);
-    emit PositionSet();
+    Q_EMIT PositionSet();
 }

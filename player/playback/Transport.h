@@ -56,7 +56,7 @@ public:
     // What the knob's move does, to an exact place in seconds.
     void SeekTo(double seconds);
 
-signals:
+Q_SIGNALS:
     // Notices for those who show what the player does: a row was made current (its file opened),
     // and the position was set rather than run on (a seek, a stop).
     void SongShown(int index);

@@ -65,7 +65,7 @@ void PlaylistModel::RemoveSong(int n)
     endRemoveRows();
     // The "Number" texts of the rows below changed with their positions.
     if (n <= Count())
-        emit dataChanged(index(n - 1, NumberColumn), index(Count() - 1, NumberColumn), {Qt::DisplayRole});
+        Q_EMIT dataChanged(index(n - 1, NumberColumn), index(Count() - 1, NumberColumn), {Qt::DisplayRole});
 }
 
 void PlaylistModel::Clear()
@@ -100,7 +100,7 @@ void PlaylistModel::Permute(const std::vector<int> &order)
         rows_[i].song = std::move(moved[i].first);
         rows_[i].unplayable = std::move(moved[i].second);
     }
-    emit dataChanged(index(0, NumberColumn), index(Count() - 1, ArtistColumn),
+    Q_EMIT dataChanged(index(0, NumberColumn), index(Count() - 1, ArtistColumn),
                      {Qt::DisplayRole, UnplayableRole, Qt::ToolTipRole});
 }
 
@@ -110,7 +110,7 @@ void PlaylistModel::SetSongTexts(int n, const QString &title, const QString &art
         return;
     rows_[size_t(n - 1)].song.title = title;
     rows_[size_t(n - 1)].song.artist = artist;
-    emit dataChanged(index(n - 1, TitleColumn), index(n - 1, ArtistColumn), {Qt::DisplayRole});
+    Q_EMIT dataChanged(index(n - 1, TitleColumn), index(n - 1, ArtistColumn), {Qt::DisplayRole});
 }
 
 void PlaylistModel::ClearBold()
@@ -126,7 +126,7 @@ void PlaylistModel::ClearBold()
         last = i;
     }
     if (first >= 0)
-        emit dataChanged(index(first, NumberColumn), index(last, ArtistColumn), {BoldRole});
+        Q_EMIT dataChanged(index(first, NumberColumn), index(last, ArtistColumn), {BoldRole});
 }
 
 void PlaylistModel::setSongBold(int n, bool bold)
@@ -134,7 +134,7 @@ void PlaylistModel::setSongBold(int n, bool bold)
     if (!valid(n) || rows_[size_t(n - 1)].bold == bold)
         return;
     rows_[size_t(n - 1)].bold = bold;
-    emit dataChanged(index(n - 1, NumberColumn), index(n - 1, ArtistColumn), {BoldRole});
+    Q_EMIT dataChanged(index(n - 1, NumberColumn), index(n - 1, ArtistColumn), {BoldRole});
 }
 
 void PlaylistModel::setSongUnplayable(int n, const QString &reason)
@@ -142,7 +142,7 @@ void PlaylistModel::setSongUnplayable(int n, const QString &reason)
     if (!valid(n) || rows_[size_t(n - 1)].unplayable == reason)
         return;
     rows_[size_t(n - 1)].unplayable = reason;
-    emit dataChanged(index(n - 1, NumberColumn), index(n - 1, ArtistColumn), {UnplayableRole, Qt::ToolTipRole});
+    Q_EMIT dataChanged(index(n - 1, NumberColumn), index(n - 1, ArtistColumn), {UnplayableRole, Qt::ToolTipRole});
 }
 
 int PlaylistModel::rowCount(const QModelIndex &parent) const

@@ -16,15 +16,15 @@ void PanelLabel::setPicture(const QPixmap &picture)
 void PanelLabel::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
-    emit pressed(event->button(), event->globalPosition());
+    Q_EMIT pressed(event->button(), event->globalPosition());
 }
 
 void PanelLabel::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
-    emit released(event->button());
+    Q_EMIT released(event->button());
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
+        Q_EMIT clicked();
 }
 
 void PanelLabel::mouseMoveEvent(QMouseEvent *event)

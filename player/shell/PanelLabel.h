@@ -14,7 +14,7 @@ public:
     // Shows the picture unscaled and takes its size, as a skinned panel does.
     void setPicture(const QPixmap &picture);
 
-signals:
+Q_SIGNALS:
     void pressed(Qt::MouseButton button, QPointF globalPos);
     void released(Qt::MouseButton button);
     void clicked(); // the left button went up over the label

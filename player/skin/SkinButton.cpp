@@ -20,13 +20,13 @@ void SkinButton::setPicture(const QPixmap &picture)
 void SkinButton::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
-    emit pressed();
+    Q_EMIT pressed();
 }
 
 void SkinButton::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
-    emit released();
+    Q_EMIT released();
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
+        Q_EMIT clicked();
 }

@@ -15,7 +15,7 @@ public:
     // Shows the picture and takes its size.
     void setPicture(const QPixmap &picture);
 
-signals:
+Q_SIGNALS:
     void pressed();  // any mouse button went down on the button
     void released(); // any mouse button came up after a press on the button
     void clicked();  // the left button was released over the button

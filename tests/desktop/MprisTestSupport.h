@@ -185,7 +185,7 @@ public:
         return all;
     }
 
-private slots:
+private Q_SLOTS:
     void propertiesChanged(const QDBusMessage &message)
     {
         const QList<QVariant> args = message.arguments();

@@ -541,7 +541,7 @@ TEST_F(TransportTest, TheHandlerReadsTheStateNotTheNotice)
     host.addSongs(1);
     transport.PlaySong(1);
     host.pictureStop = host.picturePlay = host.picturePause = -1;
-    emit engine.MediaStateChanged(MediaEngine::Playing, MediaEngine::Stopped);
+    Q_EMIT engine.MediaStateChanged(MediaEngine::Playing, MediaEngine::Stopped);
     EXPECT_EQ(host.picturePlay, 11);
     EXPECT_EQ(host.pictureStop, 16);
     EXPECT_EQ(host.picturePause, 7);
