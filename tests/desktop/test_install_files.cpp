@@ -242,9 +242,13 @@ TEST_F(InstalledFiles, TheAppStreamDataIsValidAndMatchesTheEntry)
 
 TEST_F(InstalledFiles, TheManualPageRendersAndListsTheOptionsAndKeys)
 {
-    const QString page = plain + "/share/man/man1/quenlo.1";
-    ASSERT_TRUE(QFileInfo::exists(page));
+    const QString compressed = plain + "/share/man/man1/quenlo.1.gz";
+    ASSERT_TRUE(QFileInfo::exists(compressed));
     ASSERT_FALSE(tool("groff").isEmpty());
+    const ToolRun unpacked = run(tool("gzip"), {"-dc", compressed}, env);
+    ASSERT_EQ(unpacked.exitCode, 0) << unpacked.err.toStdString();
+    const QString page = root->filePath("quenlo.1");
+    ASSERT_TRUE(fixtures::writeAll(page, unpacked.out));
     const ToolRun rendered = run(tool("groff"), {"-man", "-Tutf8", "-ww", "-P-cbou", page}, env);
     EXPECT_EQ(rendered.exitCode, 0);
     EXPECT_EQ(rendered.err, QByteArray()) << rendered.err.toStdString();

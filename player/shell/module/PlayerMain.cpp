@@ -4,6 +4,8 @@
 #include "player/desktop/DesktopService.h"
 #include "player/playback/DeferredMediaEngine.h"
 #include "player/playback/GstMediaEngine.h"
+#include "player/settings/FirstStartFolder.h"
+#include "player/settings/RegistryPrompt.h"
 #include "player/shell/PlayerLook.h"
 #include "player/shell/frmMain.h"
 #include "player/shell/frmMainDesktop.h"
@@ -29,7 +31,15 @@ extern "C" __attribute__((visibility("default"))) int QuenloPlayerMain(int argc,
 
     // GStreamer starts beside the window, which is built, shown and painted meanwhile.
     DeferredMediaEngine engine([] { return std::make_unique<GstMediaEngine>(); });
-    frmMain window(frmMainServices{engine});
+    // A user with nothing registered, on a player installed for every user, gets a folder of their
+    // own made from the shared skin instead of a question; without a shared skin the box asks.
+    const auto firstStartFolder = [](const QString &question, const QString &title) {
+        if (const auto folder = PrepareFirstStartFolder(SharedDataFolder(QCoreApplication::applicationDirPath()),
+                                                        UserDataFolder()))
+            return *folder;
+        return ShowRegistryPrompt(question, title);
+    };
+    frmMain window(frmMainServices{engine, {}, {}, firstStartFolder});
     frmMainDesktop desktop(window, [&service] { service.Stop(); });
     service.Serve(desktop);
     try {
