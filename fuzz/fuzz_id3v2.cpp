@@ -15,8 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const std::optional<Id3v2Texts> texts =
         id3v2::ParseId3v2(QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)));
-    // A compressed frame may inflate, but never beyond zlib's greatest ratio (about 1,032 to 1).
-    if (texts && texts->title.size() > qsizetype(size) * 1100)
-        __builtin_trap();
+    // A compressed frame is inflated no further than an uncompressed one may reach, however far its
+    // stream would go (zlib's greatest ratio is about 1,032 to 1).
+    if (texts) {
+        for (const QString *text : {&texts->title, &texts->artist, &texts->album})
+            if (text->size() > id3v2::MaxTextFrameBytes)
+                __builtin_trap();
+    }
     return 0;
 }

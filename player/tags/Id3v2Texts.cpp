@@ -6,6 +6,8 @@
 #include <taglib/id3v2header.h>
 #include <taglib/id3v2synchdata.h>
 
+#include <zlib.h>
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -88,24 +90,81 @@ struct FrameHeader
 // A text frame begins with its encoding: 0 Latin-1, 1 UTF-16 with a byte order mark, 2 UTF-16BE,
 // 3 UTF-8 (the last two are 2.4's, but older tags written by newer taggers use them too). A frame
 // with any other value is damaged and is left out rather than shown as noise. A compressed or
-// unsynchronised frame shows its encoding only once decoded, which TagLib does.
+// unsynchronised frame shows its encoding only once decoded, which TagLib does (a compressed one is
+// checked once inflated).
 bool hasKnownEncoding(const Header &tag, const FrameHeader &frame, QByteArrayView data)
 {
-    if (frame.compressed || frame.unsynchronised || (tag.version == 4 && (tag.flags & 0x80)))
+    if (frame.unsynchronised || (tag.version == 4 && (tag.flags & 0x80)))
         return true;
     const qsizetype at = tag.version == 4 && frame.dataLength ? 4 : 0;
     return data.size() > at && static_cast<unsigned char>(data[at]) <= 3;
 }
 
-// The wanted frames: title, artist, album.
+// The wanted frames: title, artist, album. A compressed frame is inflated here and handed on as a
+// plain frame of its version, already free of unsynchronisation (`plain`), so that TagLib never
+// inflates anything: it would inflate a frame whole, whatever it grows to.
 enum Slot { TitleSlot, ArtistSlot, AlbumSlot, NoSlot };
-using WantedFrames = std::array<TagLib::ByteVector, 3>;
+struct WantedFrame
+{
+    TagLib::ByteVector bytes;
+    bool plain = false;
+};
+using WantedFrames = std::array<WantedFrame, 3>;
 
 Slot slotOf(QByteArrayView id, unsigned version)
 {
     if (version == 2)
         return id == "TT2" ? TitleSlot : id == "TP1" ? ArtistSlot : id == "TAL" ? AlbumSlot : NoSlot;
     return id == "TIT2" ? TitleSlot : id == "TPE1" ? ArtistSlot : id == "TALB" ? AlbumSlot : NoSlot;
+}
+
+// A zlib stream inflated into at most `limit` bytes; nothing when it would grow past them (zlib
+// stops there, so a stream that would make gigabytes costs `limit` bytes). A damaged stream gives
+// empty data and a cut one what came before the cut, as TagLib's own inflating has it.
+std::optional<QByteArray> inflateAtMost(QByteArrayView compressed, qsizetype limit)
+{
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return QByteArray();
+    QByteArray out(limit + 1, Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.data()));
+    stream.avail_in = uInt(compressed.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int result = inflate(&stream, Z_FINISH);
+    const qsizetype produced = qsizetype(stream.total_out);
+    inflateEnd(&stream);
+    if (result == Z_NEED_DICT || result == Z_DATA_ERROR || result == Z_MEM_ERROR || result == Z_STREAM_ERROR)
+        return QByteArray();
+    if (produced > limit)
+        return std::nullopt;
+    out.truncate(produced);
+    return out;
+}
+
+// A compressed 2.3 or 2.4 frame (header and data) as the plain frame it stands for, or empty
+// bytes when it gives no text: it inflates to more than an uncompressed frame may hold (and is
+// skipped as such a frame is), to nothing, or to an unknown text encoding.
+TagLib::ByteVector inflatedFrame(const Header &tag, const FrameHeader &frame, QByteArrayView whole)
+{
+    const unsigned headerSize = FrameHeader::size(tag.version);
+    QByteArray data = whole.sliced(headerSize).toByteArray();
+    if (tag.version == 4 && ((tag.flags & 0x80) || frame.unsynchronised)) {
+        const TagLib::ByteVector decoded = TagLib::ID3v2::SynchData::decode(TagLib::ByteVector(data.constData(), uint(data.size())));
+        data = QByteArray(decoded.data(), qsizetype(decoded.size()));
+    }
+    // The inflated size comes first (2.3 always, 2.4 as the data length); only the stream counts.
+    if (data.size() <= 4)
+        return {};
+    const std::optional<QByteArray> text = inflateAtMost(QByteArrayView(data).sliced(4), MaxTextFrameBytes);
+    if (!text || text->isEmpty() || static_cast<unsigned char>(text->front()) > 3)
+        return {};
+    const auto size = uint(text->size());
+    TagLib::ByteVector plain(frame.id.data(), 4);
+    plain.append(tag.version == 3 ? TagLib::ByteVector::fromUInt(size) : TagLib::ID3v2::SynchData::fromUInt(size));
+    plain.append(TagLib::ByteVector(2, '\0'));
+    plain.append(TagLib::ByteVector(text->constData(), uint(text->size())));
+    return plain;
 }
 
 // Reads `count` bytes of the tag's body at `offset` (fewer at its end); what it returns stays valid
@@ -147,13 +206,14 @@ WantedFrames wantedFrames(const Header &header, const BodyReader &read)
         const Slot slot = slotOf(frame.id, header.version);
         const unsigned bit = 1u << slot;
         if (slot != NoSlot && !(found & bit) && dataSize > 0) {
-            const quint32 limit = frame.compressed ? MaxTextFrameBytes / 4 : MaxTextFrameBytes;
-            if (dataSize <= limit && !frame.encrypted) {
+            if (dataSize <= quint32(MaxTextFrameBytes) && !frame.encrypted) {
                 const QByteArrayView whole = read(at, frameHeaderSize + dataSize);
                 if (whole.size() != qsizetype(frameHeaderSize + dataSize))
                     break;
-                if (hasKnownEncoding(header, frame, whole.sliced(frameHeaderSize)))
-                    frames[slot] = TagLib::ByteVector(whole.data(), uint(whole.size()));
+                if (frame.compressed)
+                    frames[slot] = WantedFrame{inflatedFrame(header, frame, whole), true};
+                else if (hasKnownEncoding(header, frame, whole.sliced(frameHeaderSize)))
+                    frames[slot] = WantedFrame{TagLib::ByteVector(whole.data(), uint(whole.size())), false};
             }
             found |= bit;
         }
@@ -183,13 +243,18 @@ Id3v2Texts decode(const Header &header, const WantedFrames &frames)
                                           char(header.version == 4 ? header.flags & 0x80 : 0), 0, 0, 0, 0};
     TagLib::ID3v2::Header tagHeader;
     tagHeader.setData(TagLib::ByteVector(headerBytes, HeaderSize));
+    // Frames inflated here are free of unsynchronisation already.
+    const char plainHeaderBytes[HeaderSize] = {'I', 'D', '3', char(header.version), '\0', '\0', 0, 0, 0, 0};
+    TagLib::ID3v2::Header plainHeader;
+    plainHeader.setData(TagLib::ByteVector(plainHeaderBytes, HeaderSize));
     const TagLib::ID3v2::FrameFactory *factory = TagLib::ID3v2::FrameFactory::instance();
 
     std::array<QString, 3> texts;
     for (size_t slot = 0; slot < frames.size(); ++slot) {
-        if (frames[slot].isEmpty())
+        if (frames[slot].bytes.isEmpty())
             continue;
-        const std::unique_ptr<TagLib::ID3v2::Frame> frame(factory->createFrame(frames[slot], &tagHeader));
+        const std::unique_ptr<TagLib::ID3v2::Frame> frame(
+            factory->createFrame(frames[slot].bytes, frames[slot].plain ? &plainHeader : &tagHeader));
         if (frame)
             texts[slot] = toQString(frame->toString());
     }

@@ -6,7 +6,8 @@
 // Outside input is bounded before TagLib parses anything: a header that is not an ID3v2 header, a
 // version this reader does not know, or a declared size that runs past the end of the file gives
 // no tag; only the headers of the frames are read on the way to the three wanted ones (so a tag of
-// any size costs a few small reads); a wanted frame larger than a title could need is skipped.
+// any size costs a few small reads); a wanted frame larger than a title could need is skipped,
+// whether it is that large in the file or once inflated.
 //
 // Pure: no shared state, so any number of threads may call it at once on their own SongFile.
 #include "player/tags/SongFile.h"
@@ -25,8 +26,10 @@ struct Id3v2Texts
 
 namespace id3v2 {
 
-// The largest wanted frame read, in bytes (a compressed one may hold at most a quarter of this, so
-// that what it inflates to stays bounded too).
+// The largest wanted frame read, in bytes, and the most a compressed one is inflated to: zlib makes
+// up to about a thousand times its input, so a compressed frame that would grow past this is
+// skipped as an uncompressed one that large is, and inflating it stops there. No text of the tag
+// is longer than this many characters.
 constexpr int MaxTextFrameBytes = 64 * 1024;
 
 // The texts of the file's tag, exactly as the tag has them (empty where a frame is missing), or

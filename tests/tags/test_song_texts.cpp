@@ -2,6 +2,7 @@
 // writers (mutagen, TagLib) or byte by byte (2.2, unsynchronisation, compression, damaged tags),
 // against the ID3v1 tag and the file-name fallback, with and without "Prefer ID3v2 tags".
 #include "player/tags/Id3v2Texts.h"
+#include "player/tags/SongFile.h"
 #include "player/tags/SongTexts.h"
 #include "player/tags/clsMP3Info.h"
 #include "tests/support/Fixtures.h"
@@ -383,6 +384,75 @@ TEST_F(SongTextsTest, HundredMegabyteTagCostsOnlyItsFrameHeaders)
     const SongTexts damaged = Mp3SongTexts(p, true);
     EXPECT_EQ(damaged.title, fallbackTexts(p).title);
 }
+
+// --- compressed frames that inflate a long way ---
+
+// A compressed title whose text is `length` Latin-1 characters, in a 2.3 tag, a 2.4 tag (with its
+// data length), or a 2.4 tag that is unsynchronised as a whole.
+enum class Packing { V23, V24, V24Unsynchronised };
+
+QByteArray compressedTitleTag(Packing packing, qsizetype length)
+{
+    const QByteArray data = latin1(QString(length, QLatin1Char('x')));
+    const QByteArray packed = zlibCompress(data);
+    if (packing == Packing::V23)
+        return tag(3, frame(3, "TIT2", bigEndian(quint32(data.size()), 4) + packed, 0x0080));
+    if (packing == Packing::V24)
+        return tag(4, frame(4, "TIT2", synchsafe(quint32(data.size())) + packed, 0x0009));
+    return tag(4, frame(4, "TIT2", synchsafe(quint32(data.size())) + unsynchronise(packed), 0x0009), char(0x80));
+}
+
+struct InflateCase
+{
+    const char *name;
+    Packing packing;
+    qsizetype length;  // characters of the title
+    bool kept;         // else the frame is skipped and the names give the title
+};
+
+class InflatedTitles : public SongTextsTest, public ::testing::WithParamInterface<InflateCase>
+{
+};
+
+// A compressed title is inflated only as far as an uncompressed frame may reach: up to it the text
+// is whole, past it the frame is skipped, and a 16-million-character one (a 16 KB frame) costs no
+// more than that, so the read ends with a short text, not one of millions of characters.
+TEST_P(InflatedTitles, InflateNoFurtherThanAFrameMayHold)
+{
+    const InflateCase &c = GetParam();
+    const QByteArray head = compressedTitleTag(c.packing, c.length);
+    ASSERT_LT(head.size(), 40'000);
+    const QString p = song(QStringLiteral("The Band - 07 - Packed Song.mp3"), head);
+
+    const songfile::SongFile file(p);
+    const std::optional<Id3v2Texts> texts = id3v2::ReadId3v2(file);
+    ASSERT_TRUE(texts.has_value());
+    EXPECT_LE(texts->title.size(), id3v2::MaxTextFrameBytes);
+    const SongTexts row = read(p, true);
+    // (Compared as truth values: a failure would print millions of characters.)
+    const QString expected = c.kept ? QString(c.length, QLatin1Char('x')) : QString();
+    EXPECT_TRUE(texts->title == expected) << texts->title.size() << " characters";
+    EXPECT_TRUE(row.title == (c.kept ? expected : fallbackTexts(p).title)) << row.title.size() << " characters";
+    // The bytes alone read the same.
+    const std::optional<Id3v2Texts> parsed = id3v2::ParseId3v2(head);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_TRUE(parsed->title == texts->title) << parsed->title.size() << " characters";
+}
+
+// The encoding byte and the text together fill a frame of MaxTextFrameBytes at most.
+constexpr qsizetype Fits = id3v2::MaxTextFrameBytes - 1;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, InflatedTitles,
+    ::testing::Values(InflateCase{"V23UpToTheLimit", Packing::V23, Fits, true},
+                      InflateCase{"V23OneMore", Packing::V23, Fits + 1, false},
+                      InflateCase{"V23SixteenMillion", Packing::V23, 16'000'000, false},
+                      InflateCase{"V24UpToTheLimit", Packing::V24, Fits, true},
+                      InflateCase{"V24OneMore", Packing::V24, Fits + 1, false},
+                      InflateCase{"V24SixteenMillion", Packing::V24, 16'000'000, false},
+                      InflateCase{"V24UnsynchronisedShort", Packing::V24Unsynchronised, 300, true},
+                      InflateCase{"V24UnsynchronisedSixteenMillion", Packing::V24Unsynchronised, 16'000'000, false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // --- ID3v1 and ID3v2 together; the option ---
 
