@@ -6,6 +6,7 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <sys/stat.h>
 
@@ -50,28 +51,58 @@ void InstanceServer::close()
 void InstanceServer::acceptPeers()
 {
     while (QLocalSocket *peer = server_.nextPendingConnection()) {
-        if (peers_ >= kMaxPeers || !samePeerUser(peer->socketDescriptor())) {
+        if (!samePeerUser(peer->socketDescriptor())) {
             peer->abort();
             peer->deleteLater();
             continue;
         }
+        makeRoom();
         serve(peer);
     }
 }
 
+void InstanceServer::makeRoom()
+{
+    // A peer whose request is there but not read yet (several starts at once) is served first
+    // rather than dropped: reading it now takes it out of the waiting ones.
+    for (size_t i = 0; waiting_.size() >= size_t(kMaxPeers) && i < waiting_.size();) {
+        QLocalSocket *peer = waiting_[i];
+        peer->waitForReadyRead(0);
+        if (i < waiting_.size() && waiting_[i] == peer)
+            ++i;
+    }
+    if (waiting_.size() >= size_t(kMaxPeers)) {
+        QLocalSocket *oldest = waiting_.front();
+        forget(oldest);
+        oldest->abort();
+        oldest->deleteLater();
+    }
+}
+
+void InstanceServer::forget(QLocalSocket *peer)
+{
+    const auto at = std::find(waiting_.begin(), waiting_.end(), peer);
+    if (at != waiting_.end())
+        waiting_.erase(at);
+}
+
 void InstanceServer::serve(QLocalSocket *peer)
 {
-    ++peers_;
+    waiting_.push_back(peer);
     auto reader = std::make_shared<OpenRequestReader>();
     auto *timer = new QTimer(peer);
     timer->setSingleShot(true);
-    const auto drop = [peer] {
+    const auto drop = [this, peer] {
+        forget(peer);
         peer->abort();
         peer->deleteLater();
     };
-    connect(peer, &QObject::destroyed, this, [this] { --peers_; });
+    connect(peer, &QObject::destroyed, this, [this, peer] { forget(peer); });
     connect(timer, &QTimer::timeout, peer, drop);
-    connect(peer, &QLocalSocket::disconnected, peer, [peer] { peer->deleteLater(); });
+    connect(peer, &QLocalSocket::disconnected, peer, [this, peer] {
+        forget(peer);
+        peer->deleteLater();
+    });
     connect(peer, &QLocalSocket::readyRead, this, [this, peer, reader, timer, drop] {
         switch (reader->feed(peer->readAll())) {
         case OpenRequestReader::State::Incomplete: return;
@@ -79,6 +110,7 @@ void InstanceServer::serve(QLocalSocket *peer)
         case OpenRequestReader::State::Complete: break;
         }
         timer->stop();
+        forget(peer);
         // One request per connection: whatever the peer sends after it is not read.
         disconnect(peer, &QLocalSocket::readyRead, this, nullptr);
         // The reply goes out now, before the player adds anything: the other start need not wait

@@ -6,12 +6,19 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
+
 class QLocalSocket;
 
 namespace desktop {
 
 // The running player's end: takes well-formed requests from processes of the same user and drops
 // everything else without a word.
+//
+// At most kMaxPeers peers wait for their request to arrive. One more drops the one that has waited
+// longest, after reading whatever it has sent: a start sends its request as soon as it is
+// connected, so the peer that waited longest is the likeliest to be stuck, and idle connections
+// never keep a start out.
 class InstanceServer : public QObject
 {
     Q_OBJECT
@@ -35,10 +42,13 @@ Q_SIGNALS:
 
 private:
     void acceptPeers();
+    void makeRoom();
     void serve(QLocalSocket *peer);
+    void forget(QLocalSocket *peer);
 
     QLocalServer server_;
-    int peers_ = 0;
+    // The peers whose request has not arrived yet, the longest waiting first.
+    std::deque<QLocalSocket *> waiting_;
 };
 
 } // namespace desktop

@@ -12,6 +12,8 @@
 #include <QTest>
 
 #include <future>
+#include <memory>
+#include <vector>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -115,6 +117,44 @@ TEST_F(InstanceTest, APeerThatSaysNothingIsDropped)
     peer.write("QUENLO-OPEN 1 PLAY 1 3\n/a");  // and never the rest
     EXPECT_TRUE(QTest::qWaitFor([&] { return peer.state() == QLocalSocket::UnconnectedState; },
                                 InstanceServer::kPeerTimeoutMs + kLong));
+}
+
+// Peers that connect and say nothing, as many as the player lets wait, and more keep coming: every
+// start still hands over, each dropping the idle peer that waited longest.
+TEST_F(InstanceTest, IdlePeersNeverKeepAStartOut)
+{
+    InstanceServer server;
+    QString error;
+    ASSERT_TRUE(server.listen(files.socket, &error));
+    QSignalSpy requests(&server, &InstanceServer::requested);
+
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    const auto connectIdle = [&] {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(files.socket);
+        return idle.back()->waitForConnected(kLong);
+    };
+    for (int i = 0; i < InstanceServer::kMaxPeers; ++i)
+        ASSERT_TRUE(connectIdle());
+
+    constexpr int kStarts = 5;
+    for (int start = 0; start < kStarts; ++start) {
+        const OpenRequest sent{{QStringLiteral("/music/%1.mp3").arg(start)}, false};
+        auto handOver = std::async(std::launch::async, [&] { return HandOver(files.socket, EncodeOpenRequest(sent), kLong); });
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return handOver.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, kLong * 2));
+        EXPECT_EQ(handOver.get(), HandOverResult::Delivered) << "start " << start;
+        ASSERT_EQ(requests.size(), start + 1);
+        EXPECT_EQ(requests.back()[0].value<OpenRequest>(), sent);
+        // Another idle peer takes the freed place.
+        ASSERT_TRUE(connectIdle());
+    }
+    // The ones dropped were the longest waiting: the first few, one per start.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return idle[kStarts - 1]->state() == QLocalSocket::UnconnectedState; }, kLong));
+    for (int i = 0; i < kStarts; ++i)
+        EXPECT_EQ(idle[size_t(i)]->state(), QLocalSocket::UnconnectedState) << i;
+    for (size_t i = kStarts; i < idle.size(); ++i)
+        EXPECT_EQ(idle[i]->state(), QLocalSocket::ConnectedState) << i;
 }
 
 TEST_F(InstanceTest, ASocketLeftByAKilledPlayerIsReplaced)

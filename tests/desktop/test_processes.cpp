@@ -4,6 +4,7 @@
 // next start, and an end signal saves the playlist as Exit does. What the running player holds is
 // read from outside: the playlist it saves at its end, the file it has open (/proc), and GStreamer's
 // own log of the playback pipeline's states.
+#include "player/desktop/InstanceServer.h"
 #include "player/desktop/SingleInstance.h"
 #include "tests/support/Fixtures.h"
 
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -19,6 +21,7 @@
 
 #include <csignal>
 #include <memory>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -252,6 +255,27 @@ TEST_F(PlayerProcesses, AKilledPlayerDoesNotStopTheNextStart)
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return playbackStarted("player"); }, kPatience));
     EXPECT_EQ(endAndReadPlaylist(player), (QStringList{music + "long.wav", music + "album/two.mp3"}));
+}
+
+// Connections that say nothing, as many as the player lets wait, never keep a start out.
+TEST_F(PlayerProcesses, IdleConnectionsDoNotShutOutAStart)
+{
+    QProcess *player = start({"-e", "own.wav"}, root.filePath("elsewhere"), "player");
+    ASSERT_TRUE(listening());
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < desktop::InstanceServer::kMaxPeers; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(files.socket);
+        ASSERT_TRUE(idle.back()->waitForConnected(kPatience));
+    }
+    const QStringList songs{"long.wav", "album/two.mp3", "album/three.wav"};
+    for (const QString &song : songs) {
+        QProcess *next = start({"-e", song}, music, "next");
+        ASSERT_TRUE(finished(next));
+        EXPECT_EQ(next->exitCode(), 0) << next->readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(endAndReadPlaylist(player), (QStringList{root.filePath("elsewhere") + "/own.wav", music + "long.wav",
+                                                       music + "album/two.mp3", music + "album/three.wav"}));
 }
 
 TEST_F(PlayerProcesses, EachEndSignalSavesWhatChangedSinceStartUp)
