@@ -7,19 +7,77 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QStandardPaths>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace desktop {
 
 InstanceFiles InstanceFiles::In(const QString &folder)
 {
     const QDir dir(folder);
-    return {dir.filePath(QStringLiteral("quenlo.socket")), dir.filePath(QStringLiteral("quenlo.lock"))};
+    return {dir.filePath(QStringLiteral("quenlo.socket")), dir.filePath(QStringLiteral("quenlo.lock")), {}};
 }
+
+namespace {
+
+// Empty when `folder` is this user's alone, else what is wrong with it. The link itself is looked
+// at, never what it points to: in a shared folder, anyone may plant a link.
+QString privateFolderProblem(const QString &folder)
+{
+    if (!QDir::isAbsolutePath(folder))
+        return QStringLiteral("%1 is not an absolute path").arg(folder);
+    struct stat info{};
+    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0)
+        return QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("%1 is not a folder").arg(folder);
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("%1 is not owned by this user").arg(folder);
+    if ((info.st_mode & 0777) != 0700)
+        return QStringLiteral("%1 has mode %2, not 700").arg(folder, QString::number(info.st_mode & 0777, 8));
+    return {};
+}
+
+} // namespace
 
 InstanceFiles InstanceFiles::ForUser()
 {
-    return In(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    return ForUser(qgetenv("XDG_RUNTIME_DIR"), QDir::tempPath());
+}
+
+InstanceFiles InstanceFiles::ForUser(const QByteArray &runtimeFolder, const QString &temporaryFolder)
+{
+    QStringList problems;
+    if (runtimeFolder.isEmpty()) {
+        problems << QStringLiteral("XDG_RUNTIME_DIR is not set");
+    } else {
+        const QString folder = QFile::decodeName(runtimeFolder);
+        const QString problem = privateFolderProblem(folder);
+        if (problem.isEmpty())
+            return In(folder);
+        problems << QStringLiteral("XDG_RUNTIME_DIR: ") + problem;
+    }
+
+    const QString own = QDir(temporaryFolder).filePath(QStringLiteral("quenlo-%1").arg(::geteuid()));
+    if (QDir::isAbsolutePath(temporaryFolder)) {
+        const QByteArray name = QFile::encodeName(own);
+        // Made by us, it gets exactly 0700 whatever the umask; one that was there is only checked.
+        if (::mkdir(name.constData(), 0700) == 0)
+            ::chmod(name.constData(), 0700);
+        const QString problem = privateFolderProblem(own);
+        if (problem.isEmpty())
+            return In(own);
+        problems << problem;
+    } else {
+        problems << QStringLiteral("the temporary folder %1 is not an absolute path").arg(temporaryFolder);
+    }
+    InstanceFiles none;
+    none.problem = problems.join(QStringLiteral("; "));
+    return none;
 }
 
 HandOverResult HandOver(const QString &socketPath, const QByteArray &request, int timeoutMs)
@@ -67,6 +125,11 @@ InstanceClaim::Outcome InstanceClaim::claim(const QByteArray &request, int patie
         }
         return Outcome::Primary;
     };
+    if (files_.socket.isEmpty()) {
+        error_ = QStringLiteral("quenlo: no private folder for the check for a running player (%1); "
+                                "running without it").arg(files_.problem);
+        return Outcome::Unguarded;
+    }
     // The usual case, a player that runs, costs one connection and no file.
     if (const Outcome outcome = handOver(); outcome != Outcome::Primary)
         return outcome;

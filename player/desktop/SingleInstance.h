@@ -18,15 +18,22 @@ class QLockFile;
 
 namespace desktop {
 
-// The socket and the lock, in one folder.
+// The socket and the lock, in one folder that only this user may reach: in a folder others may
+// write to, another user could listen in the player's place or hold its lock.
 struct InstanceFiles
 {
     QString socket;
     QString lock;
+    // Why there is no folder (the socket and the lock are then empty).
+    QString problem;
 
     static InstanceFiles In(const QString &folder);
-    // The user's runtime folder (XDG_RUNTIME_DIR).
+    // The user's runtime folder (XDG_RUNTIME_DIR) when it is theirs alone: an absolute path to a
+    // folder, not a link, owned by them, mode 0700. Otherwise "quenlo-<uid>" in the temporary
+    // folder, made so when missing and checked the same way; otherwise none, and why.
     static InstanceFiles ForUser();
+    // The same with the environment's two values given.
+    static InstanceFiles ForUser(const QByteArray &runtimeFolder, const QString &temporaryFolder);
 };
 
 enum class HandOverResult {
@@ -46,7 +53,7 @@ public:
         Primary,    // this process is the player; it holds the lock until it listens
         HandedOver, // a running player took the request: this process is done
         NoAnswer,   // a player runs but does not answer; `error()` says so
-        Unguarded,  // the lock cannot be made (no runtime folder): run without the check
+        Unguarded,  // no private folder, or the lock cannot be made there: run without the check
     };
 
     explicit InstanceClaim(InstanceFiles files);

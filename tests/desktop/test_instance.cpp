@@ -4,17 +4,21 @@
 #include "player/desktop/SingleInstance.h"
 #include "tests/support/Fixtures.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <future>
 #include <memory>
 #include <vector>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -233,11 +237,141 @@ TEST_F(InstanceTest, AStartWaitsForAPlayerThatIsEnding)
     EXPECT_TRUE(late.error().contains("does not answer")) << late.error().toStdString();
 }
 
-TEST_F(InstanceTest, WithoutARuntimeFolderThePlayerRunsUnguarded)
+TEST_F(InstanceTest, WithoutAFolderForTheLockThePlayerRunsUnguarded)
 {
     InstanceClaim claim(InstanceFiles::In(dir.path() + "/missing/folder"));
     EXPECT_EQ(claim.claim(EncodeOpenRequest({{}, true}), 300), InstanceClaim::Outcome::Unguarded);
     EXPECT_TRUE(claim.error().contains("running without")) << claim.error().toStdString();
 }
+
+} // namespace
+
+namespace {
+
+// --- the folder of the socket and the lock ---
+
+constexpr uid_t kOtherUser = 4242;
+
+struct FolderCase
+{
+    const char *name;
+    // Makes what the case needs in `root` and gives XDG_RUNTIME_DIR; false when this process may not.
+    std::function<bool(const QString &root, QByteArray *runtime)> prepare;
+    const char *folder;   // where the files go, under `root` ("own": the fallback); null: nowhere
+    const char *problem;  // what is said when nowhere
+};
+
+class InstanceFolder : public ::testing::TestWithParam<FolderCase>
+{
+};
+
+QString own(const QString &root) { return root + QStringLiteral("/tmp/quenlo-%1").arg(::geteuid()); }
+
+bool makeFolder(const QString &path, mode_t mode)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return ::mkdir(name.constData(), 0700) == 0 && ::chmod(name.constData(), mode) == 0;
+}
+
+bool giveAway(const QString &path) { return ::chown(QFile::encodeName(path).constData(), kOtherUser, kOtherUser) == 0; }
+
+TEST_P(InstanceFolder, IsTheUsersOwnOrNone)
+{
+    const FolderCase &c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path();
+    ASSERT_TRUE(makeFolder(root + "/tmp", 01777));
+    QByteArray runtime;
+    if (!c.prepare(root, &runtime))
+        GTEST_SKIP() << "this process may not give a folder to another user";
+
+    const InstanceFiles files = InstanceFiles::ForUser(runtime, root + "/tmp");
+    if (c.folder) {
+        const QString folder = QLatin1String(c.folder) == "own" ? own(root) : root + "/" + c.folder;
+        EXPECT_EQ(files.socket, folder + "/quenlo.socket");
+        EXPECT_EQ(files.lock, folder + "/quenlo.lock");
+        EXPECT_TRUE(files.problem.isEmpty()) << files.problem.toStdString();
+        // What the files' folder is, is checked as the players' own check sees it.
+        struct stat info{};
+        ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_uid, ::geteuid());
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        return;
+    }
+    EXPECT_TRUE(files.socket.isEmpty()) << files.socket.toStdString();
+    EXPECT_TRUE(files.lock.isEmpty()) << files.lock.toStdString();
+    EXPECT_TRUE(files.problem.contains(QString::fromLatin1(c.problem))) << files.problem.toStdString();
+    // The election says why, once, and runs unguarded, making no file anywhere.
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root));
+    InstanceClaim claim(files);
+    EXPECT_EQ(claim.claim(EncodeOpenRequest({{}, true}), 300), InstanceClaim::Outcome::Unguarded);
+    EXPECT_TRUE(claim.error().contains("running without")) << claim.error().toStdString();
+    EXPECT_TRUE(claim.error().contains(QString::fromLatin1(c.problem))) << claim.error().toStdString();
+    for (const QString &folder : {root, root + "/tmp"})
+        for (const char *name : {"/quenlo.socket", "/quenlo.lock"})
+            EXPECT_FALSE(QFileInfo::exists(folder + name)) << (folder + name).toStdString();
+    ASSERT_TRUE(QDir::setCurrent(working));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstanceFolder,
+    ::testing::Values(
+        FolderCase{"RuntimeFolderOfItsOwn",
+                   [](const QString &root, QByteArray *runtime) {
+                       *runtime = QFile::encodeName(root + "/run");
+                       return makeFolder(root + "/run", 0700);
+                   },
+                   "run", nullptr},
+        FolderCase{"RuntimeUnset", [](const QString &, QByteArray *) { return true; }, "own", nullptr},
+        FolderCase{"RuntimeRelative",
+                   [](const QString &, QByteArray *runtime) {
+                       *runtime = "run";
+                       return true;
+                   },
+                   "own", nullptr},
+        FolderCase{"RuntimeMissing",
+                   [](const QString &root, QByteArray *runtime) {
+                       *runtime = QFile::encodeName(root + "/gone");
+                       return true;
+                   },
+                   "own", nullptr},
+        FolderCase{"RuntimeOpenToOthers",
+                   [](const QString &root, QByteArray *runtime) {
+                       *runtime = QFile::encodeName(root + "/run");
+                       return makeFolder(root + "/run", 0755);
+                   },
+                   "own", nullptr},
+        FolderCase{"RuntimeOwnedByAnother",
+                   [](const QString &root, QByteArray *runtime) {
+                       *runtime = QFile::encodeName(root + "/run");
+                       return makeFolder(root + "/run", 0700) && giveAway(root + "/run");
+                   },
+                   "own", nullptr},
+        FolderCase{"RuntimeIsALink",
+                   [](const QString &root, QByteArray *runtime) {
+                       *runtime = QFile::encodeName(root + "/link");
+                       return makeFolder(root + "/run", 0700) && QFile::link(root + "/run", root + "/link");
+                   },
+                   "own", nullptr},
+        FolderCase{"FallbackKeptWhenPrivate",
+                   [](const QString &root, QByteArray *) { return makeFolder(own(root), 0700); }, "own", nullptr},
+        FolderCase{"FallbackOwnedByAnother",
+                   [](const QString &root, QByteArray *) { return makeFolder(own(root), 0700) && giveAway(own(root)); },
+                   nullptr, "not owned by this user"},
+        FolderCase{"FallbackOpenToOthers",
+                   [](const QString &root, QByteArray *) { return makeFolder(own(root), 0777); }, nullptr,
+                   "has mode 777, not 700"},
+        FolderCase{"FallbackIsALink",
+                   [](const QString &root, QByteArray *) {
+                       return makeFolder(root + "/run", 0700) && QFile::link(root + "/run", own(root));
+                   },
+                   nullptr, "is not a folder"},
+        FolderCase{"FallbackIsAFile",
+                   [](const QString &root, QByteArray *) { return fixtures::writeAll(own(root), "x"); }, nullptr,
+                   "is not a folder"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

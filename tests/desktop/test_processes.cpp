@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <pwd.h>
 #include <memory>
 #include <vector>
 #include <sys/wait.h>
@@ -276,6 +277,55 @@ TEST_F(PlayerProcesses, IdleConnectionsDoNotShutOutAStart)
     }
     EXPECT_EQ(endAndReadPlaylist(player), (QStringList{root.filePath("elsewhere") + "/own.wav", music + "long.wav",
                                                        music + "album/two.mp3", music + "album/three.wav"}));
+}
+
+// Without a runtime folder, and with the temporary folder's shared names taken by another user,
+// the player keeps to a folder of its own there; when even that is another's, it runs without the
+// check and says why once. Never a name in the working folder or a shared one.
+TEST_F(PlayerProcesses, WithoutARuntimeFolderOfItsOwnTheCheckStaysPrivate)
+{
+    const QString temporary = root.filePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    ASSERT_TRUE(QFile::setPermissions(temporary, QFileDevice::Permissions(0x7777)));
+    // Qt's own fallback folder, made by someone else.
+    const passwd *user = ::getpwuid(::geteuid());
+    ASSERT_NE(user, nullptr);
+    const QString qtFallback = temporary + "/runtime-" + QString::fromLocal8Bit(user->pw_name);
+    ASSERT_TRUE(QDir().mkpath(qtFallback));
+    if (::chown(QFile::encodeName(qtFallback).constData(), 4242, 4242) != 0)
+        GTEST_SKIP() << "this process may not give a folder to another user";
+    env.remove("XDG_RUNTIME_DIR");
+    env.insert("TMPDIR", temporary);
+    const QString working = music;
+    const auto noSharedNames = [&] {
+        for (const QString &folder : {temporary, working, root.filePath("elsewhere")})
+            for (const char *name : {"/quenlo.socket", "/quenlo.lock"})
+                EXPECT_FALSE(QFileInfo::exists(folder + name)) << (folder + name).toStdString();
+    };
+
+    files = desktop::InstanceFiles::In(temporary + QStringLiteral("/quenlo-%1").arg(::geteuid()));
+    QProcess *player = start({"-e", "long.wav"}, working, "player");
+    ASSERT_TRUE(listening());
+    const QFileInfo own(temporary + QStringLiteral("/quenlo-%1").arg(::geteuid()));
+    EXPECT_EQ(own.ownerId(), ::geteuid());
+    EXPECT_EQ(int(own.permissions() & 0x0777), 0x0700);
+    QProcess *second = start({"-e", "album/two.mp3"}, working, "second");
+    ASSERT_TRUE(finished(second));
+    EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
+    noSharedNames();
+    EXPECT_EQ(endAndReadPlaylist(player), (QStringList{music + "long.wav", music + "album/two.mp3"}));
+    ASSERT_TRUE(QFile::remove(installFolder + "/playlist.mpl"));
+
+    // Now the folder of its own is someone else's too.
+    ASSERT_EQ(::chown(QFile::encodeName(own.filePath()).constData(), 4242, 4242), 0);
+    QProcess *unguarded = start({"album/three.wav"}, working, "unguarded");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return playbackStarted("unguarded"); }, kPatience));
+    EXPECT_EQ(unguarded->state(), QProcess::Running);
+    noSharedNames();
+    EXPECT_EQ(endAndReadPlaylist(unguarded), QStringList{music + "album/three.wav"});
+    const QString said = QString::fromLocal8Bit(unguarded->readAllStandardError());
+    EXPECT_EQ(said.count("running without"), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains("is not owned by this user")) << said.toStdString();
 }
 
 TEST_F(PlayerProcesses, EachEndSignalSavesWhatChangedSinceStartUp)
