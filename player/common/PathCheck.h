@@ -1,6 +1,8 @@
 #pragma once
-// The one test every place that takes a path from outside (playlist files, drops, dialogs, the
-// command line) and every place that opens one applies.
+// The test every place that hands a path to the system (opening, writing, listing a file) applies.
+// Paths from outside are refused for the same reason when they are read (LocalPath.h), and a name
+// holding a NUL is of no file kind (FileKinds.h), so no such path gets into the playlist; these
+// places hold on to the rule for every other way a path can reach them.
 //
 // The system calls see a path only up to its first NUL byte, so "/music/notes.txt\0.mp3" would pass
 // every test made on the whole text (it ends in "mp3") and then read or write "/music/notes.txt".

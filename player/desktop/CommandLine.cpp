@@ -1,13 +1,12 @@
 #include "player/desktop/CommandLine.h"
 
 #include "QuenloVersion.h"
+#include "player/common/LocalPath.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QUrl>
 
 namespace desktop {
 namespace {
@@ -22,23 +21,31 @@ QString shown(const QString &name)
     return text;
 }
 
-// "scheme:" at the start of a name that is not a file: a URI.
-bool looksLikeUri(const QString &name)
-{
-    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
-    return scheme.match(name).hasMatch();
-}
+// What a command line takes: paths, relative ones against the starting folder, and file URIs, all
+// made absolute and tidied.
+const common::PathRules kNameRules{.plainPaths = true, .relative = true, .fileUris = true,
+                                   .windowsSeparators = false, .tidy = common::Tidy::Always};
 
-// The absolute, tidied path. "./" and "//" go, and "dir/../" goes only where that names the same
-// file: through a symbolic link ".." leads elsewhere than the text suggests.
-QString absolutePath(const QString &path, const QString &workingFolder)
+// The one line on standard error for a name that was refused.
+QString refusalText(common::PathRefusal refusal, const QString &name)
 {
-    const QString joined = QDir(workingFolder).absoluteFilePath(path);
-    const QString clean = QDir::cleanPath(joined);
-    if (clean == joined || !joined.contains(QStringLiteral("..")))
-        return clean;
-    const QString real = QFileInfo(joined).canonicalFilePath();
-    return real.isEmpty() || QFileInfo(clean).canonicalFilePath() == real ? clean : real;
+    using common::PathRefusal;
+    switch (refusal) {
+    case PathRefusal::Nul:
+    case PathRefusal::EncodedNul:
+        // A percent-encoded %00 decodes to a NUL, which no file name holds; the system would cut
+        // the name there and open some other file.
+        return QStringLiteral("%1: a file name cannot contain a NUL character: %2").arg(kProgram, shown(name));
+    case PathRefusal::Empty:
+        if (name.isEmpty())
+            return QStringLiteral("%1: an empty file name was given").arg(kProgram);
+        break;
+    case PathRefusal::OtherScheme:
+        return QStringLiteral("%1: only files on this computer can be opened: %2").arg(kProgram, shown(name));
+    default:
+        break;
+    }
+    return QStringLiteral("%1: not a file on this computer: %2").arg(kProgram, shown(name));
 }
 
 } // namespace
@@ -53,32 +60,17 @@ QStringList ArgumentsOf(int argc, char **argv)
 
 QString ResolveName(const QString &name, const QString &workingFolder, QString *error)
 {
-    QString path = name;
-    const bool aFile = !name.isEmpty() && QFileInfo::exists(QDir(workingFolder).absoluteFilePath(name));
-    if (!aFile && name.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
-        const QUrl url(name, QUrl::StrictMode);
-        const QString host = url.host();
-        if (!url.isValid() || !url.isLocalFile()
-            || !(host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)) {
-            *error = QStringLiteral("%1: not a file on this computer: %2").arg(kProgram, shown(name));
-            return {};
-        }
-        path = url.path(QUrl::FullyDecoded);
-    } else if (!aFile && looksLikeUri(name)) {
-        *error = QStringLiteral("%1: only files on this computer can be opened: %2").arg(kProgram, shown(name));
+    // A file whose name looks like a URI ("file:x.mp3") is that file.
+    common::PathRules asPlainPath = kNameRules;
+    asPlainPath.fileUris = false;
+    common::LocalPath read = common::ReadLocalPath(name, workingFolder, asPlainPath);
+    if (!read.ok() || !QFileInfo::exists(read.path))
+        read = common::ReadLocalPath(name, workingFolder, kNameRules);
+    if (!read.ok()) {
+        *error = refusalText(read.refusal, name);
         return {};
     }
-    // A percent-encoded %00 decodes to a NUL, which no file name holds; the system would cut the
-    // name there and open some other file.
-    if (path.contains(QChar(0))) {
-        *error = QStringLiteral("%1: a file name cannot contain a NUL character: %2").arg(kProgram, shown(name));
-        return {};
-    }
-    if (path.isEmpty()) {
-        *error = QStringLiteral("%1: an empty file name was given").arg(kProgram);
-        return {};
-    }
-    const QString absolute = absolutePath(path, workingFolder);
+    const QString absolute = read.path;
     if (!QFileInfo::exists(absolute)) {
         *error = QStringLiteral("%1: no such file or folder: %2").arg(kProgram, shown(name));
         return {};

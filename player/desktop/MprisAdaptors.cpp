@@ -1,6 +1,6 @@
 #include "player/desktop/MprisAdaptors.h"
 
-#include "player/desktop/MimeTypes.h"
+#include "player/common/FileKinds.h"
 #include "player/desktop/MprisService.h"
 #include "player/desktop/MprisValues.h"
 
@@ -16,7 +16,7 @@ MprisRootAdaptor::MprisRootAdaptor(MprisService &service) : QDBusAbstractAdaptor
 
 QStringList MprisRootAdaptor::SupportedMimeTypes() const
 {
-    return PlayerMimeTypes();
+    return file_kinds::MimeTypes();
 }
 
 void MprisRootAdaptor::Raise()

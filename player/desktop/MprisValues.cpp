@@ -1,5 +1,7 @@
 #include "player/desktop/MprisValues.h"
 
+#include "player/common/LocalPath.h"
+
 #include <QFileInfo>
 #include <QUrl>
 
@@ -101,29 +103,30 @@ double Seconds(qint64 microseconds)
 
 LocalFile LocalFileFromUri(const QString &uri)
 {
-    if (uri.contains(QChar(u'\0')))
-        return {{}, QStringLiteral("The URI holds a NUL character")};
-    const QUrl url(uri, QUrl::StrictMode);
-    if (!url.isValid())
-        return {{}, QStringLiteral("Not a valid URI: %1").arg(uri)};
-    if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0)
-        return {{}, QStringLiteral("Only file URIs can be opened: %1").arg(uri)};
-    if (!url.host().isEmpty() && url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
-        return {{}, QStringLiteral("The file is not on this machine: %1").arg(uri)};
-    if (url.hasQuery() || url.hasFragment())
-        return {{}, QStringLiteral("A file URI has no query or fragment: %1").arg(uri)};
-    const QString path = url.path(QUrl::FullyDecoded);
+    using common::PathRefusal;
+    const common::LocalPath read = common::ReadLocalPath(
+        uri, {}, {.plainPaths = false, .relative = false, .fileUris = true, .tidy = common::Tidy::Always});
+    switch (read.refusal) {
+    case PathRefusal::None: break;
+    case PathRefusal::Nul: return {{}, QStringLiteral("The URI holds a NUL character")};
     // %00 decodes to a NUL, which would cut the path short where the file system reads it.
-    if (path.contains(QChar(u'\0')))
-        return {{}, QStringLiteral("The file's path holds a NUL character")};
-    if (!path.startsWith(QLatin1Char('/')))
-        return {{}, QStringLiteral("Not an absolute file path: %1").arg(uri)};
-    const QFileInfo info(path);
+    case PathRefusal::EncodedNul: return {{}, QStringLiteral("The file's path holds a NUL character")};
+    case PathRefusal::OtherScheme:
+    case PathRefusal::PlainPath:
+    case PathRefusal::Relative: return {{}, QStringLiteral("Only file URIs can be opened: %1").arg(uri)};
+    case PathRefusal::OtherHost: return {{}, QStringLiteral("The file is not on this machine: %1").arg(uri)};
+    case PathRefusal::QueryOrFragment:
+        return {{}, QStringLiteral("A file URI has no query or fragment: %1").arg(uri)};
+    case PathRefusal::NotAbsolute: return {{}, QStringLiteral("Not an absolute file path: %1").arg(uri)};
+    case PathRefusal::Empty:
+    case PathRefusal::Undecodable: return {{}, QStringLiteral("Not a valid URI: %1").arg(uri)};
+    }
+    const QFileInfo info(read.path);
     if (!info.exists())
-        return {{}, QStringLiteral("No such file: %1").arg(path)};
+        return {{}, QStringLiteral("No such file: %1").arg(read.path)};
     if (!info.isFile())
-        return {{}, QStringLiteral("Not a file: %1").arg(path)};
-    return {path, {}};
+        return {{}, QStringLiteral("Not a file: %1").arg(read.path)};
+    return {read.path, {}};
 }
 
 } // namespace mpris

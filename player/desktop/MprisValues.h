@@ -43,8 +43,8 @@ QVariantMap MetadataFor(const MprisSong &song, const QDBusObjectPath &trackId);
 qint64 Microseconds(double seconds);
 double Seconds(qint64 microseconds);
 
-// A URI handed to the player to open: a file URI on this machine whose path names no NUL. The
-// local path, or the reason it was refused.
+// A URI handed to the player to open: a file URI on this machine (common::ReadLocalPath) naming a
+// file. The local path, tidied, or the reason it was refused.
 struct LocalFile
 {
     QString path;

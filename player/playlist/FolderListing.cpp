@@ -1,5 +1,7 @@
 #include "player/playlist/FolderListing.h"
 
+#include "player/common/FileKinds.h"
+
 #include <QFile>
 
 #include <dirent.h>
@@ -9,10 +11,10 @@
 
 namespace {
 
+// The kinds are told by ASCII ends, which a name's bytes show whatever its encoding.
 bool isSongName(const QByteArray &name)
 {
-    const QByteArray type = name.right(3).toLower();
-    return type == "mp3" || type == "wav" || type == "mid";
+    return file_kinds::IsSongName(QString::fromLatin1(name.right(8)));
 }
 
 } // namespace

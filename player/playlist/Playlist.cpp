@@ -1,6 +1,7 @@
 #include "player/playlist/Playlist.h"
 
 #include "player/common/AtomicWrite.h"
+#include "player/common/FileKinds.h"
 #include "player/common/PathCheck.h"
 #include "player/playlist/FolderListing.h"
 #include "player/playlist/PlaylistFormats.h"
@@ -21,10 +22,8 @@
 #include <unistd.h>
 #include <utility>
 
-const QString Playlist::kOpenFilter = QStringLiteral(
-    "MP3 Audio (*.mp3);;Wave Files (*.wav);;MIDI Files (*.mid);;PlayList (*.mpl);;"
-    "Other Players' Playlists (*.m3u *.m3u8 *.pls);;All Files (*.*)");
-const QString Playlist::kSaveFilter = QStringLiteral("Playlist (*.mpl);;M3U8 Playlist (*.m3u8)");
+const QString Playlist::kOpenFilter = file_kinds::OpenFilter();
+const QString Playlist::kSaveFilter = file_kinds::SaveFilter();
 const QString Playlist::kFullMessage = QStringLiteral(
     "The playlist is full: it holds at most %1 songs, so the rest were not added.")
                                            .arg(PlaylistModel::kMaxSongs);
@@ -110,7 +109,7 @@ RowReader::MakeRow Playlist::rowMaker() const
 
 bool Playlist::admits(Batch &batch, const QString &path, int pending) const
 {
-    if (SongTypeOf(path) == SongType::None || common::holdsNul(path))
+    if (SongTypeOf(path) == SongType::None)  // also every name holding a NUL
         return false;
     if (model_.Count() + batch.queued + pending >= PlaylistModel::kMaxSongs) {
         batch.full = true;
@@ -229,7 +228,7 @@ QString Playlist::UpOneDir(const QString &sPathName)
 
 bool Playlist::IsPlaylistFile(const QString &path)
 {
-    return !common::holdsNul(path) && playlist_formats::IsPlaylistName(path);
+    return file_kinds::IsPlaylistName(path);
 }
 
 bool Playlist::readPlaylist(Batch &batch, const QString &path)

@@ -1,5 +1,7 @@
 #include "player/playlist/PlaylistFormats.h"
 
+#include "player/common/FileKinds.h"
+#include "player/common/LocalPath.h"
 #include "player/common/PathCheck.h"
 #include "player/common/TextLines.h"
 
@@ -21,11 +23,6 @@ namespace playlist_formats {
 namespace {
 
 const QByteArray kByteOrderMark("\xEF\xBB\xBF");
-
-bool endsWith(const QString &path, const char *suffix)
-{
-    return path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
-}
 
 // Qt spells every file name in UTF-8, whatever the C library's locale says; an ASCII locale (the C
 // locale) is taken as UTF-8 too, so that such a run reads names beyond ASCII as every other part of
@@ -112,66 +109,18 @@ private:
     std::unique_ptr<Converter> converter_;
 };
 
-// Whether an absolute path may need cleaning: "." or ".." segments, a doubled or a final "/".
-bool needsCleaning(QStringView path)
-{
-    if (path.size() <= 1)
-        return false;
-    QChar previous = path.front();
-    for (const QChar c : path.mid(1)) {
-        if (previous == u'/' && (c == u'.' || c == u'/'))
-            return true;
-        previous = c;
-    }
-    return previous == u'/';
-}
-
-// A scheme of two characters or more followed by "://": a URI. ("C:\x.mp3" is a Windows path.)
-bool startsWithScheme(const QString &entry)
-{
-    qsizetype i = 0;
-    while (i < entry.size()) {
-        const char16_t c = entry[i].unicode();
-        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-        const bool other = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.';
-        if (!letter && !(i > 0 && other))
-            break;
-        ++i;
-    }
-    return i >= 2 && QStringView(entry).mid(i, 3) == u"://";
-}
-
 // The path an entry of another player's list names, or nothing for an entry that names no local
-// file.
+// file (a stream, a remote file, a NUL). Relative entries are against the list's folder; a
+// Windows-made list separates folders by backslashes and never holds a "/". Absolute entries are
+// kept as written, so that what the writer stores reads back as it was.
 std::optional<QString> resolveEntry(const QString &text, const QString &folder)
 {
-    QString entry = text.trimmed();
-    if (entry.isEmpty())
+    const common::LocalPath read = common::ReadLocalPath(text.trimmed(), folder,
+                                                         {.plainPaths = true, .relative = true, .fileUris = true,
+                                                          .windowsSeparators = true, .tidy = common::Tidy::JoinedOnly});
+    if (!read.ok())
         return std::nullopt;
-    if (entry.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
-        const QUrl url(entry, QUrl::TolerantMode);
-        const QString host = url.host();
-        if (!url.isValid() || !url.isLocalFile()
-            || !(host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0))
-            return std::nullopt;
-        entry = url.path(QUrl::FullyDecoded);
-        if (!entry.startsWith(QLatin1Char('/')))
-            return std::nullopt;
-    } else if (startsWithScheme(entry)) {
-        return std::nullopt;  // a stream or a remote file
-    } else {
-        // A Windows-made list separates folders by backslashes and never holds a "/"; here a
-        // backslash is an ordinary character of a name, so a list that holds a "/" keeps them.
-        if (!entry.contains(QLatin1Char('/')))
-            entry.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (!entry.startsWith(QLatin1Char('/')) && !folder.isEmpty()) {
-            const QString joined = folder.endsWith(QLatin1Char('/')) ? folder + entry : folder + QLatin1Char('/') + entry;
-            entry = needsCleaning(joined) ? QDir::cleanPath(joined) : joined;
-        }
-    }
-    if (common::holdsNul(entry))
-        return std::nullopt;
-    return entry;
+    return read.path;
 }
 
 // The bytes without a leading UTF-8 byte order mark; `utf8` is set when there was one.
@@ -245,18 +194,12 @@ private:
 
 Format FormatOf(const QString &path)
 {
-    if (endsWith(path, ".m3u8"))
-        return Format::M3u8;
-    if (endsWith(path, ".m3u"))
-        return Format::M3u;
-    if (endsWith(path, ".pls"))
-        return Format::Pls;
-    return Format::Mpl;
-}
-
-bool IsPlaylistName(const QString &path)
-{
-    return path.right(3).compare(QLatin1String("mpl"), Qt::CaseInsensitive) == 0 || FormatOf(path) != Format::Mpl;
+    switch (file_kinds::KindOf(path)) {
+    case file_kinds::Kind::M3u8: return Format::M3u8;
+    case file_kinds::Kind::M3u: return Format::M3u;
+    case file_kinds::Kind::Pls: return Format::Pls;
+    default: return Format::Mpl;
+    }
 }
 
 QByteArray LocaleCodeset()

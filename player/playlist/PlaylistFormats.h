@@ -25,12 +25,9 @@ namespace playlist_formats {
 
 enum class Format { Mpl, M3u, M3u8, Pls };
 
-// The format a playlist file's name says: ".m3u", ".m3u8" or ".pls" (any letter case), else Mpl.
+// The format a playlist file's name says (common/FileKindTable.h): ".m3u", ".m3u8" or ".pls" (any
+// letter case), else Mpl. Which names are loaded as playlists at all is file_kinds::IsPlaylistName.
 Format FormatOf(const QString &path);
-
-// A name to be loaded as a playlist: the last three characters are "mpl" (any case), as they always
-// were, or it ends in ".m3u", ".m3u8" or ".pls". Only the name counts.
-bool IsPlaylistName(const QString &path);
 
 // The locale's character encoding as the C library names it ("UTF-8", "ISO-8859-15", ...).
 QByteArray LocaleCodeset();

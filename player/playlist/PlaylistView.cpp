@@ -1,6 +1,6 @@
 #include "player/playlist/PlaylistView.h"
 
-#include "player/common/PathCheck.h"
+#include "player/common/LocalPath.h"
 #include "player/playlist/Playlist.h"
 #include "player/playlist/PlaylistHost.h"
 #include "player/playlist/PlaylistModel.h"
@@ -62,21 +62,22 @@ int pixels(int twips)
     return int(std::lround(twips / 15.0));
 }
 
-// Local files and folders of a drop, in the order delivered; anything that is not a local file is
-// left out.
+// Local files and folders of a drop, in the order delivered; anything that is not a local file (a
+// web address, a file of another computer, "%00" in a URL) is left out.
 QStringList droppedPaths(const QMimeData *mime)
 {
     QStringList paths;
     if (!mime || !mime->hasUrls())
         return paths;
     for (const QUrl &url : mime->urls()) {
-        if (!url.isLocalFile())
+        const common::LocalPath read =
+            common::ReadLocalPath(url.toString(QUrl::FullyEncoded), {}, {.plainPaths = false, .fileUris = true});
+        if (!read.ok())
             continue;
-        QString path = url.toLocalFile();
+        QString path = read.path;
         if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
             path.chop(1);
-        if (!path.isEmpty() && !common::holdsNul(path))  // "%00" in a URL names no file
-            paths.append(path);
+        paths.append(path);
     }
     return paths;
 }

@@ -1,15 +1,16 @@
 #include "player/playlist/SongRow.h"
 
+#include "player/common/FileKinds.h"
 #include "player/tags/SongTexts.h"
 
 SongType SongTypeOf(const QString &name)
 {
-    const QString type = name.right(3).toLower();
-    if (type == QLatin1String("mp3"))
-        return SongType::Mp3;
-    if (type == QLatin1String("wav") || type == QLatin1String("mid"))
-        return SongType::WaveOrMidi;
-    return SongType::None;
+    switch (file_kinds::KindOf(name)) {
+    case file_kinds::Kind::Mp3: return SongType::Mp3;
+    case file_kinds::Kind::Wave:
+    case file_kinds::Kind::Midi: return SongType::WaveOrMidi;
+    default: return SongType::None;
+    }
 }
 
 PlaylistSong MakeSong(const QString &path, bool preferId3v2)

@@ -6,7 +6,8 @@
 
 #include <QString>
 
-// The types the playlist accepts, by the last three characters of the name (no dot needed).
+// The types the playlist accepts (the song kinds of common/FileKindTable.h): by the last three
+// characters of the name, no dot needed. A name holding a NUL is of no type.
 enum class SongType { None, Mp3, WaveOrMidi };
 SongType SongTypeOf(const QString &name);
 

@@ -1,6 +1,5 @@
 #include "player/tags/clsMP3Info.h"
 
-#include "player/common/PathCheck.h"
 #include "player/common/TrimSpaces.h"
 #include "player/tags/SongFile.h"
 #include "player/tags/TagsFromFilename.h"
@@ -16,7 +15,7 @@ void clsMP3Info::setFilename(const QString &path)
 {
     m_filename = path;
     m_fields = TagFields{};
-    if (!IsMP3File(path) || common::holdsNul(path))
+    if (!IsMP3File(path))
         return;
 
     const songfile::SongFile file(path);

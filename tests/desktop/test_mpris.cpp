@@ -5,7 +5,7 @@
 #include "tests/desktop/MprisTestSupport.h"
 #include "tests/shell/WindowFixture.h"
 
-#include "player/desktop/MimeTypes.h"
+#include "player/common/FileKinds.h"
 #include "player/desktop/MprisValues.h"
 #include "player/playlist/PlaylistModel.h"
 
@@ -124,9 +124,9 @@ TEST_F(Mpris, ThePlayerIntroducesItselfOnTheBus)
 {
     open(1);
     QStringList mimeTypes;
-    for (const QString &type : PlayerMimeTypes())
+    for (const QString &type : file_kinds::MimeTypes())
         mimeTypes << QLatin1Char('\'') + type + QLatin1Char('\'');
-    ASSERT_GE(PlayerMimeTypes().size(), 10);
+    ASSERT_GE(file_kinds::MimeTypes().size(), 10);
     struct Case
     {
         const char *property;
@@ -147,7 +147,7 @@ TEST_F(Mpris, ThePlayerIntroducesItselfOnTheBus)
         EXPECT_EQ(reply.out, c.printed) << c.property;
     }
     for (const char *type : {"audio/mpeg", "audio/x-wav", "audio/midi", "audio/x-midi"})
-        EXPECT_TRUE(PlayerMimeTypes().contains(QString::fromLatin1(type))) << type;
+        EXPECT_TRUE(file_kinds::MimeTypes().contains(QString::fromLatin1(type))) << type;
 
     // The fixed player properties.
     const Case player[] = {{"Rate", QStringLiteral("(<1.0>,)")},

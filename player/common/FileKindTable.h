@@ -1,0 +1,49 @@
+#pragma once
+// The kinds of files the player takes, as one table: how a name shows its kind, the MIME types the
+// desktop knows the kind by, and the entries of the playlist's open and save dialogs. Everything
+// that asks "is this a song?", "is this a playlist?", every dialog filter, the desktop entry's
+// MimeType line, the AppStream data and the media controls' SupportedMimeTypes are made from it.
+//
+// Plain C++ without Qt, so that the build can print the MIME types for the desktop files with a
+// program of a few lines (player/desktop/data/PrintMimeTypes.cpp) before anything else is built.
+#include <array>
+#include <string_view>
+
+namespace file_kinds {
+
+enum class Kind { None, Mp3, Wave, Midi, Mpl, M3u, M3u8, Pls };
+
+struct FileKind
+{
+    Kind kind;
+    bool song;                  // else a playlist
+    // The end of a name of this kind, letter case ignored. The song types and ".mpl" have always
+    // been told by the last three characters alone ("xmpl" is a playlist), other players' lists
+    // by their whole extension.
+    std::string_view nameEnd;
+    // The MIME types of the kind, ';' after each, the first the kind's own and the rest its aliases.
+    std::string_view mimeTypes;
+    // The open dialog's entry that lists the kind; kinds sharing an entry are listed in it in the
+    // table's order ("*.m3u *.m3u8 *.pls").
+    std::string_view openFilter;
+    // The save dialog's entry, empty for a kind the player does not write.
+    std::string_view saveFilter;
+};
+
+// In the order the dialogs and the MIME lists show them.
+inline constexpr std::array<FileKind, 7> kFileKinds{{
+    {Kind::Mp3, true, "mp3",
+     "audio/mpeg;audio/mp3;audio/x-mp3;audio/mpeg3;audio/x-mpeg;audio/x-mpeg-3;audio/mpg;audio/x-mpg;",
+     "MP3 Audio", {}},
+    {Kind::Wave, true, "wav", "audio/wav;audio/x-wav;audio/wave;audio/vnd.wave;audio/x-pn-wav;", "Wave Files", {}},
+    {Kind::Midi, true, "mid", "audio/midi;audio/x-midi;audio/mid;audio/sp-midi;", "MIDI Files", {}},
+    {Kind::Mpl, false, "mpl", "audio/x-quenlo-playlist;", "PlayList", "Playlist"},
+    {Kind::M3u, false, ".m3u", "audio/x-mpegurl;audio/mpegurl;", "Other Players' Playlists", {}},
+    {Kind::M3u8, false, ".m3u8", "application/vnd.apple.mpegurl;", "Other Players' Playlists", "M3U8 Playlist"},
+    {Kind::Pls, false, ".pls", "audio/x-scpls;", "Other Players' Playlists", {}},
+}};
+
+// The open dialog's last entry, for a song picked by any name (a refused type is then ignored).
+inline constexpr std::string_view kAllFilesFilter = "All Files (*.*)";
+
+} // namespace file_kinds

@@ -1,0 +1,33 @@
+#pragma once
+// Questions about file kinds, answered from the one table of FileKindTable.h.
+#include "player/common/FileKindTable.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace file_kinds {
+
+// The kind a name shows by its end (any letter case). A name holding a NUL is of no kind: the system
+// would see only the part before it ("/music/notes.txt\0.mp3" is not an MP3).
+Kind KindOf(QStringView name);
+
+// The entry of the table for a kind other than None.
+const FileKind &Entry(Kind kind);
+
+inline bool IsSong(Kind kind) { return kind != Kind::None && Entry(kind).song; }
+inline bool IsPlaylist(Kind kind) { return kind != Kind::None && !Entry(kind).song; }
+inline bool IsSongName(QStringView name) { return IsSong(KindOf(name)); }
+inline bool IsPlaylistName(QStringView name) { return IsPlaylist(KindOf(name)); }
+
+// Every MIME type of every kind, in the table's order, each once.
+QStringList MimeTypes();
+
+// The playlist's open dialog filter: one entry per song type, the playlist types (other players'
+// lists under one entry), then "All Files (*.*)"; entries separated by ";;" as QFileDialog takes
+// them.
+QString OpenFilter();
+// The save dialog's filter: the types the player writes.
+QString SaveFilter();
+
+} // namespace file_kinds
