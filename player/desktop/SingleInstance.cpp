@@ -9,8 +9,10 @@
 #include <QLockFile>
 #include <QStringList>
 
+#include <chrono>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,10 +113,42 @@ HandOverResult HandOver(const QString &socketPath, const QByteArray &request, in
 
 InstanceClaim::InstanceClaim(InstanceFiles files) : files_(std::move(files)) {}
 
-InstanceClaim::~InstanceClaim() = default;
+InstanceClaim::~InstanceClaim()
+{
+    stopHeartbeat();
+}
+
+namespace {
+
+// What a start sees of the lock: who holds it and when it was last refreshed. A change is a sign
+// of life.
+struct LockSight
+{
+    qint64 pid = 0;
+    qint64 modifiedNs = -1;
+
+    static LockSight Of(const QLockFile &lock, const QString &path)
+    {
+        LockSight sight;
+        QString host, app;
+        lock.getLockInfo(&sight.pid, &host, &app);
+        struct stat info{};
+        if (::stat(QFile::encodeName(path).constData(), &info) == 0)
+            sight.modifiedNs = qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+        return sight;
+    }
+    bool operator==(const LockSight &) const = default;
+};
+
+} // namespace
 
 InstanceClaim::Outcome InstanceClaim::claim(const QByteArray &request, int patienceMs)
 {
+    if (files_.socket.isEmpty()) {
+        error_ = QStringLiteral("quenlo: no private folder for the check for a running player (%1); "
+                                "running without it").arg(files_.problem);
+        return Outcome::Unguarded;
+    }
     const auto handOver = [&] {
         switch (HandOver(files_.socket, request, patienceMs)) {
         case HandOverResult::Delivered: return Outcome::HandedOver;
@@ -125,37 +159,75 @@ InstanceClaim::Outcome InstanceClaim::claim(const QByteArray &request, int patie
         }
         return Outcome::Primary;
     };
-    if (files_.socket.isEmpty()) {
-        error_ = QStringLiteral("quenlo: no private folder for the check for a running player (%1); "
-                                "running without it").arg(files_.problem);
-        return Outcome::Unguarded;
-    }
     // The usual case, a player that runs, costs one connection and no file.
     if (const Outcome outcome = handOver(); outcome != Outcome::Primary)
         return outcome;
 
     lock_ = std::make_unique<QLockFile>(files_.lock);
-    if (!lock_->tryLock(patienceMs)) {
-        if (lock_->error() == QLockFile::LockFailedError) {
+    LockSight seen;
+    QDeadlineTimer patience(patienceMs);
+    for (;;) {
+        if (lock_->tryLock(0)) {
+            // A player may have started listening while we waited for the lock.
+            const Outcome outcome = handOver();
+            if (outcome != Outcome::Primary)
+                lock_.reset();
+            else
+                startHeartbeat();
+            return outcome;
+        }
+        if (lock_->error() != QLockFile::LockFailedError) {
+            error_ = QStringLiteral("quenlo: cannot create %1; running without the check for a running player")
+                         .arg(files_.lock);
+            lock_.reset();
+            return Outcome::Unguarded;
+        }
+        // The player that holds the lock may be listening already: its lock goes only after.
+        if (const Outcome outcome = handOver(); outcome != Outcome::Primary) {
+            lock_.reset();
+            return outcome;
+        }
+        const LockSight now = LockSight::Of(*lock_, files_.lock);
+        if (!(now == seen)) {
+            seen = now;
+            patience.setRemainingTime(patienceMs);
+        } else if (patience.hasExpired()) {
             error_ = QStringLiteral("quenlo: another player is starting or ending and does not answer (%1)")
                          .arg(files_.lock);
             lock_.reset();
             return Outcome::NoAnswer;
         }
-        error_ = QStringLiteral("quenlo: cannot create %1; running without the check for a running player")
-                     .arg(files_.lock);
-        lock_.reset();
-        return Outcome::Unguarded;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
     }
-    // A player may have started listening while we waited for the lock.
-    const Outcome outcome = handOver();
-    if (outcome != Outcome::Primary)
-        lock_.reset();
-    return outcome;
+}
+
+void InstanceClaim::startHeartbeat()
+{
+    stopping_ = false;
+    const QByteArray path = QFile::encodeName(files_.lock);
+    heartbeat_ = std::thread([this, path] {
+        std::unique_lock<std::mutex> guard(heartbeatMutex_);
+        while (!heartbeatStop_.wait_for(guard, std::chrono::milliseconds(kHeartbeatMs), [this] { return stopping_; }))
+            ::utimensat(AT_FDCWD, path.constData(), nullptr, 0);
+    });
+}
+
+void InstanceClaim::stopHeartbeat()
+{
+    if (!heartbeat_.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> guard(heartbeatMutex_);
+        stopping_ = true;
+    }
+    heartbeatStop_.notify_all();
+    heartbeat_.join();
 }
 
 void InstanceClaim::release()
 {
+    // The heartbeat ends first: it must never touch a lock that another start has made since.
+    stopHeartbeat();
     if (lock_)
         lock_->unlock();
 }

@@ -8,11 +8,20 @@
 //
 // A socket left behind by a player that was killed refuses connections; the next start, holding
 // the lock, removes it and listens in its place.
+//
+// Waiting for the lock, a start looks every few milliseconds both for the lock and for a player
+// that listens, so the starts of one moment all hand over as soon as the first listens. A player
+// coming up shows it is alive by refreshing its lock file's time until it listens; a start waits
+// as long as that goes on, and gives up only on a lock that stays unchanged for its whole patience
+// (a player whose shut-down does not end).
 #include "player/desktop/OpenRequest.h"
 
 #include <QString>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 class QLockFile;
 
@@ -70,10 +79,21 @@ public:
     // The player at its shut-down: later starts wait until this process has ended.
     void holdUntilExit(int patienceMs);
 
+    // How often a player coming up refreshes its lock, and how often a start looks.
+    static constexpr int kHeartbeatMs = 250;
+    static constexpr int kPollMs = 20;
+
 private:
+    void startHeartbeat();
+    void stopHeartbeat();
+
     InstanceFiles files_;
     std::unique_ptr<QLockFile> lock_;
     QString error_;
+    std::thread heartbeat_;
+    std::mutex heartbeatMutex_;
+    std::condition_variable heartbeatStop_;
+    bool stopping_ = false;
 };
 
 } // namespace desktop

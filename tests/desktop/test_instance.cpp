@@ -224,6 +224,43 @@ TEST_F(InstanceTest, TheFirstClaimIsThePlayerAndLaterOnesHandOver)
     EXPECT_EQ(requests[0][0].value<OpenRequest>(), sent);
 }
 
+// A player that takes far longer than a start's patience to come up keeps every start waiting, and
+// once it listens they all hand over.
+TEST_F(InstanceTest, StartsWaitForAPlayerComingUpHoweverLong)
+{
+    InstanceClaim player(files);
+    ASSERT_EQ(player.claim(EncodeOpenRequest({{}, true}), kLong), InstanceClaim::Outcome::Primary);
+
+    constexpr int kStarts = 4;
+    constexpr int kPatienceMs = 300;
+    std::vector<std::future<InstanceClaim::Outcome>> starts;
+    for (int i = 0; i < kStarts; ++i)
+        starts.push_back(std::async(std::launch::async, [this, i] {
+            InstanceClaim claim(files);
+            return claim.claim(EncodeOpenRequest({{QStringLiteral("/music/%1.mp3").arg(i)}, false}), kPatienceMs);
+        }));
+    // Many times their patience: none of them has given up.
+    QTest::qWait(kPatienceMs * 6);
+    for (auto &start : starts)
+        EXPECT_EQ(start.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+
+    InstanceServer server;
+    QString error;
+    ASSERT_TRUE(server.listen(files.socket, &error));
+    QSignalSpy requests(&server, &InstanceServer::requested);
+    player.release();
+    for (auto &start : starts) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return start.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                    kLong * 2));
+        EXPECT_EQ(start.get(), InstanceClaim::Outcome::HandedOver);
+    }
+    QStringList arrived;
+    for (const QList<QVariant> &request : requests)
+        arrived += request[0].value<OpenRequest>().paths;
+    arrived.sort();
+    EXPECT_EQ(arrived, (QStringList{"/music/0.mp3", "/music/1.mp3", "/music/2.mp3", "/music/3.mp3"}));
+}
+
 TEST_F(InstanceTest, AStartWaitsForAPlayerThatIsEnding)
 {
     // The player's shut-down holds the lock and no longer listens.

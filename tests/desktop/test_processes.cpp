@@ -228,6 +228,45 @@ TEST_F(PlayerProcesses, StartsAtTheSameMomentEndWithOnePlayer)
     EXPECT_EQ(saved, expected);
 }
 
+// Ten starts at once with no player: one becomes the player and every other hands over; no song is
+// lost however long the player takes to come up on a busy machine.
+TEST_F(PlayerProcesses, TenStartsAtOnceLoseNoSong)
+{
+    constexpr int kStarts = 10;
+    QStringList songs;
+    for (int i = 0; i < kStarts; ++i) {
+        songs << music + QStringLiteral("song%1.wav").arg(i);
+        ASSERT_TRUE(fixtures::makeToneWav(songs.back(), 0.2, 300 + 20 * i));
+    }
+    std::vector<QProcess *> started;
+    for (int i = 0; i < kStarts; ++i)
+        started.push_back(start({"-e", songs[i]}, music, QStringLiteral("start%1").arg(i)));
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            int ended = 0;
+            for (QProcess *process : started)
+                ended += process->state() == QProcess::NotRunning;
+            return ended == kStarts - 1;
+        },
+        kPatience * 2));
+    QProcess *player = nullptr;
+    for (QProcess *process : started) {
+        if (process->state() != QProcess::NotRunning) {
+            player = process;
+            continue;
+        }
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+    }
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(listening());
+    QStringList saved = endAndReadPlaylist(player);
+    saved.sort();
+    songs.sort();
+    EXPECT_EQ(saved, songs);
+}
+
 TEST_F(PlayerProcesses, AKilledPlayerDoesNotStopTheNextStart)
 {
     QProcess *killed = start({"-e", "own.wav"}, root.filePath("elsewhere"), "killed");
