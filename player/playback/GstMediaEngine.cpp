@@ -267,7 +267,7 @@ GstMediaEngine::GstMediaEngine(SinkFactory sinkFactory, QObject *parent)
     : MediaEngine(parent), sinkFactory_(std::move(sinkFactory))
 {
     gstsupport::ensureInitialised();
-    gstsupport::soundFontPath(); // looked up here, on the GUI thread, not in a streaming thread
+    gstsupport::soundFontPath(); // looked up here, on the engine's thread, not in a streaming thread
 }
 
 GstMediaEngine::~GstMediaEngine()
@@ -309,7 +309,7 @@ bool GstMediaEngine::buildPipeline(bool silentSink)
     g_object_set(p->playbin.get(), "flags", kPlayAudioOnly, "audio-sink", output.get(), "video-sink", videoSink.get(), nullptr);
     g_signal_connect(p->playbin.get(), "element-setup", G_CALLBACK(setSoundFont), nullptr);
 
-    // Messages are handled on the GUI thread: the streaming thread that posts one only asks the
+    // Messages are handled on the engine's thread: the streaming thread that posts one only asks the
     // event loop to drain the bus.
     p->bus.reset(gst_element_get_bus(p->playbin.get()));
     p->link->engine = this;
@@ -617,7 +617,7 @@ void GstMediaEngine::drainBus()
 void GstMediaEngine::deliverMessage(GstMessage *message)
 {
     // Called on a streaming thread, before the bus queues the message. The message itself travels
-    // to the GUI thread: reading it back from the bus there could happen before it is queued, and an
+    // to the engine's thread: reading it back from the bus there could happen before it is queued, and an
     // end of file would be lost.
     const unsigned generation = generation_.load();
     std::shared_ptr<GstMessage> held(gst_message_ref(message), gst_message_unref);

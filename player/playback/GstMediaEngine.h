@@ -1,6 +1,14 @@
 #pragma once
 // The media engine on GStreamer: one playbin, reused from file to file, whose decoded sound runs
 // through a balance and volume stage right in front of the audio sink.
+//
+// Who owns what: the engine, its pipeline and its length scan belong to the thread the engine lives
+// on (in the player, the engine's own thread behind EngineProxy; in tests, often the test's).
+// Every call, every bus message it acts on and every notice it raises are on that thread; its
+// calls wait there for a preroll (up to 1 s, 5 s for MIDI), a seek to settle (500 ms) and an MP3's
+// length scan (1 s). GStreamer's streaming threads only post to it, through the bus link; the
+// length scan's thread posts its result the same way; pipelines are brought down by the teardown
+// workers (BoundedTeardown).
 #include "player/playback/MediaEngine.h"
 
 #include <atomic>

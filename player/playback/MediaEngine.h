@@ -1,9 +1,10 @@
 #pragma once
 // The player's media engine: one file at a time, opened without playing, then steered. The window
-// and the transport talk only to this interface; the program uses the GStreamer engine, the tests of
-// the transport and the status display a scripted fake.
+// and the transport talk only to this interface; the program uses the GStreamer engine on a thread
+// of its own behind EngineProxy, the tests of the transport and the status display a scripted fake.
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class MediaEngine : public QObject
 {
@@ -15,8 +16,11 @@ public:
     using QObject::QObject;
     ~MediaEngine() override = default;
 
-    // Setting opens the file without starting it and returns once it is ready (or has failed), so
-    // MediaDuration is right in the next statement. Reading gives the path last set, empty when none.
+    // Setting opens the file without starting it. An engine that works on the caller's thread
+    // returns once the file is ready (or has failed), so MediaDuration is right in the next
+    // statement; the proxy of an engine on its own thread returns at once, reads the length as 0
+    // until the engine has answered, and then raises MediaDurationChanged and MediaOpened.
+    // Reading gives the path last set, empty when none.
     virtual void setMediaFile(const QString &path) = 0;
     virtual QString MediaFile() const = 0;
 
@@ -41,11 +45,16 @@ public:
     virtual void setMediaBalance(int hundredthsDb) = 0;
     virtual int MediaBalance() const = 0;
 
-    // An engine may still be starting when the window opens (GStreamer's start-up takes longer than
-    // building and painting the window). Until it is ready it keeps the commands it is given and
-    // carries them out in order once it is, and reads answer as with no file open; engineReady is
-    // raised then, once, on the GUI thread. Most engines are ready from the start.
-    virtual bool isReady() const { return true; }
+    // Carries out step once the engine has answered every command given before (and has started),
+    // so that the step acts on the state those commands left: at once for an engine that works on
+    // the caller's thread, later for one on a thread of its own. The clicks of the transport and
+    // the status timer's ticks go through here. A step still waiting when context is destroyed is
+    // dropped.
+    virtual void whenSettled(const QObject &context, std::function<void()> step)
+    {
+        (void)context;
+        step();
+    }
 
     // Start-up options: accepted and kept, nothing more is asked of them.
     void setMediaOption1017(bool on) { option1017_ = on; }
@@ -56,14 +65,16 @@ public:
     bool MediaOption1107() const { return option1107_; }
 
 Q_SIGNALS:
-    // Raised on the GUI thread whenever MediaState changes; the two values are the old and new state
+    // Raised on the thread the engine lives on whenever MediaState changes; the two values are the old and new state
     // (handlers read MediaState themselves).
     void MediaStateChanged(int oldState, int newState);
-    // Raised on the GUI thread when the length of the open file changed after the open (a length
+    // Raised on the thread the engine lives on when the length of the open file changed after the open (a length
     // first estimated, then learnt); handlers read MediaDuration.
     void MediaDurationChanged();
-    // Raised once, when an engine that was not ready at first has become ready.
-    void engineReady();
+    // Raised on the thread the engine lives on when an open given to setMediaFile has been carried out, by an engine
+    // whose setMediaFile returned before that (see setMediaFile); handlers read MediaState,
+    // MediaError and MediaDuration.
+    void MediaOpened();
 
 private:
     bool option1017_ = false;

@@ -19,10 +19,19 @@ StatusDisplay::StatusDisplay(MediaEngine &engine, TransportHost &host, Transport
 
 void StatusDisplay::Timer1_Timer()
 {
-    // While the engine starts nothing plays, and no end of a song can be told from its zeros; a
-    // click kept meanwhile decides what comes first once it is ready.
-    if (!engine_.isReady())
+    // A tick waits its turn like a click: while the engine starts or carries out a click, nothing
+    // it reports yet tells the end of a song. Ticks that come meanwhile would only repeat it.
+    if (tickWaiting_)
         return;
+    tickWaiting_ = true;
+    engine_.whenSettled(turns_, [this] {
+        tickWaiting_ = false;
+        Tick();
+    });
+}
+
+void StatusDisplay::Tick()
+{
     // 1. The state word, and the two things a state asks for.
     const int state = engine_.MediaState();
     if (state == MediaEngine::Stopped && !host_.bStoppedByUser())
@@ -41,6 +50,12 @@ void StatusDisplay::Timer1_Timer()
         host_.setCaption(host_.sFormTitle());
     }
 
+    // 3. and 4. read what step 1 left: once the engine has opened the next song, if it moved on.
+    engine_.whenSettled(turns_, [this, word] { TimesAndEnd(word); });
+}
+
+void StatusDisplay::TimesAndEnd(const QString &word)
+{
     // 3. The times, read after step 1 may have moved on to another song.
     const int now = engine_.MediaState();
     if (now != MediaEngine::Stopped && now != MediaEngine::NoFile)

@@ -6,6 +6,7 @@
 #include "player/playback/Transport.h"
 #include "player/playback/TransportHost.h"
 
+#include <QObject>
 #include <QString>
 
 // The caption one step further left: its first character moved to its end. A character outside
@@ -20,11 +21,16 @@ public:
     // All three must outlive the display; the transport supplies the Next action.
     StatusDisplay(MediaEngine &engine, TransportHost &host, Transport &transport);
 
-    // One tick of Timer1.
+    // One tick of Timer1. It waits its turn in the engine's queue as the clicks do.
     void Timer1_Timer();
 
 private:
+    void Tick();
+    void TimesAndEnd(const QString &word);
+
     MediaEngine &engine_;
     TransportHost &host_;
     Transport &transport_;
+    QObject turns_;              // the ticks waiting in the engine's queue go with the display
+    bool tickWaiting_ = false;
 };

@@ -42,32 +42,21 @@ Transport::Transport(MediaEngine &engine, TransportHost &host, QObject *parent)
     connect(&engine_, &MediaEngine::MediaStateChanged, this,
             [this](int, int) { MediaPlayer1_MediaStateChanged(); });
     connect(&engine_, &MediaEngine::MediaDurationChanged, this, &Transport::MediaPlayer1_DurationChanged);
-    connect(&engine_, &MediaEngine::engineReady, this, [this] { EngineReady(); });
+    connect(&engine_, &MediaEngine::MediaOpened, this, &Transport::MediaPlayer1_Opened);
 }
 
-bool Transport::keptForLater(std::function<void()> click)
+void Transport::inTurn(std::function<void()> click)
 {
-    if (engine_.isReady())
-        return false;
-    kept_.push_back(std::move(click));
-    return true;
+    engine_.whenSettled(*this, std::move(click));
 }
 
-void Transport::EngineReady()
+void Transport::MediaPlayer1_Opened()
 {
-    // The song shown while the engine was starting has only now been opened: its length is known,
-    // and whether it would open at all.
+    // The song shown has only now been opened: whether it would open at all is known. (Its length
+    // came just before, as MediaDurationChanged.)
     const int current = host_.CurrentSong();
-    if (!engine_.MediaFile().isEmpty()) {
-        host_.setSeekMax(std::max<int32_t>(0, RoundToInt32(engine_.MediaDuration())));
-        if (current >= 1 && current <= clampedCount(host_) && host_.SongPath(current) == engine_.MediaFile())
-            host_.setSongUnplayable(current, engine_.MediaState() == MediaEngine::NoFile ? engine_.MediaError()
-                                                                                         : QString());
-    }
-    std::vector<std::function<void()>> clicks = std::move(kept_);
-    kept_.clear();
-    for (const auto &click : clicks)
-        click();
+    if (current >= 1 && current <= clampedCount(host_) && host_.SongPath(current) == engine_.MediaFile())
+        host_.setSongUnplayable(current, engine_.MediaState() == MediaEngine::NoFile ? engine_.MediaError() : QString());
 }
 
 void Transport::ShowCurrentSong(int index)
@@ -104,49 +93,50 @@ void Transport::ShowCurrentSong(int index)
 
 void Transport::PlaySong(int index)
 {
-    if (keptForLater([this, index] { PlaySong(index); }))
-        return;
-    ShowCurrentSong(index < 1 ? 1 : index);
-    // With an index past the list this replays the file that was already open.
-    if (!engine_.MediaFile().isEmpty()) {
-        engine_.MediaPlay();
-        host_.setStoppedByUser(false);
-    }
+    inTurn([this, index] {
+        ShowCurrentSong(index < 1 ? 1 : index);
+        // With an index past the list this replays the file that was already open.
+        if (!engine_.MediaFile().isEmpty()) {
+            engine_.MediaPlay();
+            host_.setStoppedByUser(false);
+        }
+    });
 }
 
 void Transport::imgPlay_Click()
 {
     // The row selected at the click counts, also when the click is carried out later.
     const int selected = host_.SelectedSong();
-    const auto play = [this, selected] { PlaySong(selected > 0 ? selected : host_.CurrentSong()); };
-    if (!keptForLater(play))
-        play();
+    inTurn([this, selected] { PlaySong(selected > 0 ? selected : host_.CurrentSong()); });
 }
 
 void Transport::imgPause_Click()
 {
-    if (keptForLater([this] { imgPause_Click(); }))
-        return;
-    if (engine_.MediaState() == MediaEngine::Playing)
-        engine_.MediaPause();
-    else
-        engine_.MediaPlay();
+    inTurn([this] {
+        if (engine_.MediaState() == MediaEngine::Playing)
+            engine_.MediaPause();
+        else
+            engine_.MediaPlay();
+    });
 }
 
 void Transport::imgStop_Click()
 {
-    if (keptForLater([this] { imgStop_Click(); }))
-        return;
-    engine_.MediaStop();
-    engine_.setMediaPosition(0);
-    host_.setStoppedByUser(true);
-    Q_EMIT PositionSet();
+    inTurn([this] {
+        engine_.MediaStop();
+        engine_.setMediaPosition(0);
+        host_.setStoppedByUser(true);
+        Q_EMIT PositionSet();
+    });
 }
 
 void Transport::imgNext_Click()
 {
-    if (keptForLater([this] { imgNext_Click(); }))
-        return;
+    inTurn([this] { Next(); });
+}
+
+void Transport::Next()
+{
     const int n = clampedCount(host_);
     const int current = host_.CurrentSong();
 
@@ -176,8 +166,11 @@ void Transport::imgNext_Click()
 
 void Transport::imgPrev_Click()
 {
-    if (keptForLater([this] { imgPrev_Click(); }))
-        return;
+    inTurn([this] { Previous(); });
+}
+
+void Transport::Previous()
+{
     const int n = clampedCount(host_);
 
     if (host_.ShuffleChecked()) {
@@ -193,11 +186,11 @@ void Transport::imgPrev_Click()
 
 void Transport::lstPlayList1_DblClick()
 {
-    if (keptForLater([this] { lstPlayList1_DblClick(); }))
-        return;
-    const int selected = host_.SelectedSong();
-    if (selected > 0)
-        PlaySong(selected);
+    inTurn([this] {
+        const int selected = host_.SelectedSong();
+        if (selected > 0)
+            PlaySong(selected);
+    });
 }
 
 void Transport::MediaPlayer1_DurationChanged()
@@ -234,15 +227,13 @@ void Transport::Slider2_Scroll(int value)
 void Transport::KelSlider1_Moved()
 {
     const int32_t percent = host_.SeekPercent();
-    const auto seek = [this, percent] { SeekTo(engine_.MediaDuration() * (double(percent) / 100.0)); };
-    if (!keptForLater(seek))
-        seek();
+    inTurn([this, percent] { SeekTo(engine_.MediaDuration() * (double(percent) / 100.0)); });
 }
 
 void Transport::SeekTo(double seconds)
 {
-    if (keptForLater([this, seconds] { SeekTo(seconds); }))
-        return;
-    engine_.setMediaPosition(seconds);
-    Q_EMIT PositionSet();
+    inTurn([this, seconds] {
+        engine_.setMediaPosition(seconds);
+        Q_EMIT PositionSet();
+    });
 }

@@ -2,13 +2,17 @@
 // The transport: making a playlist row the current song, the five buttons, Shuffle and Repeat, the
 // state pictures, and the three sliders that steer the engine. The window forwards its events here;
 // everything it shows goes back through TransportHost.
+//
+// Every click waits its turn in the engine's one queue (MediaEngine::whenSettled): one that comes
+// while the engine starts or while it carries out what an earlier click asked for is carried out
+// once the engine has answered, in the order the clicks came, so each one acts on the state its
+// predecessors left (Play then Pause ends paused).
 #include "player/playback/MediaEngine.h"
 #include "player/playback/TransportHost.h"
 
 #include <QObject>
 #include <functional>
 #include <optional>
-#include <vector>
 
 // Skin picture indices (1-based) of the three state buttons for one engine state.
 struct StatePictures
@@ -48,6 +52,8 @@ public:
     void MediaPlayer1_MediaStateChanged();
     // Sets the seek bar's Max to the length the engine learnt after the open.
     void MediaPlayer1_DurationChanged();
+    // Marks the current row as the open the engine carried out later left it.
+    void MediaPlayer1_Opened();
 
     // User moves only: positions set by the program must not come here.
     void Slider1_Scroll(int value);   // volume
@@ -63,12 +69,10 @@ Q_SIGNALS:
     void PositionSet();
 
 private:
-    // While the engine is still starting, a click is kept (true) and carried out once it is ready,
-    // in the order the clicks came; so each one acts on the state its predecessors left.
-    bool keptForLater(std::function<void()> click);
-    void EngineReady();
+    void inTurn(std::function<void()> click);
+    void Next();
+    void Previous();
 
     MediaEngine &engine_;
     TransportHost &host_;
-    std::vector<std::function<void()>> kept_;
 };

@@ -16,6 +16,8 @@ frmMainMpris::frmMainMpris(frmMain &window) : window_(window), service_(*this)
     MprisService &service = service_;
     const auto changed = [&service] { service.PlayerChanged(); };
     QObject::connect(&window_.services_.engine, &MediaEngine::MediaStateChanged, &service, changed);
+    // An engine on its own thread learns the song's length after the song was shown.
+    QObject::connect(&window_.services_.engine, &MediaEngine::MediaDurationChanged, &service, changed);
     QObject::connect(&window_.transport_, &Transport::SongShown, &service, [this](int row) {
         rememberShown(row);
         service_.SongShown();

@@ -1,9 +1,9 @@
-// The real window on an engine that becomes ready only after start-up: the window shows song 1 in
-// its labels and caption and paints while the engine starts, an early click on Play is carried out
-// once the engine is ready, and the status timer waits for it.
+// The real window on an engine that lives on a thread of its own and becomes ready only after
+// start-up: the window shows song 1 in its labels and caption and paints while the engine starts,
+// an early click on Play is carried out once the engine is ready, and the status timer waits for it.
 #include "WindowFixture.h"
 
-#include "player/playback/DeferredMediaEngine.h"
+#include "player/playback/EngineProxy.h"
 #include "tests/support/Gate.h"
 
 #include <QTest>
@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        deferred = std::make_unique<DeferredMediaEngine>([this]() -> std::unique_ptr<MediaEngine> {
+        deferred = std::make_unique<EngineProxy>([this]() -> std::unique_ptr<MediaEngine> {
             if (!gate.wait())
                 return nullptr;
             auto fake = std::make_unique<FakeMediaEngine>();
@@ -40,10 +40,11 @@ protected:
         window.reset();
         deferred.reset();
     }
-    bool becameReady() { return QTest::qWaitFor([&] { return deferred->isReady(); }, 20000); }
+    // Ready, with every command given so far carried out and answered.
+    bool becameReady() { return QTest::qWaitFor([&] { return deferred->isSettled(); }, 20000); }
 
     fixtures::Gate gate;
-    std::unique_ptr<DeferredMediaEngine> deferred;
+    std::unique_ptr<EngineProxy> deferred;
     FakeMediaEngine *real = nullptr;
     QStringList songs;
     std::unique_ptr<frmMain> window;
@@ -95,7 +96,8 @@ TEST_F(EngineStartup, AnEarlyClickOnPlayIsCarriedOutOnceTheEngineIsReady)
     EXPECT_FALSE(window->state().bStoppedByUser);
 
     // The timer works on the real engine now: the status shows the song's time.
-    real->scriptPosition(65);
+    deferred->onEngine([](MediaEngine &e) { static_cast<FakeMediaEngine &>(e).scriptPosition(65); });
+    ASSERT_TRUE(becameReady());
     QMetaObject::invokeMethod(timer, "timeout");
     const QString status = child<QLabel>(*window, "Label2")->text();
     EXPECT_TRUE(status.startsWith("Playing") && status.endsWith(" 1:05/1:30")) << status.toStdString();

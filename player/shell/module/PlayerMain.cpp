@@ -2,7 +2,7 @@
 // window on the GStreamer engine, reachable from the desktop.
 #include "QuenloAppId.h"
 #include "player/desktop/DesktopService.h"
-#include "player/playback/DeferredMediaEngine.h"
+#include "player/playback/EngineProxy.h"
 #include "player/playback/GstMediaEngine.h"
 #include "player/settings/FirstStartFolder.h"
 #include "player/settings/RegistryPrompt.h"
@@ -29,8 +29,9 @@ extern "C" __attribute__((visibility("default"))) int QuenloPlayerMain(int argc,
     QApplication::setDesktopFileName(QStringLiteral(QUENLO_APP_ID));
     ApplyPlayerLook();
 
-    // GStreamer starts beside the window, which is built, shown and painted meanwhile.
-    DeferredMediaEngine engine([] { return std::make_unique<GstMediaEngine>(); });
+    // GStreamer starts, and then works, on a thread of its own: the window is built, shown and
+    // painted meanwhile, and never waits for it.
+    EngineProxy engine([] { return std::make_unique<GstMediaEngine>(); });
     // A user with nothing registered, on a player installed for every user, gets a folder of their
     // own made from the shared skin instead of a question; without a shared skin the box asks.
     const auto firstStartFolder = [](const QString &question, const QString &title) {

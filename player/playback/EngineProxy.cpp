@@ -1,0 +1,282 @@
+#include "player/playback/EngineProxy.h"
+
+#include <QMetaObject>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+// The engine's side: made on the window's thread, moved to the engine's thread before that starts,
+// and from then on touched only there (the proxy only posts to it).
+struct EngineProxy::Host : QObject
+{
+    Host(EngineProxy *proxy, Factory factory) : proxy_(proxy), factory_(std::move(factory))
+    {
+        positionTimer_.setInterval(kPositionReportMs);
+        connect(&positionTimer_, &QTimer::timeout, this, [this] { report(Report::Position); });
+    }
+
+    // The first event on the engine's thread.
+    void start()
+    {
+        try {
+            engine_ = factory_();
+        } catch (...) {
+            engine_.reset();  // without an engine the player stays silent; the window works on
+        }
+        factory_ = nullptr;
+        if (!engine_)
+            return;
+        connect(engine_.get(), &MediaEngine::MediaStateChanged, this, [this](int, int state) {
+            // The place runs on only while playing; otherwise the reports after commands suffice.
+            if (state == Playing)
+                positionTimer_.start();
+            else
+                positionTimer_.stop();
+            report(Report::StateChange);
+        });
+        connect(engine_.get(), &MediaEngine::MediaDurationChanged, this, [this] { report(Report::DurationChange); });
+        report(Report::Ready);
+    }
+
+    void carryOut(const std::function<void(MediaEngine &)> &command, bool open)
+    {
+        // Once the proxy is going, what is left is skipped: nobody waits for its answer.
+        if (stopping || !engine_)
+            return;
+        ++done_;
+        if (open)
+            ++opens_;
+        command(*engine_);
+        report(open ? Report::Opened : Report::Answer);
+    }
+
+    void report(Report::Kind kind)
+    {
+        Report r;
+        r.kind = kind;
+        r.done = done_;
+        r.opens = opens_;
+        r.snap.file = engine_->MediaFile();
+        r.snap.error = engine_->MediaError();
+        r.snap.duration = engine_->MediaDuration();
+        r.snap.position = engine_->MediaPosition();
+        r.snap.state = engine_->MediaState();
+        r.snap.volume = engine_->MediaVolume();
+        r.snap.balance = engine_->MediaBalance();
+        // The proxy outlives this thread's event loop (it waits for it), and a report still posted
+        // when the proxy goes is dropped with it.
+        QMetaObject::invokeMethod(proxy_, [proxy = proxy_, r] { proxy->take(r); }, Qt::QueuedConnection);
+    }
+
+    std::atomic<bool> stopping{false};
+
+private:
+    EngineProxy *const proxy_;
+    Factory factory_;
+    std::unique_ptr<MediaEngine> engine_;
+    QTimer positionTimer_{this};
+    unsigned done_ = 0;
+    unsigned opens_ = 0;
+};
+
+// The engine's thread: its event loop, and at its end the engine's side with the engine, destroyed
+// on this thread.
+class EngineProxy::Thread : public QThread
+{
+public:
+    explicit Thread(std::unique_ptr<Host> host) : host_(std::move(host))
+    {
+        setObjectName(QStringLiteral("media engine"));
+        host_->moveToThread(this);
+    }
+
+protected:
+    void run() override
+    {
+        exec();
+        host_.reset();
+    }
+
+private:
+    std::unique_ptr<Host> host_;
+};
+
+EngineProxy::EngineProxy(Factory factory, QObject *parent) : MediaEngine(parent)
+{
+    auto host = std::make_unique<Host>(this, std::move(factory));
+    host_ = host.get();
+    thread_ = std::make_unique<Thread>(std::move(host));
+    QMetaObject::invokeMethod(host_, [host = host_] { host->start(); }, Qt::QueuedConnection);
+    thread_->start();
+}
+
+EngineProxy::~EngineProxy()
+{
+    host_->stopping = true;
+    thread_->quit();
+    thread_->wait();
+}
+
+bool EngineProxy::isSettled() const
+{
+    return ready_ && answered_ == given_;
+}
+
+unsigned EngineProxy::give(std::function<void(MediaEngine &)> command, bool open)
+{
+    ++given_;
+    if (open)
+        ++opensGiven_;
+    QMetaObject::invokeMethod(
+        host_, [host = host_, command = std::move(command), open] { host->carryOut(command, open); },
+        Qt::QueuedConnection);
+    return given_;
+}
+
+void EngineProxy::onEngine(std::function<void(MediaEngine &)> work)
+{
+    give(std::move(work));
+}
+
+void EngineProxy::setMediaFile(const QString &path)
+{
+    // Until the engine answers: the file asked for, with no length, place or error yet; the state
+    // stays what it was until the engine reports the new one.
+    snap_.file = path;
+    snap_.error.clear();
+    snap_.duration = 0.0;
+    snap_.position = 0.0;
+    positionSetBy_ = give([path](MediaEngine &e) { e.setMediaFile(path); }, true);
+}
+
+void EngineProxy::setMediaPosition(double seconds)
+{
+    const unsigned command = give([seconds](MediaEngine &e) { e.setMediaPosition(seconds); });
+    if (snap_.state == NoFile)
+        return;
+    // The place asked for, as the engine will take it, so that a read right after a seek (the
+    // knob, the desktop's Seeked) gives the new place.
+    snap_.position = std::isfinite(seconds) ? std::clamp(seconds, 0.0, std::max(0.0, snap_.duration)) : 0.0;
+    positionSetBy_ = command;
+}
+
+void EngineProxy::MediaPlay()
+{
+    give([](MediaEngine &e) { e.MediaPlay(); });
+}
+
+void EngineProxy::MediaPause()
+{
+    give([](MediaEngine &e) { e.MediaPause(); });
+}
+
+void EngineProxy::MediaStop()
+{
+    give([](MediaEngine &e) { e.MediaStop(); });
+}
+
+void EngineProxy::setMediaVolume(int hundredthsDb)
+{
+    snap_.volume = hundredthsDb;
+    volumeSetBy_ = give([hundredthsDb](MediaEngine &e) { e.setMediaVolume(hundredthsDb); });
+}
+
+void EngineProxy::setMediaBalance(int hundredthsDb)
+{
+    snap_.balance = hundredthsDb;
+    balanceSetBy_ = give([hundredthsDb](MediaEngine &e) { e.setMediaBalance(hundredthsDb); });
+}
+
+void EngineProxy::take(const Report &report)
+{
+    if (report.kind == Report::Ready) {
+        ready_ = true;
+        Q_EMIT engineReady();
+        drain();
+        return;
+    }
+    if (report.kind == Report::Answer || report.kind == Report::Opened)
+        answered_ = report.done;
+    // A report about a file that a later setMediaFile has replaced tells nothing about the file
+    // asked for now.
+    if (report.opens == opensGiven_) {
+        const int oldState = snap_.state;
+        snap_.error = report.snap.error;
+        snap_.duration = report.snap.duration;
+        snap_.state = report.snap.state;
+        if (report.done >= positionSetBy_)
+            snap_.position = report.snap.position;
+        if (report.done >= volumeSetBy_)
+            snap_.volume = report.snap.volume;
+        if (report.done >= balanceSetBy_)
+            snap_.balance = report.snap.balance;
+
+        if (snap_.state != oldState)
+            Q_EMIT MediaStateChanged(oldState, snap_.state);
+        const bool opened = report.kind == Report::Opened;
+        // The length of a file that opened arrives as a length learnt after the open would.
+        if (report.kind == Report::DurationChange || (opened && snap_.duration > 0.0))
+            Q_EMIT MediaDurationChanged();
+        if (opened)
+            Q_EMIT MediaOpened();
+    }
+    drain();
+}
+
+void EngineProxy::whenSettled(const QObject &context, std::function<void()> step)
+{
+    Step waiting{&context, std::move(step)};
+    if (running_ > 0) {
+        // The rest of the step being carried out comes before whatever waited behind that step.
+        if (isSettled() && restAt_ == 0) {
+            run(waiting);
+            return;
+        }
+        waiting_.insert(waiting_.begin() + std::ptrdiff_t(restAt_++), std::move(waiting));
+        return;
+    }
+    if (isSettled() && waiting_.empty()) {
+        run(waiting);
+        drain();  // in case the step ran a nested event loop that took the answers
+        return;
+    }
+    waiting_.push_back(std::move(waiting));
+}
+
+void EngineProxy::run(const Step &step)
+{
+    if (!step.context)
+        return;
+    struct Depth
+    {
+        EngineProxy &proxy;
+        explicit Depth(EngineProxy &p) : proxy(p)
+        {
+            if (proxy.running_++ == 0)
+                proxy.restAt_ = 0;
+        }
+        ~Depth() { --proxy.running_; }
+    } depth(*this);
+    step.work();
+}
+
+void EngineProxy::drain()
+{
+    // A report taken inside a step (a nested event loop) leaves the queue to the one draining it,
+    // or to the step's caller.
+    if (draining_ || running_ > 0)
+        return;
+    draining_ = true;
+    struct Done
+    {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{draining_};
+    while (isSettled() && !waiting_.empty()) {
+        const Step step = std::move(waiting_.front());
+        waiting_.pop_front();
+        run(step);
+    }
+}
