@@ -1,8 +1,10 @@
-// The desktop controls on the real GStreamer engine: real short songs played in real time into a
+// The desktop controls on the real GStreamer engine (on its own thread behind its proxy, as the
+// program runs it): real short songs played in real time into a
 // capturing sink, steered by playerctl on a private session bus, with the status timer moving on
 // from song to song. What is checked is what came out of the engine and what the bus was told.
 #include "tests/desktop/MprisTestSupport.h"
 
+#include "player/playback/EngineProxy.h"
 #include "player/playback/GstMediaEngine.h"
 #include "player/playlist/PlaylistModel.h"
 #include "player/shell/frmMain.h"
@@ -53,6 +55,8 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         ASSERT_EQ(window->desktopBusName(), QStringLiteral("org.mpris.MediaPlayer2.quenlo"));
+        // Start-up's open of song 1 has been answered: its length is known.
+        ASSERT_TRUE(waitUntil([&] { return engine.isSettled(); }));
     }
 
     void TearDown() override
@@ -93,7 +97,7 @@ protected:
     QStringList messages;
     // The capture outlives the engine, the engine the window.
     AudioCapture capture;
-    GstMediaEngine engine{capture.sinkFactory(/*sync=*/true)};
+    EngineProxy engine{[this] { return std::make_unique<GstMediaEngine>(capture.sinkFactory(/*sync=*/true)); }};
     std::unique_ptr<frmMain> window;
 };
 
@@ -113,11 +117,11 @@ TEST_F(MprisPlayback, TheDesktopPlaysPausesAndFollowsTheSongsToTheEndOfTheList)
 
     // Pause and resume.
     ctl({QStringLiteral("pause")});
-    EXPECT_EQ(engine.MediaState(), MediaEngine::Paused);
+    ASSERT_TRUE(waitUntil([&] { return engine.MediaState() == MediaEngine::Paused; }));
     ASSERT_TRUE(waitUntil([&] { return saw(log, "Paused"); }));
     EXPECT_EQ(ctl({QStringLiteral("status")}), QStringLiteral("Paused"));
     ctl({QStringLiteral("play")});
-    EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
+    ASSERT_TRUE(waitUntil([&] { return engine.MediaState() == MediaEngine::Playing; }));
 
     // The song ends by itself: the next one is announced, with its position from the start.
     ASSERT_TRUE(waitUntil([&] { return songChange(log, second) != nullptr; })) << log.changedKeys().join(';').toStdString();

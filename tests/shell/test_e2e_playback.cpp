@@ -1,7 +1,9 @@
-// The player as a user meets it: the real main window on the GStreamer engine, playing real short
+// The player as a user meets it: the real main window on the GStreamer engine (on its own thread
+// behind its proxy, as the program runs it), playing real short
 // files in real time into a capturing sink, steered by clicks, drags and keys, with the status timer
 // moving on from song to song. What is checked is what the engine was asked to play, in which order,
 // and what came out of it.
+#include "player/playback/EngineProxy.h"
 #include "player/playback/GstMediaEngine.h"
 #include "player/playlist/PlaylistModel.h"
 #include "player/playlist/PlaylistView.h"
@@ -133,7 +135,11 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         ASSERT_EQ(window->playlist().model().Count(), playlist.size());
+        ASSERT_TRUE(answered());  // start-up's open of song 1
     }
+
+    // The engine has carried out, and answered, everything the window asked of it so far.
+    bool answered() { return waitUntil([&] { return engine.isSettled(); }, kLongWaitMs); }
 
     template <class T = QWidget>
     T *child(const char *name) const
@@ -204,7 +210,7 @@ protected:
 
     // The capture outlives the engine, the engine the window.
     AudioCapture capture;
-    GstMediaEngine engine{capture.sinkFactory(/*sync=*/true)};
+    EngineProxy engine{[this] { return std::make_unique<GstMediaEngine>(capture.sinkFactory(/*sync=*/true)); }};
     QObject receiver;
     std::unique_ptr<frmMain> window;
 };
@@ -286,6 +292,7 @@ TEST_F(EndToEnd, StopStaysStoppedOverManyTicks)
     EXPECT_TRUE(shows("imgPlay", "PlayActive.bmp"));
     EXPECT_TRUE(shows("imgStop", "Stop.bmp"));
     click("imgStop");
+    ASSERT_TRUE(answered());
     EXPECT_EQ(engine.MediaState(), MediaEngine::Stopped);
     EXPECT_NEAR(engine.MediaPosition(), 0.0, 0.05);
     const double stoppedAt = capture.seconds();
@@ -414,6 +421,7 @@ TEST_F(EndToEnd, DraggingTheSeekKnobMovesWhereTheSongPlays)
     ASSERT_LT(engine.MediaPosition(), 2.0);
 
     seek.dragTo(0.75);
+    ASSERT_TRUE(answered());
     const double duration = engine.MediaDuration();
     EXPECT_NEAR(engine.MediaPosition(), 0.75 * duration, 0.1 * duration);
     const double forwardAt = capture.seconds();
@@ -425,6 +433,7 @@ TEST_F(EndToEnd, DraggingTheSeekKnobMovesWhereTheSongPlays)
 
     // Back to the left end: the song starts over.
     seek.dragTo(-0.5);
+    ASSERT_TRUE(answered());
     EXPECT_NEAR(engine.MediaPosition(), 0.0, 0.1);
     const double backAt = capture.seconds();
     ASSERT_TRUE(soundAfter(backAt, 0.6));
@@ -446,6 +455,7 @@ TEST_F(EndToEnd, DraggingTheKnobToTheRightEndEndsTheSong)
     ASSERT_TRUE(soundAfter(starts()[0].at, 0.3));
 
     seek.dragTo(1.5);
+    ASSERT_TRUE(answered());
     EXPECT_NEAR(engine.MediaPosition(), engine.MediaDuration(), 0.05);
     ASSERT_TRUE(waitUntil([&] { return startCount() == 2; }, kLongWaitMs));
     EXPECT_EQ(startedFiles(), (std::vector<QString>{"twotone.wav", "two.wav"}));
@@ -482,6 +492,7 @@ TEST_F(EndToEnd, OnlyTheUsersMoveOfTheVolumeSliderChangesTheLevel)
     // The user takes it to its left end with the keyboard: 30 dB down.
     QTest::keyClick(volume, Qt::Key_Home);
     EXPECT_EQ(volume->value(), -3000);
+    ASSERT_TRUE(answered());
     EXPECT_EQ(engine.MediaVolume(), -3000);
     const double userAt = capture.seconds();
     ASSERT_TRUE(soundAfter(userAt, 0.5));
@@ -506,6 +517,7 @@ TEST_F(EndToEnd, TheUsersMoveOfTheBalanceSliderQuietensOneSide)
     // To the right end: the left channel goes 30 dB down, the right one stays.
     QTest::keyClick(balance, Qt::Key_End);
     EXPECT_EQ(balance->value(), 3000);
+    ASSERT_TRUE(answered());
     EXPECT_EQ(engine.MediaBalance(), 3000);
     const double movedAt = capture.seconds();
     ASSERT_TRUE(soundAfter(movedAt, 0.5));
