@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -104,6 +105,25 @@ TEST(GstTeardown, AFileWhoseStreamNeverStopsIsGivenUpAndTheNextFilePlays)
     gate->release();
     EXPECT_TRUE(waitUntil([&] { return gstsupport::abandonedStateChanges() == abandonedBefore; }, 30000));
     gsttest::spin(200);
+}
+
+TEST(GstTeardown, SongChangesShareTheTeardownWorkersInsteadOfStartingOneEach)
+{
+    QTemporaryDir dir;
+    const QString song = dir.filePath("song.wav");
+    ASSERT_TRUE(fixtures::makeToneWav(song, 0.3));
+    AudioCapture capture;
+    const int before = gstsupport::teardownWorkers();
+    {
+        GstMediaEngine engine(capture.sinkFactory(false));
+        for (int k = 0; k < 20; ++k) {
+            engine.setMediaFile(song);  // each open takes the previous stream down first
+            ASSERT_EQ(engine.MediaState(), MediaEngine::Stopped) << k;
+        }
+    }
+    // One worker serves changes that come one after another; any there were before serve as well.
+    EXPECT_EQ(gstsupport::teardownWorkers(), std::max(before, 1));
+    EXPECT_LE(gstsupport::teardownWorkers(), gstsupport::kMaxTeardownWorkers);
 }
 
 TEST(GstTeardown, ABoundedChangeThatFinishesInTimeReportsSo)
