@@ -131,7 +131,8 @@ TEST_F(MprisPlayback, TheDesktopPlaysPausesAndFollowsTheSongsToTheEndOfTheList)
     EXPECT_LT(log.seeks.back(), 500000);
     EXPECT_EQ(engine.MediaFile(), second);
 
-    // A seek from the desktop into the second song.
+    // A seek from the desktop into the second song, once the engine has told its length.
+    ASSERT_TRUE(waitUntil([&] { return engine.MediaDuration() > 0.0; }));
     const std::size_t seeks = log.seeks.size();
     ctl({QStringLiteral("position"), QStringLiteral("1.0")});
     ASSERT_TRUE(waitUntil([&] { return log.seeks.size() > seeks; }));
