@@ -18,8 +18,8 @@
 #include "player/settings/Registry.h"
 #include "player/settings/RegistryQuery.h"
 #include "player/settings/RegistryStore.h"
-#include "player/shell/frmMain.h"
-#include "player/shell/frmMainDesktop.h"
+#include "player/shell/window/frmMain.h"
+#include "player/shell/controller/PlayerDesktopHost.h"
 #include "tests/support/Fixtures.h"
 
 #include <QApplication>
@@ -185,10 +185,10 @@ void QuenloHandOver(benchmark::State &state)
     desktop::DesktopLaunch launch(1, argv);
     desktop::DesktopService service(launch.playerStart());
     GstMediaEngine engine;
-    frmMain window(frmMainServices{engine, scene->store});
-    frmMainDesktop desktop(window, [&service] { service.Stop(); });
+    frmMain window(PlayerServices{engine, scene->store});
+    PlayerDesktopHost desktop(window.controller(), [&service] { service.Stop(); });
     service.Serve(desktop);
-    window.Form_Load();
+    window.controller().Form_Load();
     window.show();
     service.Started();
     QTest::qWait(200);
@@ -196,15 +196,15 @@ void QuenloHandOver(benchmark::State &state)
     Figures toList, run;
     for (auto _ : state) {
         for (int i = 0; i < kRuns; ++i) {
-            const int before = window.playlist().model().Count();
+            const int before = window.controller().playlist().model().Count();
             double listed = -1;
             std::unique_ptr<TimedRun> second;
-            const auto rows = QObject::connect(&window.playlist().model(), &QAbstractItemModel::rowsInserted,
+            const auto rows = QObject::connect(&window.controller().playlist().model(), &QAbstractItemModel::rowsInserted,
                                                [&] { listed = msSince(second->clock()); });
             second = std::make_unique<TimedRun>(program, QStringList{scene->songs[i]}, scene->environment());
             waitUntil([&] { return listed >= 0 && second->done(); }, 20000);
             QObject::disconnect(rows);
-            if (listed < 0 || !second->ok() || window.playlist().model().Count() != before + 1) {
+            if (listed < 0 || !second->ok() || window.controller().playlist().model().Count() != before + 1) {
                 state.SkipWithError("the song did not arrive");
                 return;
             }

@@ -13,7 +13,7 @@
 // Run by hand: bench_mpris [--benchmark_repetitions=N]. Needs dbus-daemon (scripts/setup).
 #include "player/playback/FakeMediaEngine.h"
 #include "player/playback/GstMediaEngine.h"
-#include "player/shell/frmMain.h"
+#include "player/shell/window/frmMain.h"
 #include "tests/support/AudioCapture.h"
 #include "tests/support/Fixtures.h"
 
@@ -79,11 +79,11 @@ struct InstallFolder
     }
     std::unique_ptr<frmMain> window(MediaEngine &engine)
     {
-        auto w = std::make_unique<frmMain>(frmMainServices{
+        auto w = std::make_unique<frmMain>(PlayerServices{
             engine, dir.path() + QStringLiteral("/store"),
             [](const QString &text) { std::fprintf(stderr, "message: %s\n", qPrintable(text)); },
             [this](const QString &, const QString &) { return dir.path() + QStringLiteral("/app"); }});
-        w->Form_Load();
+        w->controller().Form_Load();
         w->show();
         return w;
     }
@@ -162,7 +162,7 @@ void roundTrips(benchmark::State &state, Engine &engine, bool ping)
 {
     InstallFolder folder;
     auto window = folder.window(engine);
-    if (window->desktopBusName() != kName) {
+    if (window->controller().desktopBusName() != kName) {
         state.SkipWithError("the player is not on the bus");
         return;
     }
@@ -209,7 +209,7 @@ int idleChild()
     GstMediaEngine engine{capture.sinkFactory(true)};
     InstallFolder folder;
     auto window = folder.window(engine);
-    const bool onBus = !window->desktopBusName().isEmpty();
+    const bool onBus = !window->controller().desktopBusName().isEmpty();
     // Start-up's own work is over before the count begins.
     QEventLoop settle;
     QTimer::singleShot(1000, &settle, &QEventLoop::quit);

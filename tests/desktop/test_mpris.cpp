@@ -33,24 +33,17 @@ const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
 class Mpris : public WindowFixture
 {
 public:   // the cases' own lambdas use these too
-    // A window whose start-up playlist lists `count` wave files, each scripted to last `seconds`;
-    // song 1 is shown, not played. The status timer is stopped: the tests tick it themselves.
+    using WindowFixture::played;
+    using WindowFixture::songs;
+    using WindowFixture::tick;
+    using WindowFixture::window;
+
+    // WindowFixture's window on `count` songs, on the bus.
     void open(int count, double seconds = 200.0)
     {
-        QByteArray list;
-        for (int i = 1; i <= count; ++i) {
-            const QString path = dir.path() + QStringLiteral("/song%1.wav").arg(i);
-            ASSERT_TRUE(fixtures::makeToneWav(path, 0.2));
-            engine.setDurationFor(path, seconds);
-            songs << path;
-            list += path.toUtf8() + "\r\n";
-        }
-        ASSERT_TRUE(fixtures::writeAll(app + QStringLiteral("playlist.mpl"), list));
-        window = start();
-        timer = child<QTimer>(*window, "Timer1");
-        ASSERT_TRUE(timer);
-        timer->stop();
-        ASSERT_EQ(window->desktopBusName(), kName);
+        WindowFixture::open(count, seconds);
+        ASSERT_TRUE(window);
+        ASSERT_EQ(window->controller().desktopBusName(), kName);
         settle();
         engine.clearCalls();
     }
@@ -69,12 +62,7 @@ public:   // the cases' own lambdas use these too
         EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     }
 
-    void tick() { QMetaObject::invokeMethod(timer, "timeout"); }
     void click(const char *name) { QTest::mouseClick(child(*window, name), Qt::LeftButton); }
-    QStringList played(int song) const
-    {
-        return {QStringLiteral("MediaFile ") + songs[song - 1], QStringLiteral("MediaPlay")};
-    }
     std::string calls() const { return engine.calls().join(QStringLiteral(", ")).toStdString(); }
     QCheckBox *box(const char *name) { return child<QCheckBox>(*window, name); }
     QSlider *volume() { return child<QSlider>(*window, "Slider1"); }
@@ -113,9 +101,6 @@ public:   // the cases' own lambdas use these too
         ASSERT_TRUE(seen(log, before + 2));
     }
 
-    QStringList songs;
-    std::unique_ptr<frmMain> window;
-    QTimer *timer = nullptr;
 };
 
 // ---- the player as a whole ----
@@ -202,7 +187,7 @@ TEST_F(Mpris, EachCommandRunsWhatItsButtonRuns)
         ctl({QString::fromLatin1(c.command)});
         EXPECT_EQ(engine.calls(), c.calls(*this)) << calls();
         EXPECT_EQ(ctl({QStringLiteral("status")}), QString::fromLatin1(c.status));
-        EXPECT_EQ(window->state().bStoppedByUser, c.stoppedByUser);
+        EXPECT_EQ(window->controller().state().bStoppedByUser, c.stoppedByUser);
         window.reset();
         songs.clear();
     }
@@ -214,19 +199,19 @@ TEST_F(Mpris, NextAndPreviousKeepTheRulesOfTheListShuffleAndRepeat)
     click("imgPlay");
     ctl({QStringLiteral("next")});
     ctl({QStringLiteral("next")});
-    ASSERT_EQ(window->state().CurrentSong, 3);
+    ASSERT_EQ(window->controller().state().CurrentSong, 3);
 
     // The end of the list without Repeat: the first song is shown, not played, and the player
     // rests there as after its own Next.
     engine.clearCalls();
     ctl({QStringLiteral("next")});
     EXPECT_EQ(engine.calls(), QStringList{QStringLiteral("MediaFile ") + songs[0]}) << calls();
-    EXPECT_TRUE(window->state().bStoppedByUser);
+    EXPECT_TRUE(window->controller().state().bStoppedByUser);
     EXPECT_EQ(ctl({QStringLiteral("status")}), QStringLiteral("Stopped"));
 
     // With Repeat on, the last song is followed by the first, playing.
     ctl({QStringLiteral("previous")});
-    ASSERT_EQ(window->state().CurrentSong, 3);
+    ASSERT_EQ(window->controller().state().CurrentSong, 3);
     box("cbRepeat")->click();
     engine.clearCalls();
     ctl({QStringLiteral("next")});
@@ -235,9 +220,9 @@ TEST_F(Mpris, NextAndPreviousKeepTheRulesOfTheListShuffleAndRepeat)
     // With Shuffle on, Next never picks the song that is on.
     box("cbShuffle")->click();
     for (int i = 0; i < 6; ++i) {
-        const int before = window->state().CurrentSong;
+        const int before = window->controller().state().CurrentSong;
         ctl({QStringLiteral("next")});
-        EXPECT_NE(window->state().CurrentSong, before);
+        EXPECT_NE(window->controller().state().CurrentSong, before);
         EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
     }
 }
@@ -324,7 +309,7 @@ TEST_F(Mpris, TheVolumeIsTheSlidersAsAnAmplitudeAndAWriteIsAUsersMove)
 
     // What the bus set is saved with the settings, as the user's own move would be.
     ctl({QStringLiteral("volume"), QStringLiteral("0.5")});
-    window->state().bSaveSettings = true;
+    window->controller().state().bSaveSettings = true;
     window->close();
     const QString ini = QString::fromUtf8(fixtures::readAll(images + QStringLiteral("skin.ini")));
     EXPECT_TRUE(ini.contains(QStringLiteral("-602 //"))) << ini.toStdString();
@@ -378,11 +363,11 @@ TEST_F(Mpris, TheMetadataIsTheCurrentSongs)
                                   {"--id3v1-only", "--tt", "Night Tune", "--ta", "The Band", "--tl", "First Album"}));
     engine.setDurationFor(tagged, 227.4);
     open(1);
-    ASSERT_TRUE(window->playlist().AddSong(tagged));
+    ASSERT_TRUE(window->controller().playlist().AddSong(tagged));
     const QString format = QStringLiteral("{{mpris:length}}|{{xesam:title}}|{{xesam:artist}}|{{xesam:album}}|{{xesam:url}}");
 
     // Song 1, shown at start-up: a wave file without tags, named from its file.
-    const PlaylistModel &model = window->playlist().model();
+    const PlaylistModel &model = window->controller().playlist().model();
     EXPECT_EQ(ctl({QStringLiteral("metadata"), QStringLiteral("--format"), format}),
               QStringLiteral("200000000|%1|%2||%3")
                   .arg(model.Title(1), model.Artist(1), QUrl::fromLocalFile(songs[0]).toString(QUrl::FullyEncoded)));
@@ -407,7 +392,7 @@ TEST_F(Mpris, TheMetadataIsTheCurrentSongs)
     // An MP3 named by its ID3v2 tag alone gives its album from there.
     const QString v2 = dir.path() + QStringLiteral("/v2.mp3");
     ASSERT_TRUE(fixtures::makeMp3(v2, 0.3, 440, {"--id3v2-only", "--tt", "Later", "--ta", "Other", "--tl", "Second Album"}));
-    ASSERT_TRUE(window->playlist().AddSong(v2));
+    ASSERT_TRUE(window->controller().playlist().AddSong(v2));
     ctl({QStringLiteral("next")});
     EXPECT_EQ(ctl({QStringLiteral("metadata"), QStringLiteral("--format"), QStringLiteral("{{xesam:title}}|{{xesam:album}}")}),
               QStringLiteral("Later|Second Album"));
@@ -418,7 +403,7 @@ TEST_F(Mpris, TheMetadataIsTheCurrentSongs)
     EXPECT_NE(trackId(), secondId);
 
     // Nothing open: only the no-track id.
-    window->playlist().Clear();
+    window->controller().playlist().Clear();
     engine.setMediaFile(QString());
     const Client empty = gdbusGet(kName, kPlayer, QStringLiteral("Metadata"));
     ASSERT_TRUE(empty.ok()) << empty.text();
@@ -433,18 +418,18 @@ TEST_F(Mpris, OpenUriAddsTheFileAndPlaysItAndRefusesWhatIsNoLocalSong)
     ASSERT_TRUE(fixtures::makeToneWav(extra, 0.2));
     engine.clearCalls();
     ctl({QStringLiteral("open"), QUrl::fromLocalFile(extra).toString(QUrl::FullyEncoded)});
-    ASSERT_EQ(window->playlist().model().Count(), 3);
-    EXPECT_EQ(window->playlist().model().Path(3), extra);
+    ASSERT_EQ(window->controller().playlist().model().Count(), 3);
+    EXPECT_EQ(window->controller().playlist().model().Path(3), extra);
     EXPECT_EQ(engine.calls(), (QStringList{QStringLiteral("MediaFile ") + extra, QStringLiteral("MediaPlay")})) << calls();
-    EXPECT_EQ(window->state().CurrentSong, 3);
+    EXPECT_EQ(window->controller().state().CurrentSong, 3);
 
     // A playlist file opens as the command line opens it: its songs are added and the first plays.
     const QString list = dir.path() + QStringLiteral("/more.mpl");
     ASSERT_TRUE(fixtures::writeAll(list, (songs[1] + "\r\n").toUtf8()));
     engine.clearCalls();
     ctl({QStringLiteral("open"), QUrl::fromLocalFile(list).toString(QUrl::FullyEncoded)});
-    ASSERT_EQ(window->playlist().model().Count(), 4);
-    EXPECT_EQ(window->state().CurrentSong, 4);
+    ASSERT_EQ(window->controller().playlist().model().Count(), 4);
+    EXPECT_EQ(window->controller().state().CurrentSong, 4);
     EXPECT_EQ(engine.calls().mid(engine.calls().size() - 2), played(2)) << calls();
     EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
 
@@ -471,7 +456,7 @@ TEST_F(Mpris, OpenUriAddsTheFileAndPlaysItAndRefusesWhatIsNoLocalSong)
         EXPECT_TRUE(reply.finished && reply.exitCode != 0) << c.uri.toStdString() << ": " << reply.text();
         EXPECT_TRUE(reply.err.contains(QString::fromLatin1(c.error))) << c.uri.toStdString() << ": " << reply.text();
     }
-    EXPECT_EQ(window->playlist().model().Count(), 4);
+    EXPECT_EQ(window->controller().playlist().model().Count(), 4);
     EXPECT_TRUE(engine.calls().isEmpty()) << calls();
 }
 
@@ -535,11 +520,11 @@ TEST_F(Mpris, RaiseShowsTheWindowAndQuitRunsTheExitsShutDown)
     EXPECT_TRUE(waitUntil([&] { return !window->isMinimized() && window->isVisible(); }));
 
     // Exit's shut-down: with its options on, the playlist and the settings are written.
-    window->state().bSavePlaylist = true;
-    window->state().bSaveSettings = true;
+    window->controller().state().bSavePlaylist = true;
+    window->controller().state().bSaveSettings = true;
     box("cbRepeat")->setChecked(true);
     QFile::remove(images + QStringLiteral("skin.ini"));
-    window->playlist().model().RemoveSong(2);
+    window->controller().playlist().model().RemoveSong(2);
     const Client quit = gdbusCall(kName, kRoot + QStringLiteral(".Quit"));
     ASSERT_TRUE(quit.ok()) << quit.text();
     ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
@@ -547,7 +532,7 @@ TEST_F(Mpris, RaiseShowsTheWindowAndQuitRunsTheExitsShutDown)
     EXPECT_TRUE(QFile::exists(images + QStringLiteral("skin.ini")));
     // A closed player is off the bus.
     EXPECT_TRUE(waitUntil([&] { return !QDBusConnection::sessionBus().interface()->isServiceRegistered(kName).value(); }));
-    EXPECT_TRUE(window->desktopBusName().isEmpty());
+    EXPECT_TRUE(window->controller().desktopBusName().isEmpty());
 }
 
 // ---- what the bus is told ----
@@ -605,7 +590,7 @@ TEST_F(Mpris, TheValuesToldAreTheNewOnes)
     const QVariantMap first = log.changes.back().values;
     EXPECT_EQ(first.value(QStringLiteral("PlaybackStatus")), QStringLiteral("Playing"));
     const QVariantMap metadata = first.value(QStringLiteral("Metadata")).toMap();
-    EXPECT_EQ(metadata.value(QStringLiteral("xesam:title")), window->playlist().model().Title(1));
+    EXPECT_EQ(metadata.value(QStringLiteral("xesam:title")), window->controller().playlist().model().Title(1));
     EXPECT_EQ(metadata.value(QStringLiteral("mpris:length")).toLongLong(), 200000000);
     EXPECT_EQ(metadata.value(QStringLiteral("xesam:url")), QUrl::fromLocalFile(songs[0]).toString());
 
@@ -638,7 +623,7 @@ TEST_F(Mpris, TheEndOfASongIsToldAndTheRunningPositionNever)
     log.clear();
     engine.scriptPosition(200);
     tick();
-    ASSERT_EQ(window->state().CurrentSong, 2);
+    ASSERT_EQ(window->controller().state().CurrentSong, 2);
     ASSERT_TRUE(seen(log, 1, 1));
     const QVariantMap next = log.changes.front().values;
     EXPECT_EQ(next.value(QStringLiteral("Metadata")).toMap().value(QStringLiteral("xesam:url")),
@@ -649,7 +634,7 @@ TEST_F(Mpris, TheEndOfASongIsToldAndTheRunningPositionNever)
     // The end as the engine reports it (stopped by itself) on the last song: the list ends, the
     // first song is shown and the player stops.
     ctl({QStringLiteral("next")});
-    ASSERT_EQ(window->state().CurrentSong, 3);
+    ASSERT_EQ(window->controller().state().CurrentSong, 3);
     fence(log);
     log.clear();
     engine.scriptState(MediaEngine::Stopped);
@@ -662,7 +647,7 @@ TEST_F(Mpris, TheEndOfASongIsToldAndTheRunningPositionNever)
     EXPECT_EQ(merged.value(QStringLiteral("PlaybackStatus")), QStringLiteral("Stopped"));
     EXPECT_EQ(merged.value(QStringLiteral("Metadata")).toMap().value(QStringLiteral("xesam:url")),
               QUrl::fromLocalFile(songs[0]).toString());
-    EXPECT_EQ(window->state().CurrentSong, 1);
+    EXPECT_EQ(window->controller().state().CurrentSong, 1);
 }
 
 TEST_F(Mpris, SeekedIsToldForAStopAndADragOfTheKnob)
@@ -710,7 +695,7 @@ TEST_F(Mpris, ANameAlreadyTakenLeavesThePlayerItsOwnInstanceName)
     ASSERT_TRUE(fixtures::makeToneWav(dir.path() + QStringLiteral("/song.wav"), 0.2));
     ASSERT_TRUE(fixtures::writeAll(app + QStringLiteral("playlist.mpl"), list));
     auto first = start();
-    EXPECT_EQ(first->desktopBusName(), instance);
+    EXPECT_EQ(first->controller().desktopBusName(), instance);
     const Client identity = gdbusGet(instance, kRoot, QStringLiteral("Identity"));
     EXPECT_TRUE(identity.ok()) << identity.text();
     EXPECT_EQ(identity.out, QStringLiteral("(<'Quenlo'>,)"));
@@ -724,7 +709,7 @@ TEST_F(Mpris, ANameAlreadyTakenLeavesThePlayerItsOwnInstanceName)
     // With that name taken too, a second player starts all the same, without desktop controls
     // and without a word.
     auto second = start();
-    EXPECT_TRUE(second->desktopBusName().isEmpty());
+    EXPECT_TRUE(second->controller().desktopBusName().isEmpty());
     second.reset();
     first.reset();
     squatter.unregisterService(kName);
@@ -732,7 +717,7 @@ TEST_F(Mpris, ANameAlreadyTakenLeavesThePlayerItsOwnInstanceName)
 
     // The name is free again: the next player takes it.
     auto third = start();
-    EXPECT_EQ(third->desktopBusName(), kName);
+    EXPECT_EQ(third->controller().desktopBusName(), kName);
 }
 
 // Run by the test below in a process of its own whose session bus address leads nowhere.
@@ -744,7 +729,7 @@ TEST_F(Mpris, DISABLED_WithoutABus)
     auto window = start();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    EXPECT_TRUE(window->desktopBusName().isEmpty());
+    EXPECT_TRUE(window->controller().desktopBusName().isEmpty());
     QTest::mouseClick(child(*window, "imgPlay"), Qt::LeftButton);
     EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
     QTest::qWait(50);

@@ -7,7 +7,7 @@
 #include "player/playback/EngineProxy.h"
 #include "player/playback/GstMediaEngine.h"
 #include "player/playlist/PlaylistModel.h"
-#include "player/shell/frmMain.h"
+#include "player/shell/window/frmMain.h"
 #include "tests/support/AudioCapture.h"
 #include "tests/support/Fixtures.h"
 
@@ -48,13 +48,13 @@ protected:
         ASSERT_TRUE(fixtures::makeToneWav(second, kToneSeconds, 1000));
         ASSERT_TRUE(fixtures::writeAll(app + QStringLiteral("playlist.mpl"), (first + "\r\n" + second + "\r\n").toUtf8()));
 
-        window = std::make_unique<frmMain>(frmMainServices{
+        window = std::make_unique<frmMain>(PlayerServices{
             engine, dir.path() + QStringLiteral("/store"), [this](const QString &text) { messages << text; },
             [this](const QString &, const QString &) { return dir.path() + QStringLiteral("/app"); }});
-        window->Form_Load();
+        window->controller().Form_Load();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        ASSERT_EQ(window->desktopBusName(), QStringLiteral("org.mpris.MediaPlayer2.quenlo"));
+        ASSERT_EQ(window->controller().desktopBusName(), QStringLiteral("org.mpris.MediaPlayer2.quenlo"));
         // Start-up's open of song 1 has been answered: its length is known.
         ASSERT_TRUE(waitUntil([&] { return engine.isSettled(); }));
     }
@@ -126,7 +126,7 @@ TEST_F(MprisPlayback, TheDesktopPlaysPausesAndFollowsTheSongsToTheEndOfTheList)
     // The song ends by itself: the next one is announced, with its position from the start.
     ASSERT_TRUE(waitUntil([&] { return songChange(log, second) != nullptr; })) << log.changedKeys().join(';').toStdString();
     EXPECT_EQ(songChange(log, second)->values.value(QStringLiteral("Metadata")).toMap().value(QStringLiteral("xesam:title")),
-              window->playlist().model().Title(2));
+              window->controller().playlist().model().Title(2));
     ASSERT_TRUE(waitUntil([&] { return !log.seeks.empty(); }));
     EXPECT_LT(log.seeks.back(), 500000);
     EXPECT_EQ(engine.MediaFile(), second);

@@ -1,7 +1,7 @@
 #pragma once
 // A host window with one slider made through the player's loader, and a log of the events it raised
 // in the order they arrived.
-#include "player/shell/ControlLoader.h"
+#include "player/shell/window/ControlLoader.h"
 
 #include <QLabel>
 #include <QTest>

@@ -5,7 +5,7 @@
 
 #include "player/playlist/PlaylistView.h"
 #include "player/settings/frmOptions.h"
-#include "player/shell/DialogPlacement.h"
+#include "player/shell/window/DialogPlacement.h"
 #include "player/tags/FrmID3.h"
 
 #include <QAction>
@@ -20,21 +20,6 @@
 #include <functional>
 
 namespace {
-
-template <class T>
-void whenModal(std::function<void(T *)> act, int tries = 300)
-{
-    QTimer::singleShot(10, [act, tries] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            act(dialog);
-            return;
-        }
-        if (tries > 0)
-            whenModal<T>(act, tries - 1);
-        else
-            ADD_FAILURE() << "no " << T::staticMetaObject.className() << " appeared";
-    });
-}
 
 // ---- the placement itself ----
 
@@ -96,7 +81,6 @@ protected:
         return at;
     }
 
-    std::unique_ptr<frmMain> window;
     QRect screen;
 };
 
@@ -128,7 +112,7 @@ TEST_F(DialogPlaces, TheTagEditorOpensCentredOverTheWindowWhereverItIs)
 {
     const QString tone = dir.filePath("tone.mp3");
     ASSERT_TRUE(fixtures::makeMp3(tone, 0.2));
-    ASSERT_TRUE(window->playlist().AddSong(tone));
+    ASSERT_TRUE(window->controller().playlist().AddSong(tone));
     auto *list = child<PlaylistView>(*window, "lstPlayList1");
     for (const QPoint place : kWindowPlaces) {
         window->move(place);
@@ -225,7 +209,7 @@ TEST_F(StartFolders, EachDialogStartsWhereItWasLastUsed)
 
     EXPECT_EQ(run("Command1"), music) << "the music folder first";
     EXPECT_EQ(run("Command1", songs + "/tone.wav"), music);
-    EXPECT_EQ(window->playlist().model().Filenames(), QStringList{songs + "/tone.wav"});
+    EXPECT_EQ(window->controller().playlist().model().Filenames(), QStringList{songs + "/tone.wav"});
     EXPECT_EQ(run("Command1"), songs) << "where the last file was chosen";
     EXPECT_EQ(run("cmdSave"), music) << "the save dialog keeps its own folder";
     EXPECT_EQ(run("cmdSave", lists + "/mine.mpl"), music);

@@ -70,10 +70,10 @@ protected:
         WindowFixture::SetUp();
         // The built-in settings: every option off, no title, white text on black.
         ASSERT_TRUE(QFile::remove(images + "skin.ini"));
-        window = std::make_unique<frmMain>(frmMainServices{
+        window = std::make_unique<frmMain>(PlayerServices{
             engine, store, [this](const QString &text) { messages << text; },
             [this](const QString &, const QString &) { return answer; }, {}, &choosers});
-        window->Form_Load();
+        window->controller().Form_Load();
         ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
         list = child<PlaylistView>(*window, "lstPlayList1");
     }
@@ -82,6 +82,8 @@ protected:
     {
         if (window && window->isVisible())
             window->close();
+        // Before the choosers it was given.
+        window.reset();
     }
 
     // Three tagged songs: Intro/Nobody, Second/Someone, Song/Band.
@@ -97,7 +99,7 @@ protected:
         for (int i = 0; i < 3; ++i) {
             songs << dir.filePath(QStringLiteral("song%1.mp3").arg(i + 1));
             ASSERT_TRUE(fixtures::writeAll(songs.last(), audio + tagBlock(tags[i].first, tags[i].second)));
-            ASSERT_TRUE(window->playlist().AddSong(songs.last()));
+            ASSERT_TRUE(window->controller().playlist().AddSong(songs.last()));
         }
     }
 
@@ -115,9 +117,7 @@ protected:
     }
 
     AnsweringChoosers choosers;
-    std::unique_ptr<frmMain> window;
     PlaylistView *list = nullptr;
-    QStringList songs;
 };
 
 // ---- options ----
@@ -134,7 +134,7 @@ TEST_F(Dialogs, OptionsTypedTitlePreviewsTheCaptionOfTheSelectedRow)
     options->Text1->clear();
     QTest::keyClicks(options->Text1, QStringLiteral("Mix"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Mix - [Song-Band]  "));
-    EXPECT_EQ(window->state().sFormTitle, QStringLiteral("Mix - [Song-Band]  "));
+    EXPECT_EQ(window->controller().state().sFormTitle, QStringLiteral("Mix - [Song-Band]  "));
     QTest::keyClick(options->Text1, Qt::Key_Backspace);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Mi - [Song-Band]  "));
 
@@ -151,7 +151,7 @@ TEST_F(Dialogs, OptionsTypingWithAnEmptyPlaylistShowsTheTitleAlone)
     ASSERT_TRUE(options);
     QTest::keyClicks(options->Text1, QStringLiteral("Solo"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Solo"));
-    EXPECT_EQ(window->state().sPlayerName, QStringLiteral("Solo"));
+    EXPECT_EQ(window->controller().state().sPlayerName, QStringLiteral("Solo"));
 }
 
 TEST_F(Dialogs, OptionsChosenAgainComesToTheFrontUnchanged)
@@ -169,7 +169,7 @@ TEST_F(Dialogs, OptionsChosenAgainComesToTheFrontUnchanged)
     EXPECT_EQ(window->findChild<frmOptions *>(), options);
     EXPECT_TRUE(options->cbDelete->isChecked()) << "not reloaded";
     EXPECT_TRUE(QTest::qWaitForWindowActive(options)) << "brought to the front";
-    EXPECT_FALSE(window->state().bConfirmDelete) << "reaches the record when the dialog closes";
+    EXPECT_FALSE(window->controller().state().bConfirmDelete) << "reaches the record when the dialog closes";
 }
 
 TEST_F(Dialogs, ScrollTitleActsWhileTheDialogIsOpen)
@@ -194,11 +194,11 @@ TEST_F(Dialogs, ScrollTitleActsWhileTheDialogIsOpen)
     auto *options = window->findChild<frmOptions *>();
     ASSERT_TRUE(options);
     options->cbScroll->click();
-    EXPECT_TRUE(window->state().bScrollTitle);
+    EXPECT_TRUE(window->controller().state().bScrollTitle);
     tick();
     EXPECT_EQ(window->windowTitle(), RotateCaption(caption)) << "rotates at the next tick, the dialog open";
     options->cbScroll->click();
-    EXPECT_FALSE(window->state().bScrollTitle);
+    EXPECT_FALSE(window->controller().state().bScrollTitle);
     tick();
     EXPECT_EQ(window->windowTitle(), RotateCaption(caption)) << "stops where it is";
     EXPECT_TRUE(options->isVisible());
@@ -215,12 +215,12 @@ TEST_F(Dialogs, ClosingTheWindowWithTheOptionsOpenAppliesAndSavesThem)
     options->cbSavePlaylist->setChecked(true);
     options->cbDelete->setChecked(true);
     options->Text1->setText(QStringLiteral("Pasted Title")); // no key: only the close takes it
-    EXPECT_FALSE(window->state().bSaveSettings);
+    EXPECT_FALSE(window->controller().state().bSaveSettings);
 
     ASSERT_TRUE(window->close());
     EXPECT_FALSE(options && options->isVisible()) << "the dialog closes with the window";
-    EXPECT_TRUE(window->state().bSaveSettings);
-    EXPECT_EQ(window->state().sPlayerName, QStringLiteral("Pasted Title"));
+    EXPECT_TRUE(window->controller().state().bSaveSettings);
+    EXPECT_EQ(window->controller().state().sPlayerName, QStringLiteral("Pasted Title"));
     // Shut-down ran after the dialog had applied its options: both files were written.
     const QStringList values = savedValues();
     ASSERT_EQ(values.size(), 15);
@@ -234,7 +234,7 @@ TEST_F(Dialogs, ClosingTheWindowWithTheOptionsOpenAppliesAndSavesThem)
 
 TEST_F(Dialogs, UntickingSaveSettingsDeletesTheSettingsFileAtExit)
 {
-    window->state().bSaveSettings = true;
+    window->controller().state().bSaveSettings = true;
     ASSERT_TRUE(fixtures::writeAll(images + "skin.ini", "stale"));
     trigger("mnuOptions");
     auto *options = window->findChild<frmOptions *>();
@@ -242,7 +242,7 @@ TEST_F(Dialogs, UntickingSaveSettingsDeletesTheSettingsFileAtExit)
     EXPECT_TRUE(options->cbSave->isChecked());
     options->cbSave->click();
     options->close();
-    EXPECT_FALSE(window->state().bSaveSettings);
+    EXPECT_FALSE(window->controller().state().bSaveSettings);
     window->close();
     EXPECT_FALSE(QFile::exists(images + "skin.ini"));
 }
@@ -251,7 +251,7 @@ TEST_F(Dialogs, UntickingSaveSettingsDeletesTheSettingsFileAtExit)
 
 TEST_F(Dialogs, PlaylistCommandsReachTheListAndTheSettingsFile)
 {
-    window->state().bSaveSettings = true;
+    window->controller().state().bSaveSettings = true;
     const QString family = QFont(QStringLiteral("DejaVu Serif")).family();
     choosers.fonts = {FontChoice{family, 12, true, true}};
     choosers.colors = {0x0000FF, 0x00FF00};
@@ -266,7 +266,7 @@ TEST_F(Dialogs, PlaylistCommandsReachTheListAndTheSettingsFile)
     EXPECT_EQ(list->palette().color(QPalette::Text), QColor(255, 0, 0));
     EXPECT_FALSE(list->font().bold()) << "a colour change switches bold and italic off";
     EXPECT_FALSE(list->font().italic());
-    EXPECT_EQ(window->state().PlaylistFontColor, 0x0000FF);
+    EXPECT_EQ(window->controller().state().PlaylistFontColor, 0x0000FF);
 
     trigger("mnuBackColor");
     EXPECT_EQ(list->palette().color(QPalette::Base), QColor(0, 255, 0));
@@ -285,7 +285,7 @@ TEST_F(Dialogs, PlaylistCommandsReachTheListAndTheSettingsFile)
 // start: every colour of the list and of the other text, column headers included.
 TEST_F(Dialogs, ColourCommandsLookAsTheSettingsRestoreThem)
 {
-    window->state().bSaveSettings = true;
+    window->controller().state().bSaveSettings = true;
     choosers.colors = {0x0000FF, 0x00FF00, 0xFF8000, 0x203040};
     for (const char *command : {"mnuFontColor", "mnuBackColor", "mnuFontColor2", "mnuBackColor2"})
         trigger(command);
@@ -306,7 +306,7 @@ TEST_F(Dialogs, ColourCommandsLookAsTheSettingsRestoreThem)
 
 TEST_F(Dialogs, OtherTextCommandsReachBothLabelsBothBoxesAndTheWindow)
 {
-    window->state().bSaveSettings = true;
+    window->controller().state().bSaveSettings = true;
     const QString family = QFont(QStringLiteral("DejaVu Sans Mono")).family();
     auto *repeat = child<QCheckBox>(*window, "cbRepeat");
     const FontChoice repeatFont{repeat->font().family(), repeat->font().pointSizeF(), false, false};
@@ -378,21 +378,21 @@ TEST_F(Dialogs, FileInfoEditsTheSelectedSongAndRefreshesItsRow)
     });
     trigger("mnuFileInfo");
     EXPECT_EQ(seenPath, songs[1]);
-    EXPECT_EQ(window->playlist().model().Title(2), QStringLiteral("Renamed"));
-    EXPECT_EQ(window->playlist().model().Artist(2), QStringLiteral("Someone"));
+    EXPECT_EQ(window->controller().playlist().model().Title(2), QStringLiteral("Renamed"));
+    EXPECT_EQ(window->controller().playlist().model().Artist(2), QStringLiteral("Someone"));
     EXPECT_EQ(fixtures::readAll(songs[1]).right(1), QByteArray(1, char(17))) << "genre kept";
 }
 
 TEST_F(Dialogs, FileInfoCancelledStillRefreshesTheRow)
 {
     addSongs();
-    window->playlist().model().SetSongTexts(3, QStringLiteral("stale"), QStringLiteral("stale"));
+    window->controller().playlist().model().SetSongTexts(3, QStringLiteral("stale"), QStringLiteral("stale"));
     list->selectAndShowSong(3);
     const QByteArray before = fixtures::readAll(songs[2]);
     whenEditorOpens([](FrmID3 &editor) { QTest::mouseClick(editor.cmdCancel, Qt::LeftButton); });
     trigger("mnuFileInfo");
-    EXPECT_EQ(window->playlist().model().Title(3), QStringLiteral("Song"));
-    EXPECT_EQ(window->playlist().model().Artist(3), QStringLiteral("Band"));
+    EXPECT_EQ(window->controller().playlist().model().Title(3), QStringLiteral("Song"));
+    EXPECT_EQ(window->controller().playlist().model().Artist(3), QStringLiteral("Band"));
     EXPECT_EQ(fixtures::readAll(songs[2]), before);
 }
 

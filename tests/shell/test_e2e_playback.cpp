@@ -7,7 +7,7 @@
 #include "player/playback/GstMediaEngine.h"
 #include "player/playlist/PlaylistModel.h"
 #include "player/playlist/PlaylistView.h"
-#include "player/shell/frmMain.h"
+#include "player/shell/window/frmMain.h"
 #include "tests/playback/GstTestSupport.h"
 #include "tests/support/AudioCapture.h"
 #include "tests/support/Fixtures.h"
@@ -127,14 +127,14 @@ protected:
         for (const QString &path : playlist)
             lines += path.toUtf8() + "\r\n";
         ASSERT_TRUE(fixtures::writeAll(app + QStringLiteral("playlist.mpl"), lines));
-        window = std::make_unique<frmMain>(frmMainServices{
+        window = std::make_unique<frmMain>(PlayerServices{
             engine, dir.path() + QStringLiteral("/store"),
             [this](const QString &text) { messages << text; },
             [this](const QString &, const QString &) { return dir.path() + QStringLiteral("/app"); }});
-        window->Form_Load();
+        window->controller().Form_Load();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        ASSERT_EQ(window->playlist().model().Count(), playlist.size());
+        ASSERT_EQ(window->controller().playlist().model().Count(), playlist.size());
         ASSERT_TRUE(answered());  // start-up's open of song 1
     }
 
@@ -235,9 +235,9 @@ TEST_F(EndToEnd, PlaylistPlaysThroughByItselfInOrderThenRestsOnTheFirstSong)
     const double endedAt = capture.seconds();
 
     EXPECT_EQ(startedFiles(), (std::vector<QString>{"one.mp3", "two.wav", "three.mid"}));
-    EXPECT_EQ(window->state().CurrentSong, 1);
-    EXPECT_TRUE(window->state().bStoppedByUser);
-    const PlaylistModel &model = window->playlist().model();
+    EXPECT_EQ(window->controller().state().CurrentSong, 1);
+    EXPECT_TRUE(window->controller().state().bStoppedByUser);
+    const PlaylistModel &model = window->controller().playlist().model();
     EXPECT_EQ(child<QLabel>("Label1")->text(),
               QStringLiteral("Current Song: ") + model.Title(1) + QStringLiteral(" by ") + model.Artist(1));
     EXPECT_EQ(child<PlaylistView>("lstPlayList1")->SelectedSong(), 1);
@@ -278,8 +278,8 @@ TEST_F(EndToEnd, WithRepeatTheLastSongIsFollowedByTheFirst)
     const double wrappedAt = starts().back().at;
     ASSERT_TRUE(soundAfter(wrappedAt, 0.8));
     EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
-    EXPECT_EQ(window->state().CurrentSong, 1);
-    EXPECT_FALSE(window->state().bStoppedByUser);
+    EXPECT_EQ(window->controller().state().CurrentSong, 1);
+    EXPECT_FALSE(window->controller().state().bStoppedByUser);
     EXPECT_NEAR(toneFrequency(capture, wrappedAt + 0.2, wrappedAt + 0.8), kMp3Hz, 3);
 }
 
@@ -303,7 +303,7 @@ TEST_F(EndToEnd, StopStaysStoppedOverManyTicks)
     EXPECT_EQ(startCount(), 1u);
     EXPECT_EQ(engine.MediaFile(), song("one.mp3"));
     EXPECT_EQ(engine.MediaState(), MediaEngine::Stopped);
-    EXPECT_EQ(window->state().CurrentSong, 1);
+    EXPECT_EQ(window->controller().state().CurrentSong, 1);
     EXPECT_LT(capture.seconds() - stoppedAt, 0.1);
     EXPECT_EQ(child<QLabel>("Label2")->text(), QStringLiteral("Stopped                 0:00/0:00"));
     EXPECT_TRUE(shows("imgPlay", "Play.bmp"));
@@ -321,7 +321,7 @@ TEST_F(EndToEnd, ASongThatCannotBeOpenedIsPassedOver)
     click("imgPlay");
     ASSERT_TRUE(waitUntil([&] { return startCount() == 1; }, kLongWaitMs));
     EXPECT_EQ(startedFiles(), std::vector<QString>{"two.wav"});
-    EXPECT_EQ(window->state().CurrentSong, 3);
+    EXPECT_EQ(window->controller().state().CurrentSong, 3);
     ASSERT_TRUE(soundAfter(starts()[0].at, 0.5));
     EXPECT_NEAR(toneFrequency(capture, starts()[0].at + 0.1, starts()[0].at + 0.5), kWavHz, 3);
 
@@ -368,7 +368,7 @@ TEST_F(EndToEnd, AMalformedMidiFileAsTheFirstSongNeitherHangsNorStopsThePlayer)
         ASSERT_TRUE(waitUntil([&] { return startCount() == 1; }, kLongWaitMs));
     }
     EXPECT_EQ(startedFiles(), std::vector<QString>{"two.wav"});
-    EXPECT_EQ(window->state().CurrentSong, 2);
+    EXPECT_EQ(window->controller().state().CurrentSong, 2);
     ASSERT_TRUE(soundAfter(starts()[0].at, 0.5));
     EXPECT_NEAR(toneFrequency(capture, starts()[0].at + 0.1, starts()[0].at + 0.5), kWavHz, 3);
 }

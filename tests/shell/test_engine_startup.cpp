@@ -46,8 +46,6 @@ protected:
     fixtures::Gate gate;
     std::unique_ptr<EngineProxy> deferred;
     FakeMediaEngine *real = nullptr;
-    QStringList songs;
-    std::unique_ptr<frmMain> window;
 };
 
 TEST_F(EngineStartup, TheWindowShowsSongOneAndPaintsBeforeTheEngineIsThere)
@@ -56,7 +54,7 @@ TEST_F(EngineStartup, TheWindowShowsSongOneAndPaintsBeforeTheEngineIsThere)
     const QString title = dir.path() + QStringLiteral("/first");
     EXPECT_EQ(child<QLabel>(*window, "Label1")->text(), QStringLiteral("Current Song: ") + title + " by Unknown");
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Quenlo - [") + title + QStringLiteral("-Unknown]  "));
-    EXPECT_EQ(window->state().CurrentSong, 1);
+    EXPECT_EQ(window->controller().state().CurrentSong, 1);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     window->repaint();
@@ -68,7 +66,7 @@ TEST_F(EngineStartup, TheWindowShowsSongOneAndPaintsBeforeTheEngineIsThere)
     // Start-up's own commands, in start-up's order, and nothing played.
     EXPECT_EQ(real->calls(), (QStringList{"MediaVolume 0", "MediaFile " + songs[0]}));
     EXPECT_EQ(deferred->MediaState(), MediaEngine::Stopped);
-    EXPECT_TRUE(window->state().bStoppedByUser);
+    EXPECT_TRUE(window->controller().state().bStoppedByUser);
 }
 
 TEST_F(EngineStartup, AnEarlyClickOnPlayIsCarriedOutOnceTheEngineIsReady)
@@ -84,8 +82,8 @@ TEST_F(EngineStartup, AnEarlyClickOnPlayIsCarriedOutOnceTheEngineIsReady)
     // Ticks before the engine is there neither advance nor show a time.
     for (int k = 0; k < 3; ++k)
         QMetaObject::invokeMethod(timer, "timeout");
-    EXPECT_EQ(window->state().CurrentSong, 1);
-    EXPECT_TRUE(window->state().bStoppedByUser);
+    EXPECT_EQ(window->controller().state().CurrentSong, 1);
+    EXPECT_TRUE(window->controller().state().bStoppedByUser);
     EXPECT_EQ(real, nullptr);
 
     gate.open();
@@ -93,7 +91,7 @@ TEST_F(EngineStartup, AnEarlyClickOnPlayIsCarriedOutOnceTheEngineIsReady)
     ASSERT_NE(real, nullptr);
     EXPECT_EQ(real->calls(), (QStringList{"MediaVolume 0", "MediaFile " + songs[0], "MediaFile " + songs[0], "MediaPlay"}));
     EXPECT_EQ(deferred->MediaState(), MediaEngine::Playing);
-    EXPECT_FALSE(window->state().bStoppedByUser);
+    EXPECT_FALSE(window->controller().state().bStoppedByUser);
 
     // The timer works on the real engine now: the status shows the song's time.
     deferred->onEngine([](MediaEngine &e) { static_cast<FakeMediaEngine &>(e).scriptPosition(65); });

@@ -24,20 +24,6 @@
 
 namespace {
 
-// Runs act on the next modal dialog of type T once it is up; gives up quietly after `tries`.
-template <class T>
-void whenModal(std::function<void(T *)> act, int tries = 300)
-{
-    QTimer::singleShot(10, [act, tries] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            act(dialog);
-            return;
-        }
-        if (tries > 0)
-            whenModal<T>(act, tries - 1);
-    });
-}
-
 QByteArray tagBlock(const QByteArray &title, const QByteArray &artist)
 {
     const auto field = [](const QByteArray &text, int width) { return text.left(width).leftJustified(width, ' '); };
@@ -70,8 +56,8 @@ protected:
         window = start();
         ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
         for (const char *path : {"/m/one.wav", "/m/two.wav", "/m/three.wav"})
-            ASSERT_TRUE(window->playlist().AddSong(QString::fromLatin1(path)));
-        window->state().bConfirmDelete = false;
+            ASSERT_TRUE(window->controller().playlist().AddSong(QString::fromLatin1(path)));
+        window->controller().state().bConfirmDelete = false;
         window->show();
         window->activateWindow();
         ASSERT_TRUE(becomesActive(window.get()));
@@ -89,8 +75,8 @@ protected:
     // Song 1 current and open in the engine in the given state, song 2 selected.
     void prepare(int mediaState)
     {
-        window->state().CurrentSong = 1;
-        window->state().bStoppedByUser = mediaState != MediaEngine::Playing && mediaState != MediaEngine::Paused;
+        window->controller().state().CurrentSong = 1;
+        window->controller().state().bStoppedByUser = mediaState != MediaEngine::Playing && mediaState != MediaEngine::Paused;
         list->selectAndShowSong(2);
         engine.setMediaFile(mediaState == MediaEngine::NoFile ? QString() : QStringLiteral("/m/one.wav"));
         if (mediaState == MediaEngine::Playing || mediaState == MediaEngine::Paused)
@@ -109,7 +95,7 @@ protected:
 
     Outcome outcome() const
     {
-        return {engine.calls(), window->state().CurrentSong, window->state().bStoppedByUser};
+        return {engine.calls(), window->controller().state().CurrentSong, window->controller().state().bStoppedByUser};
     }
 
     // A key as the user presses it: through the active window, to whatever has the focus there.
@@ -127,7 +113,6 @@ protected:
         QTest::sendKeyEvent(QTest::Click, active->windowHandle(), key, text, modifiers);
     }
 
-    std::unique_ptr<frmMain> window;
     PlaylistView *list = nullptr;
 };
 
@@ -196,18 +181,18 @@ TEST_F(Keys, ShuffleAndRepeatHoldForTheKeysToo)
 {
     // Next on the last song without Repeat opens song 1 and stops there, as the button does.
     prepare(kPlaying);
-    window->state().CurrentSong = 3;
+    window->controller().state().CurrentSong = 3;
     press(Qt::Key_B);
     EXPECT_EQ(engine.calls(), (QStringList{"MediaFile /m/one.wav"}));
-    EXPECT_EQ(window->state().CurrentSong, 1);
-    EXPECT_TRUE(window->state().bStoppedByUser);
+    EXPECT_EQ(window->controller().state().CurrentSong, 1);
+    EXPECT_TRUE(window->controller().state().bStoppedByUser);
 
     // With Shuffle on, Next never picks the song that is on.
     child<QCheckBox>(*window, "cbShuffle")->setChecked(true);
     for (int i = 0; i < 10; ++i) {
         prepare(kPlaying);
         press(Qt::Key_MediaNext);
-        EXPECT_NE(window->state().CurrentSong, 1);
+        EXPECT_NE(window->controller().state().CurrentSong, 1);
         EXPECT_EQ(engine.calls().size(), 2) << engine.calls().join(", ").toStdString();
     }
 }
@@ -258,13 +243,13 @@ TEST_F(Keys, CtrlOAndCtrlSOpenThePlaylistsDialogs)
         QTest::qWait(50);
         EXPECT_EQ(seen, 1);
     }
-    EXPECT_EQ(window->playlist().model().Count(), 3);
+    EXPECT_EQ(window->controller().playlist().model().Count(), 3);
 }
 
 TEST_F(Keys, CtrlQEndsThePlayerAsExitDoes)
 {
-    window->state().bSavePlaylist = true;
-    window->state().bSaveSettings = true;
+    window->controller().state().bSavePlaylist = true;
+    window->controller().state().bSaveSettings = true;
     QFile::remove(images + "skin.ini");
     press(Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(window->isVisible());
@@ -284,7 +269,7 @@ TEST_F(Keys, TheListKeepsItsArrowsAndDelete)
     press(Qt::Key_Up);
     EXPECT_EQ(list->SelectedSong(), 1);
     press(Qt::Key_Delete);
-    EXPECT_EQ(window->playlist().model().Filenames(), (QStringList{"/m/two.wav", "/m/three.wav"}));
+    EXPECT_EQ(window->controller().playlist().model().Filenames(), (QStringList{"/m/two.wav", "/m/three.wav"}));
     EXPECT_TRUE(engine.calls().isEmpty()) << engine.calls().join(", ").toStdString();
     // And Space, no key of the list, still toggles with the list in focus.
     ASSERT_EQ(QApplication::focusWidget(), list);
@@ -304,10 +289,12 @@ TEST_F(Keys, TypingInTheOptionsDialogTypesAndRunsNoKey)
     options->Text1->setFocus();
     options->Text1->clear();
     int fileDialogs = 0;
-    whenModal<QFileDialog>([&](QFileDialog *dialog) {
-        ++fileDialogs;
-        dialog->reject();
-    }, 30);
+    whenModal<QFileDialog>(
+        [&](QFileDialog *dialog) {
+            ++fileDialogs;
+            dialog->reject();
+        },
+        30, false);
     for (const Qt::Key key : {Qt::Key_Z, Qt::Key_X, Qt::Key_C, Qt::Key_V, Qt::Key_B, Qt::Key_Space})
         press(key);
     press(Qt::Key_O, Qt::ControlModifier);
@@ -331,14 +318,14 @@ TEST_F(Keys, TypingInTheOptionsDialogTypesAndRunsNoKey)
 
 TEST_F(Keys, EscClosesTheOptionsDialogAsItsCloseButtonDoes)
 {
-    window->state().sPlayerName = QStringLiteral("Old");
-    window->state().bSavePlaylist = false;
+    window->controller().state().sPlayerName = QStringLiteral("Old");
+    window->controller().state().bSavePlaylist = false;
     for (const bool inTheTitleBox : {true, false}) {
         child<QAction>(*window, "mnuOptions")->trigger();
         QPointer<frmOptions> options = window->findChild<frmOptions *>();
         ASSERT_TRUE(options);
         ASSERT_TRUE(becomesActive(options));
-        options->cbSavePlaylist->setChecked(!window->state().bSavePlaylist);
+        options->cbSavePlaylist->setChecked(!window->controller().state().bSavePlaylist);
         const bool wanted = options->cbSavePlaylist->isChecked();
         if (inTheTitleBox) {
             options->Text1->setFocus();
@@ -349,8 +336,8 @@ TEST_F(Keys, EscClosesTheOptionsDialogAsItsCloseButtonDoes)
         press(Qt::Key_Escape);
         EXPECT_TRUE(QTest::qWaitFor([&] { return options.isNull(); })) << "closed and gone";
         // Closing applies every control, as the close button's close does.
-        EXPECT_EQ(window->state().bSavePlaylist, wanted);
-        EXPECT_EQ(window->state().sPlayerName, QStringLiteral("New"));
+        EXPECT_EQ(window->controller().state().bSavePlaylist, wanted);
+        EXPECT_EQ(window->controller().state().sPlayerName, QStringLiteral("New"));
         EXPECT_TRUE(window->isVisible());
         window->activateWindow();
         ASSERT_TRUE(becomesActive(window.get()));
@@ -367,7 +354,7 @@ protected:
         ASSERT_TRUE(fixtures::makeMp3(tone, 0.2));
         song = dir.filePath("tagged.mp3");
         ASSERT_TRUE(fixtures::writeAll(song, fixtures::readAll(tone) + tagBlock("Title", "Band")));
-        ASSERT_TRUE(window->playlist().AddSong(song));
+        ASSERT_TRUE(window->controller().playlist().AddSong(song));
         list->selectAndShowSong(4);
         engine.clearCalls();
     }
@@ -427,7 +414,7 @@ TEST_F(TagEditorKeys, EscCancelsTheTagEditor)
     EXPECT_TRUE(closedByEsc);
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_EQ(fixtures::readAll(song), before) << "nothing written";
-    EXPECT_EQ(window->playlist().model().Artist(4), QStringLiteral("Band"));
+    EXPECT_EQ(window->controller().playlist().model().Artist(4), QStringLiteral("Band"));
     EXPECT_TRUE(window->isVisible());
 }
 

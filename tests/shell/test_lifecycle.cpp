@@ -1,8 +1,8 @@
 // Start-up and shut-down order without a window: a recording set of steps, the scripted engine and
 // real files in a temporary install folder.
 #include "player/playback/FakeMediaEngine.h"
-#include "player/shell/Guarded.h"
-#include "player/shell/Lifecycle.h"
+#include "player/shell/controller/Guarded.h"
+#include "player/shell/app/Lifecycle.h"
 
 #include "tests/support/Fixtures.h"
 

@@ -4,8 +4,8 @@
 #include "WindowFixture.h"
 
 #include "player/playlist/PlaylistModel.h"
-#include "player/shell/PlayerLook.h"
-#include "player/shell/WrappedText.h"
+#include "player/shell/app/PlayerLook.h"
+#include "player/shell/window/WrappedText.h"
 #include "player/tags/DrawnText.h"
 
 #include <QAbstractItemView>
@@ -55,12 +55,11 @@ protected:
         ASSERT_TRUE(fixtures::writeAll(app + QStringLiteral("playlist.mpl"), playlist));
         window = start();
         ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
-        ASSERT_EQ(window->playlist().model().Count(), 2);
+        ASSERT_EQ(window->controller().playlist().model().Count(), 2);
     }
 
-    PlaylistModel &model() { return window->playlist().model(); }
+    PlaylistModel &model() { return window->controller().playlist().model(); }
 
-    std::unique_ptr<frmMain> window;
 };
 
 TEST_F(Look, TheFixtureTitlesCarryNulPadding)
@@ -145,16 +144,16 @@ TEST_F(Look, TheWindowSystemGetsTheCaptionAsItReads)
     QWindow *shown = window->windowHandle();
     ASSERT_TRUE(shown);
 
-    const QString caption = window->state().sFormTitle;
+    const QString caption = window->controller().state().sFormTitle;
     ASSERT_TRUE(caption.contains(kNul));
     EXPECT_EQ(window->windowTitle(), caption) << "the caption itself is untouched";
     EXPECT_EQ(shown->title(), QStringLiteral("Quenlo - [Another Brick in the Wall-Pink Floyd]  "));
 
     // The next song's title holds Qt's "modified" placeholder; the task bar shows it as it is.
     QTest::mouseClick(child(*window, "imgNext"), Qt::LeftButton);
-    EXPECT_EQ(window->state().CurrentSong, 2);
+    EXPECT_EQ(window->controller().state().CurrentSong, 2);
     EXPECT_EQ(shown->title(), QStringLiteral("Quenlo - [Mix [*] One-Band]  "));
-    EXPECT_EQ(window->windowTitle(), window->state().sFormTitle);
+    EXPECT_EQ(window->windowTitle(), window->controller().state().sFormTitle);
 }
 
 // ---- line breaking ----

@@ -24,7 +24,7 @@ protected:
         ASSERT_TRUE(fixtures::writeAll(music + "list.MPL", (music + "three.mid\r\n" + music + "one.mp3\r\n").toUtf8()));
     }
 
-    QStringList paths(frmMain &window) { return window.playlist().model().Filenames(); }
+    QStringList paths(frmMain &window) { return window.controller().playlist().model().Filenames(); }
 
     QString music;
 };
@@ -32,15 +32,15 @@ protected:
 TEST_F(OpenPathsTest, AddsEachKindInOrderAndPlaysTheFirstAdded)
 {
     auto window = start();
-    window->OpenPaths({music + "one.mp3"}, false);
+    window->controller().OpenPaths({music + "one.mp3"}, false);
     engine.clearCalls();
 
-    window->OpenPaths({music + "two.wav", music + "folder", music + "list.MPL", music + "notes.txt"}, true);
+    window->controller().OpenPaths({music + "two.wav", music + "folder", music + "list.MPL", music + "notes.txt"}, true);
     EXPECT_EQ(paths(*window), (QStringList{music + "one.mp3", music + "two.wav", music + "folder/sub/c.mid",
                                            music + "folder/a.wav", music + "folder/b.mp3", music + "three.mid",
                                            music + "one.mp3"}));
     // Song 2 is the first this call added; it is the one open and playing.
-    EXPECT_EQ(window->state().CurrentSong, 2);
+    EXPECT_EQ(window->controller().state().CurrentSong, 2);
     EXPECT_EQ(engine.MediaFile(), music + "two.wav");
     EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
     EXPECT_TRUE(engine.calls().contains("MediaPlay"));
@@ -50,9 +50,9 @@ TEST_F(OpenPathsTest, AddsEachKindInOrderAndPlaysTheFirstAdded)
 TEST_F(OpenPathsTest, AFirstPlaylistFileStartsItsFirstSong)
 {
     auto window = start();
-    window->OpenPaths({music + "one.mp3"}, false);
-    window->OpenPaths({music + "list.MPL"}, true);
-    EXPECT_EQ(window->state().CurrentSong, 2);
+    window->controller().OpenPaths({music + "one.mp3"}, false);
+    window->controller().OpenPaths({music + "list.MPL"}, true);
+    EXPECT_EQ(window->controller().state().CurrentSong, 2);
     EXPECT_EQ(engine.MediaFile(), music + "three.mid");
     EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
 }
@@ -60,7 +60,7 @@ TEST_F(OpenPathsTest, AFirstPlaylistFileStartsItsFirstSong)
 TEST_F(OpenPathsTest, EnqueueOnlyAdds)
 {
     auto window = start();
-    window->OpenPaths({music + "one.mp3", music + "two.wav"}, false);
+    window->controller().OpenPaths({music + "one.mp3", music + "two.wav"}, false);
     EXPECT_EQ(paths(*window), (QStringList{music + "one.mp3", music + "two.wav"}));
     EXPECT_FALSE(engine.calls().contains("MediaPlay"));
     EXPECT_NE(engine.MediaState(), MediaEngine::Playing);
@@ -69,9 +69,9 @@ TEST_F(OpenPathsTest, EnqueueOnlyAdds)
 TEST_F(OpenPathsTest, NothingAddedPlaysNothing)
 {
     auto window = start();
-    window->OpenPaths({music + "one.mp3"}, false);
+    window->controller().OpenPaths({music + "one.mp3"}, false);
     engine.clearCalls();
-    window->OpenPaths({music + "notes.txt", music + "folder/sub/missing"}, true);
+    window->controller().OpenPaths({music + "notes.txt", music + "folder/sub/missing"}, true);
     EXPECT_EQ(paths(*window), QStringList{music + "one.mp3"});
     EXPECT_FALSE(engine.calls().contains("MediaPlay"));
 }
@@ -88,7 +88,7 @@ TEST_F(OpenPathsTest, AnUnreadablePlaylistIsToldAndTheOthersStillCome)
     fixtures::UnprivilegedFiles unprivileged;
     if (!fixtures::UnprivilegedFiles::works(music + "list.MPL"))
         GTEST_SKIP() << "file permissions are not enforced here";
-    window->OpenPaths({music + "list.MPL", music + "two.wav"}, true);
+    window->controller().OpenPaths({music + "list.MPL", music + "two.wav"}, true);
     EXPECT_EQ(messages.size(), 1) << messages.join('|').toStdString();
     EXPECT_EQ(paths(*window), QStringList{music + "two.wav"});
     EXPECT_EQ(engine.MediaFile(), music + "two.wav");

@@ -24,26 +24,6 @@
 
 namespace {
 
-// Runs act on the next modal dialog of type T once it is up. Should the dialog refuse the answer and
-// raise a box of its own, or never appear, the test fails instead of hanging.
-template <class T>
-void whenModal(std::function<void(T *)> act, int tries = 300)
-{
-    QTimer::singleShot(10, [act, tries] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            act(dialog);
-            return;
-        }
-        if (tries > 0) {
-            whenModal<T>(act, tries - 1);
-            return;
-        }
-        ADD_FAILURE() << "no " << T::staticMetaObject.className() << " appeared";
-        if (QWidget *other = QApplication::activeModalWidget())
-            other->close();
-    });
-}
-
 // Types the full name into the dialog's name box and presses Enter, as a user would.
 void typeAndAccept(QFileDialog *dialog, const QString &name)
 {
@@ -94,7 +74,7 @@ protected:
             popup->close();
     }
 
-    const PlaylistModel &model() const { return window->playlist().model(); }
+    const PlaylistModel &model() const { return window->controller().playlist().model(); }
     QAction *item(const char *name) { return child<QAction>(*window, name); }
 
     // Four tagged MP3s, each in a folder of its own, added in this order:
@@ -109,7 +89,7 @@ protected:
         for (const auto &s : songs) {
             const QString path = dir.filePath(QStringLiteral("songs/%1/%2.mp3").arg(s[0], s[1]));
             ASSERT_TRUE(touch(path, audio + tagBlock(s[2], s[3])));
-            ASSERT_TRUE(window->playlist().AddSong(path));
+            ASSERT_TRUE(window->controller().playlist().AddSong(path));
             tagged << path;
         }
     }
@@ -128,7 +108,6 @@ protected:
     }
     void clickRow(int n) { QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowPoint(n)); }
 
-    std::unique_ptr<frmMain> window;
     PlaylistView *list = nullptr;
     PlaylistMenu *menu = nullptr;
     QStringList tagged;
@@ -176,13 +155,13 @@ TEST_F(PlaylistWindow, EachSortItemReordersTheListItsWay)
     const QStringList start = model().Filenames();
     const QStringList startRows = rowsOf(model());
     for (const ReorderCase &c : cases) {
-        window->playlist().Clear();
+        window->controller().playlist().Clear();
         for (const QString &p : start)
-            ASSERT_TRUE(window->playlist().AddSong(p));
+            ASSERT_TRUE(window->controller().playlist().AddSong(p));
         // Song 2 is playing.
         clickRow(2);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowPoint(2));
-        ASSERT_EQ(window->state().CurrentSong, 2) << c.item;
+        ASSERT_EQ(window->controller().state().CurrentSong, 2) << c.item;
         ASSERT_EQ(engine.MediaFile(), tagged[1]);
         ASSERT_TRUE(model().IsBold(2));
         const QString songLabel = child<QLabel>(*window, "Label1")->text();
@@ -206,7 +185,7 @@ TEST_F(PlaylistWindow, EachSortItemReordersTheListItsWay)
         want.sort();
         EXPECT_EQ(rows, want) << c.item;
         // The song goes on playing; the current number and the display stay.
-        EXPECT_EQ(window->state().CurrentSong, 2) << c.item;
+        EXPECT_EQ(window->controller().state().CurrentSong, 2) << c.item;
         EXPECT_EQ(engine.MediaFile(), tagged[1]) << c.item;
         EXPECT_EQ(engine.MediaState(), MediaEngine::Playing) << c.item;
         EXPECT_TRUE(engine.calls().isEmpty()) << engine.calls().join(", ").toStdString();
@@ -248,9 +227,9 @@ TEST_F(PlaylistWindow, DeleteAsksAsConfiguredAndRemovesTheSelectedSong)
     for (const QString &p : songs)
         ASSERT_TRUE(touch(p));
     for (const RemoveCase &c : cases) {
-        window->playlist().Clear();
+        window->controller().playlist().Clear();
         for (const QString &p : songs)
-            ASSERT_TRUE(window->playlist().AddSong(p));
+            ASSERT_TRUE(window->controller().playlist().AddSong(p));
         // Song 3 is playing; song 2 is selected.
         clickRow(3);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowPoint(3));
@@ -259,7 +238,7 @@ TEST_F(PlaylistWindow, DeleteAsksAsConfiguredAndRemovesTheSelectedSong)
         ASSERT_EQ(list->SelectedSong(), 2);
         list->setFocus();
         engine.clearCalls();
-        window->state().bConfirmDelete = c.confirm;
+        window->controller().state().bConfirmDelete = c.confirm;
 
         bool asked = false;
         if (c.answer != QMessageBox::NoButton) {
@@ -286,7 +265,7 @@ TEST_F(PlaylistWindow, DeleteAsksAsConfiguredAndRemovesTheSelectedSong)
         EXPECT_TRUE(invariantsHold(model())) << c.name;
         // The highlight moves up with the playing song, which plays on; the number stays.
         EXPECT_TRUE(model().IsBold(int(left.size()))) << c.name;
-        EXPECT_EQ(window->state().CurrentSong, 3) << c.name;
+        EXPECT_EQ(window->controller().state().CurrentSong, 3) << c.name;
         EXPECT_EQ(engine.MediaFile(), songs[2]) << c.name;
         EXPECT_TRUE(engine.calls().isEmpty()) << c.name;
         EXPECT_TRUE(QFileInfo::exists(songs[1])) << c.name;  // the file itself is never touched
@@ -309,8 +288,8 @@ TEST_F(PlaylistWindow, OnlyTheCurrentRowIsBoldAfterRemovalsAboveIt)
     for (int i = 1; i <= 5; ++i)
         songs << dir.filePath(QStringLiteral("m/%1.wav").arg(i));
     for (const QString &p : songs)
-        ASSERT_TRUE(touch(p) && window->playlist().AddSong(p));
-    window->state().bConfirmDelete = false;
+        ASSERT_TRUE(touch(p) && window->controller().playlist().AddSong(p));
+    window->controller().state().bConfirmDelete = false;
     clickRow(3);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowPoint(3));
     ASSERT_EQ(boldRows(model()), std::vector<int>{3});
@@ -320,11 +299,11 @@ TEST_F(PlaylistWindow, OnlyTheCurrentRowIsBoldAfterRemovalsAboveIt)
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Delete);
     ASSERT_EQ(boldRows(model()), std::vector<int>{2});
-    ASSERT_EQ(window->state().CurrentSong, 3);
+    ASSERT_EQ(window->controller().state().CurrentSong, 3);
 
     // The next song change leaves its own row bold, and no other.
     QTest::mouseClick(child(*window, "imgNext"), Qt::LeftButton);
-    EXPECT_EQ(window->state().CurrentSong, 4);
+    EXPECT_EQ(window->controller().state().CurrentSong, 4);
     EXPECT_EQ(engine.MediaFile(), songs[4]);
     EXPECT_EQ(boldRows(model()), std::vector<int>{4});
 
@@ -338,14 +317,14 @@ TEST_F(PlaylistWindow, ClearButtonAndItemEmptyTheListWhileTheSongPlaysOn)
 {
     for (const char *how : {"cmdClear", "mnuClear"}) {
         for (const char *p : {"/m/a.wav", "/m/b.mid"})
-            ASSERT_TRUE(window->playlist().AddSong(p));
+            ASSERT_TRUE(window->controller().playlist().AddSong(p));
         clickRow(2);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowPoint(2));
         ASSERT_EQ(engine.MediaState(), MediaEngine::Playing);
         const QString songLabel = child<QLabel>(*window, "Label1")->text();
         const QString caption = window->windowTitle();
         engine.clearCalls();
-        window->state().bConfirmDelete = true;  // clearing never asks
+        window->controller().state().bConfirmDelete = true;  // clearing never asks
         if (std::string(how) == "cmdClear")
             QTest::mouseClick(child<QPushButton>(*window, how), Qt::LeftButton);
         else
@@ -354,7 +333,7 @@ TEST_F(PlaylistWindow, ClearButtonAndItemEmptyTheListWhileTheSongPlaysOn)
         EXPECT_EQ(list->model()->rowCount(), 0) << how;
         EXPECT_TRUE(engine.calls().isEmpty()) << how;
         EXPECT_EQ(engine.MediaFile(), "/m/b.mid") << how;
-        EXPECT_EQ(window->state().CurrentSong, 2) << how;
+        EXPECT_EQ(window->controller().state().CurrentSong, 2) << how;
         EXPECT_EQ(child<QLabel>(*window, "Label1")->text(), songLabel) << how;
         EXPECT_EQ(window->windowTitle(), caption) << how;
     }
@@ -366,7 +345,7 @@ TEST_F(PlaylistWindow, ClearButtonAndItemEmptyTheListWhileTheSongPlaysOn)
 TEST_F(PlaylistWindow, RightClickSelectsTheRowUnderThePointerAndOpensTheMenuThere)
 {
     for (const char *p : {"/m/a.wav", "/m/b.wav", "/m/c.wav"})
-        ASSERT_TRUE(window->playlist().AddSong(p));
+        ASSERT_TRUE(window->controller().playlist().AddSong(p));
     clickRow(1);
     const QPoint belowRows(40, list->viewport()->height() - 4);
     ASSERT_FALSE(list->indexAt(belowRows).isValid());
@@ -386,21 +365,21 @@ TEST_F(PlaylistWindow, RightClickSelectsTheRowUnderThePointerAndOpensTheMenuTher
 TEST_F(PlaylistWindow, DoubleClickPlaysTheSongOfTheRowsNumber)
 {
     for (const char *p : {"/m/a.wav", "/m/b.mp3", "/m/c.mid"})
-        ASSERT_TRUE(window->playlist().AddSong(p));
+        ASSERT_TRUE(window->controller().playlist().AddSong(p));
     clickRow(2);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowPoint(2));
-    EXPECT_EQ(window->state().CurrentSong, 2);
+    EXPECT_EQ(window->controller().state().CurrentSong, 2);
     EXPECT_EQ(engine.calls(), (QStringList{"MediaFile /m/b.mp3", "MediaPlay"}));
     EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
     EXPECT_TRUE(model().IsBold(2));
-    EXPECT_FALSE(window->state().bStoppedByUser);
+    EXPECT_FALSE(window->controller().state().bStoppedByUser);
 
     // With no row selected a double click does nothing.
     engine.clearCalls();
     list->clearSelection();
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(40, list->viewport()->height() - 4));
     EXPECT_TRUE(engine.calls().isEmpty());
-    EXPECT_EQ(window->state().CurrentSong, 2);
+    EXPECT_EQ(window->controller().state().CurrentSong, 2);
 }
 
 TEST_F(PlaylistWindow, AFileManagersDropAddsFilesWalksFoldersAndOpensPlaylists)
@@ -410,7 +389,7 @@ TEST_F(PlaylistWindow, AFileManagersDropAddsFilesWalksFoldersAndOpensPlaylists)
     ASSERT_TRUE(touch(dir.filePath("drop/My.Music/notes.txt")));
     ASSERT_TRUE(touch(dir.filePath("drop/one song.wav")));
     ASSERT_TRUE(touch(dir.filePath("drop/list.m3u8"), "#EXTM3U\n#EXTINF:5,Band - Listed\nsub/listed.wav\n"));
-    ASSERT_TRUE(window->playlist().AddSong("/m/first.mid"));
+    ASSERT_TRUE(window->controller().playlist().AddSong("/m/first.mid"));
 
     // As a file manager sends it: percent-encoded file URLs, CR LF after each, a comment line.
     QByteArray uriList = "# dragged from a file manager\r\n";
@@ -460,7 +439,7 @@ TEST_F(PlaylistWindow, ADropIsTakenAsACopyNeverAsAMove)
         {Qt::MoveAction, Qt::MoveAction, Qt::IgnoreAction},
     };
     for (const DropActionCase &c : cases) {
-        window->playlist().Clear();
+        window->controller().playlist().Clear();
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(song)});
         const QPoint at(20, 20);
@@ -516,8 +495,8 @@ TEST_F(PlaylistWindow, OpenTakesAnyNameAndLoadsPlaylists)
     };
     for (const char *how : {"Command1", "mnuOpen"}) {
         for (const OpenCase &c : cases) {
-            window->playlist().Clear();
-            ASSERT_TRUE(window->playlist().AddSong("/m/already.wav"));
+            window->controller().playlist().Clear();
+            ASSERT_TRUE(window->controller().playlist().AddSong("/m/already.wav"));
             engine.clearCalls();
             bool seen = false;
             whenModal<QFileDialog>([&](QFileDialog *dialog) {
@@ -552,9 +531,9 @@ TEST_F(PlaylistWindow, OpenTakesAnyNameAndLoadsPlaylists)
 
 TEST_F(PlaylistWindow, SaveWritesThePathsUnderTheChosenName)
 {
-    ASSERT_TRUE(window->playlist().AddSong("/m/a.mp3"));
-    ASSERT_TRUE(window->playlist().AddSong(QString::fromUtf8("/m/Ærø b.wav")));
-    ASSERT_TRUE(window->playlist().AddSong(dir.filePath("out/below.mid")));
+    ASSERT_TRUE(window->controller().playlist().AddSong("/m/a.mp3"));
+    ASSERT_TRUE(window->controller().playlist().AddSong(QString::fromUtf8("/m/Ærø b.wav")));
+    ASSERT_TRUE(window->controller().playlist().AddSong(dir.filePath("out/below.mid")));
     const QByteArray mpl = QString::fromUtf8("/m/a.mp3\r\n/m/Ærø b.wav\r\n").toUtf8()
                            + dir.filePath("out/below.mid").toUtf8() + "\r\n";
     const QByteArray m3u8 = QString::fromUtf8("#EXTM3U\r\n/m/a.mp3\r\n/m/Ærø b.wav\r\nbelow.mid\r\n").toUtf8();

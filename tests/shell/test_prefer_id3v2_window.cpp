@@ -81,8 +81,8 @@ TEST_F(PreferId3v2Window, OffByDefaultThenTickedStoredAndUsedForNewRows)
 {
     auto window = start();
     ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
-    ASSERT_TRUE(window->playlist().AddSong(both));
-    EXPECT_EQ(window->playlist().model().Title(1), QStringLiteral("V1 Title"));
+    ASSERT_TRUE(window->controller().playlist().AddSong(both));
+    EXPECT_EQ(window->controller().playlist().model().Title(1), QStringLiteral("V1 Title"));
 
     frmOptions *options = openOptions(*window);
     ASSERT_TRUE(options);
@@ -102,9 +102,9 @@ TEST_F(PreferId3v2Window, OffByDefaultThenTickedStoredAndUsedForNewRows)
     EXPECT_EQ(value->type, 4u);
     EXPECT_EQ(value->data, QByteArray("\x01\x00\x00\x00", 4));
 
-    ASSERT_TRUE(window->playlist().AddSong(both));
-    EXPECT_EQ(window->playlist().model().Title(2), V2Title);
-    EXPECT_EQ(window->playlist().model().Title(1), QStringLiteral("V1 Title")) << "rows made before stay";
+    ASSERT_TRUE(window->controller().playlist().AddSong(both));
+    EXPECT_EQ(window->controller().playlist().model().Title(2), V2Title);
+    EXPECT_EQ(window->controller().playlist().model().Title(1), QStringLiteral("V1 Title")) << "rows made before stay";
 
     // skin.ini keeps its fifteen lines: the option is not among them.
     ASSERT_TRUE(window->close());
@@ -118,7 +118,7 @@ TEST_F(PreferId3v2Window, ASecondStartReadsTheStoredOptionBeforeTheLastPlaylist)
 {
     {
         auto window = start();
-        ASSERT_TRUE(window->playlist().AddSong(both));
+        ASSERT_TRUE(window->controller().playlist().AddSong(both));
         frmOptions *options = openOptions(*window);
         ASSERT_TRUE(options);
         tick(options->cbPreferID3v2);
@@ -129,8 +129,8 @@ TEST_F(PreferId3v2Window, ASecondStartReadsTheStoredOptionBeforeTheLastPlaylist)
     ASSERT_TRUE(QFileInfo::exists(app + "playlist.mpl"));
 
     auto again = start();
-    ASSERT_EQ(again->playlist().model().Count(), 1);
-    EXPECT_EQ(again->playlist().model().Title(1), V2Title);
+    ASSERT_EQ(again->controller().playlist().model().Count(), 1);
+    EXPECT_EQ(again->controller().playlist().model().Title(1), V2Title);
     frmOptions *options = openOptions(*again);
     ASSERT_TRUE(options);
     EXPECT_TRUE(options->cbPreferID3v2->isChecked());
@@ -140,8 +140,8 @@ TEST_F(PreferId3v2Window, ASecondStartReadsTheStoredOptionBeforeTheLastPlaylist)
     closeOptions(options);
     ASSERT_TRUE(stored().has_value());
     EXPECT_EQ(stored()->data, QByteArray("\x00\x00\x00\x00", 4));
-    ASSERT_TRUE(again->playlist().AddSong(both));
-    EXPECT_EQ(again->playlist().model().Title(2), QStringLiteral("V1 Title"));
+    ASSERT_TRUE(again->controller().playlist().AddSong(both));
+    EXPECT_EQ(again->controller().playlist().model().Title(2), QStringLiteral("V1 Title"));
     again->close();
 }
 
@@ -151,9 +151,9 @@ TEST_F(PreferId3v2Window, DamagedStoreReadsAsOff)
     ASSERT_TRUE(QDir().mkpath(store));
     ASSERT_TRUE(fixtures::writeAll(RegistryStore(store).filePath(), QByteArray("\xFF\x00garbage", 9)));
     auto window = start();
-    ASSERT_TRUE(window->playlist().AddSong(both));
-    EXPECT_EQ(window->playlist().model().Title(1), QStringLiteral("V1 Title"));
-    EXPECT_FALSE(window->playlist().PreferId3v2());
+    ASSERT_TRUE(window->controller().playlist().AddSong(both));
+    EXPECT_EQ(window->controller().playlist().model().Title(1), QStringLiteral("V1 Title"));
+    EXPECT_FALSE(window->controller().playlist().PreferId3v2());
 }
 
 } // namespace

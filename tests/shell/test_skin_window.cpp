@@ -41,7 +41,6 @@ protected:
             EXPECT_TRUE(shown(control) == file(name)) << control << " should show " << name;
     }
 
-    std::unique_ptr<frmMain> window;
 };
 
 const std::vector<std::pair<const char *, const char *>> kResting = {
@@ -162,7 +161,7 @@ TEST_F(WindowFixture, FifosNamedLikeSkinPicturesAreReportedAndStartUpGoesOn)
 
 TEST_F(SkinWindow, ShowPlaylistLabelTakesThePlaylistColourWhilePressed)
 {
-    window->TogglePlaylist(false);
+    window->controller().TogglePlaylist(false);
     auto *label = child<QLabel>(*window, "cmdShowPlaylist");
     ASSERT_TRUE(label && label->isVisibleTo(window.get()));
     const QColor playlist = child(*window, "lstPlayList1")->palette().color(QPalette::Text);

@@ -70,7 +70,7 @@ TEST_F(Startup, EngineFirstThenSettingsThenBitmapsThenPlaylistLast)
         seen.push_back({text, child<QCheckBox>(*window, "cbRepeat")->isChecked(),
                         hasPicture(child(*window, "Picture2")), engine.calls().size()});
     };
-    auto w = std::make_unique<frmMain>(frmMainServices{
+    auto w = std::make_unique<frmMain>(PlayerServices{
         engine, store, [&](const QString &t) { messages << t; onMessage(t); },
         [&](const QString &q, const QString &title) {
             prompts << title + QStringLiteral(": ") + q;
@@ -78,7 +78,7 @@ TEST_F(Startup, EngineFirstThenSettingsThenBitmapsThenPlaylistLast)
             return answer;
         }});
     window = w.get();
-    w->Form_Load();
+    w->controller().Form_Load();
 
     EXPECT_TRUE(optionsSetBeforeLookup);
     EXPECT_EQ(callsBeforeLookup, QStringList{QStringLiteral("MediaVolume 0")});
@@ -95,7 +95,7 @@ TEST_F(Startup, EngineFirstThenSettingsThenBitmapsThenPlaylistLast)
         EXPECT_EQ(s.engineCalls, 1) << s.text.toStdString();
     // The playlist came last and showed its first song without playing it.
     EXPECT_EQ(engine.calls(), (QStringList{QStringLiteral("MediaVolume 0"), QStringLiteral("MediaFile ") + tune}));
-    EXPECT_EQ(w->state().CurrentSong, 1);
+    EXPECT_EQ(w->controller().state().CurrentSong, 1);
 }
 
 struct FolderCase
@@ -115,8 +115,8 @@ TEST_P(FolderEntered, GetsItsFinalSlashAndIsAskedOnlyOnce)
     answer = dir.path() + QStringLiteral("/app") + QString::fromLatin1(c.suffix);
     {
         auto w = start();
-        EXPECT_EQ(w->state().sAppPath, dir.path() + QStringLiteral("/app") + QString::fromLatin1(c.used));
-        EXPECT_EQ(w->state().sImagePath, w->state().sAppPath + QStringLiteral("images/"));
+        EXPECT_EQ(w->controller().state().sAppPath, dir.path() + QStringLiteral("/app") + QString::fromLatin1(c.used));
+        EXPECT_EQ(w->controller().state().sImagePath, w->controller().state().sAppPath + QStringLiteral("images/"));
         EXPECT_EQ(hasPicture(child(*w, "Picture2")), c.skinFound);
         EXPECT_EQ(messages.isEmpty(), c.skinFound) << messages.join(QLatin1Char('\n')).toStdString();
     }
@@ -124,7 +124,7 @@ TEST_P(FolderEntered, GetsItsFinalSlashAndIsAskedOnlyOnce)
     answer = QStringLiteral("/nowhere");
     auto again = start();
     EXPECT_EQ(prompts.size(), 1); // the stored answer is used as it was typed
-    EXPECT_EQ(again->state().sAppPath, dir.path() + QStringLiteral("/app") + QString::fromLatin1(c.used));
+    EXPECT_EQ(again->controller().state().sAppPath, dir.path() + QStringLiteral("/app") + QString::fromLatin1(c.used));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FolderEntered,
@@ -137,7 +137,7 @@ TEST_F(Startup, MissingSettingsFileLeavesEverythingAsBuilt)
     ASSERT_TRUE(QFile::remove(images + QStringLiteral("skin.ini")));
     auto w = start();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
-    const PlayerState &s = w->state();
+    const PlayerState &s = w->controller().state();
     EXPECT_FALSE(s.bSaveSettings || s.bSavePlaylist || s.bScrollTitle || s.bConfirmDelete);
     EXPECT_TRUE(s.sPlayerName.isEmpty());
     EXPECT_TRUE(s.bStoppedByUser);
@@ -162,18 +162,18 @@ TEST_F(Startup, ShippedSettingsAreApplied)
 {
     auto w = start();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(w->state().bSaveSettings);
-    EXPECT_TRUE(w->state().bSavePlaylist);
-    EXPECT_EQ(w->state().sPlayerName, QStringLiteral("Quenlo"));
+    EXPECT_TRUE(w->controller().state().bSaveSettings);
+    EXPECT_TRUE(w->controller().state().bSavePlaylist);
+    EXPECT_EQ(w->controller().state().sPlayerName, QStringLiteral("Quenlo"));
 }
 
 TEST_F(Startup, MissingPlaylistFileStartsEmptyWithNoSongShown)
 {
     auto w = start();
-    EXPECT_EQ(w->playlist().model().Count(), 0);
+    EXPECT_EQ(w->controller().playlist().model().Count(), 0);
     EXPECT_TRUE(child<QLabel>(*w, "Label1")->text().isEmpty());
     EXPECT_EQ(engine.calls(), QStringList{QStringLiteral("MediaVolume 0")});
-    EXPECT_EQ(w->state().CurrentSong, 1);
+    EXPECT_EQ(w->controller().state().CurrentSong, 1);
 }
 
 TEST_F(Startup, PlaylistFileShowsItsFirstSongWithoutPlaying)
@@ -181,8 +181,8 @@ TEST_F(Startup, PlaylistFileShowsItsFirstSongWithoutPlaying)
     const QString a = song("a.wav"), b = song("b.wav");
     writePlaylist({a, b});
     auto w = start();
-    EXPECT_EQ(w->playlist().model().Count(), 2);
-    EXPECT_EQ(w->state().CurrentSong, 1);
+    EXPECT_EQ(w->controller().playlist().model().Count(), 2);
+    EXPECT_EQ(w->controller().state().CurrentSong, 1);
     EXPECT_EQ(engine.MediaFile(), a);
     EXPECT_FALSE(engine.calls().contains(QStringLiteral("MediaPlay")));
     EXPECT_FALSE(child<QLabel>(*w, "Label1")->text().isEmpty());
@@ -213,14 +213,14 @@ TEST_F(Startup, RefreshRereadsSettingsAndSkinAndKeepsThePlaylist)
     }
     for (QWidget *target : {static_cast<QWidget *>(w.get()), child(*w, "cbRepeat"), child(*w, "cbShuffle")})
         EXPECT_EQ(target->palette().color(QPalette::Window), QColor(0, 0, 255)) << target->objectName().toStdString();
-    EXPECT_FALSE(w->state().bConfirmDelete);
-    EXPECT_TRUE(w->state().bScrollTitle);
+    EXPECT_FALSE(w->controller().state().bConfirmDelete);
+    EXPECT_TRUE(w->controller().state().bScrollTitle);
     EXPECT_TRUE(child<QCheckBox>(*w, "cbRepeat")->isChecked());
     EXPECT_EQ(child<QSlider>(*w, "Slider1")->value(), -1500);
-    EXPECT_EQ(w->state().sPlayerName, QStringLiteral("Rock"));
+    EXPECT_EQ(w->controller().state().sPlayerName, QStringLiteral("Rock"));
     // The caption takes up the new title only at the next song change.
     EXPECT_EQ(w->windowTitle(), caption);
-    EXPECT_EQ(w->playlist().model().Count(), 1);
+    EXPECT_EQ(w->controller().playlist().model().Count(), 1);
     EXPECT_TRUE(engine.calls().isEmpty()); // neither the volume nor the song reach the engine
     EXPECT_EQ(engine.MediaVolume(), 0);
 }
@@ -276,9 +276,9 @@ TEST_F(Startup, ExitWithBothOptionsOnRewritesBothFiles)
     const QString a = song("a.wav");
     writePlaylist({a, a});
     auto w = start();
-    w->state().bConfirmDelete = false; // the shipped settings ask first; no one is there to answer
-    w->playlist().DeleteSong(2);
-    w->state().sPlayerName = QStringLiteral("Mine");
+    w->controller().state().bConfirmDelete = false; // the shipped settings ask first; no one is there to answer
+    w->controller().playlist().DeleteSong(2);
+    w->controller().state().sPlayerName = QStringLiteral("Mine");
     child<QAction>(*w, "mnuExit")->trigger();
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(fixtures::readAll(app + QStringLiteral("playlist.mpl")), a.toUtf8() + "\r\n");
@@ -291,8 +291,8 @@ TEST_F(Startup, ExitWithBothOptionsOffDeletesBothFiles)
 {
     writePlaylist({song("a.wav")});
     auto w = start();
-    w->state().bSavePlaylist = false;
-    w->state().bSaveSettings = false;
+    w->controller().state().bSavePlaylist = false;
+    w->controller().state().bSaveSettings = false;
     w->close();
     EXPECT_FALSE(QFileInfo::exists(app + QStringLiteral("playlist.mpl")));
     EXPECT_FALSE(QFileInfo::exists(images + QStringLiteral("skin.ini")));
@@ -306,8 +306,8 @@ TEST_F(Startup, SettingsThatCannotBeWrittenDoNotKeepTheProgramFromEnding)
     // Something that is not a file now stands where the settings go.
     ASSERT_TRUE(QFile::remove(images + QStringLiteral("skin.ini")));
     ASSERT_TRUE(QDir().mkpath(images + QStringLiteral("skin.ini/occupied")));
-    w->state().bSavePlaylist = true;
-    w->state().bSaveSettings = true;
+    w->controller().state().bSavePlaylist = true;
+    w->controller().state().bSaveSettings = true;
     w->show();
     EXPECT_TRUE(w->close());
     EXPECT_FALSE(w->isVisible());

@@ -21,36 +21,10 @@ namespace {
 class TransportWiring : public WindowFixture
 {
 protected:
-    // A window whose playlist file lists `count` short wave files, each scripted to last `seconds`.
-    // The status timer is stopped: the tests tick it themselves, through its own signal.
-    void open(int count, double seconds = 200.0)
-    {
-        QByteArray list;
-        for (int i = 1; i <= count; ++i) {
-            const QString path = dir.path() + QStringLiteral("/song%1.wav").arg(i);
-            ASSERT_TRUE(fixtures::makeToneWav(path, 0.2));
-            engine.setDurationFor(path, seconds);
-            songs << path;
-            list += path.toUtf8() + "\r\n";
-        }
-        ASSERT_TRUE(fixtures::writeAll(app + QStringLiteral("playlist.mpl"), list));
-        window = start();
-        timer = child<QTimer>(*window, "Timer1");
-        ASSERT_TRUE(timer);
-        timer->stop();
-        engine.clearCalls();
-    }
-
-    void tick() { QMetaObject::invokeMethod(timer, "timeout"); }
     void click(const char *name, Qt::MouseButton button = Qt::LeftButton)
     {
         QTest::mouseClick(child(*window, name), button);
     }
-    QStringList played(int song) const { return {QStringLiteral("MediaFile ") + songs[song - 1], QStringLiteral("MediaPlay")}; }
-
-    QStringList songs;
-    std::unique_ptr<frmMain> window;
-    QTimer *timer = nullptr;
 };
 
 QRect handleOf(QSlider *slider)
@@ -123,8 +97,8 @@ TEST_F(TransportWiring, EachButtonRunsItsOwnCommandAndTheStateBringsItsPictures)
         engine.clearCalls();
         click(s.button, s.mouse);
         EXPECT_EQ(engine.calls(), s.calls) << s.button;
-        EXPECT_EQ(window->state().CurrentSong, s.current) << s.button;
-        EXPECT_EQ(window->state().bStoppedByUser, s.stoppedByUser) << s.button;
+        EXPECT_EQ(window->controller().state().CurrentSong, s.current) << s.button;
+        EXPECT_EQ(window->controller().state().bStoppedByUser, s.stoppedByUser) << s.button;
         EXPECT_EQ(picture("imgStop"), file(s.stop)) << s.button << " " << s.stop;
         EXPECT_EQ(picture("imgPlay"), file(s.play)) << s.button << " " << s.play;
         EXPECT_EQ(picture("imgPause"), file(s.pause)) << s.button << " " << s.pause;
@@ -148,14 +122,14 @@ TEST_F(TransportWiring, OnlyATickedBoxTurnsRepeatOrShuffleOn)
     for (const Case &c : cases) {
         child<QCheckBox>(*window, "cbRepeat")->setCheckState(c.repeat);
         child<QCheckBox>(*window, "cbShuffle")->setCheckState(c.shuffle);
-        window->state().CurrentSong = 3;
+        window->controller().state().CurrentSong = 3;
         engine.clearCalls();
         click("imgNext");
         EXPECT_EQ(engine.calls().contains(QStringLiteral("MediaPlay")), c.plays)
             << "repeat " << c.repeat << " shuffle " << c.shuffle;
         if (!c.plays) {
             EXPECT_EQ(engine.calls(), QStringList{QStringLiteral("MediaFile ") + songs[0]});
-            EXPECT_TRUE(window->state().bStoppedByUser);
+            EXPECT_TRUE(window->controller().state().bStoppedByUser);
         }
     }
 }
@@ -165,22 +139,22 @@ TEST_F(TransportWiring, TheCurrentSongIsShownInTheLabelsAndTheCaptionWhichScroll
     open(2, 227.4);
     click("imgNext");
     const QString caption = QStringLiteral("Quenlo - [%1-%2]  ")
-                                .arg(window->playlist().model().Title(2), window->playlist().model().Artist(2));
+                                .arg(window->controller().playlist().model().Title(2), window->controller().playlist().model().Artist(2));
     EXPECT_EQ(window->windowTitle(), caption);
-    EXPECT_EQ(window->state().sFormTitle, caption);
+    EXPECT_EQ(window->controller().state().sFormTitle, caption);
     EXPECT_EQ(child<QLabel>(*window, "Label1")->text(),
               QStringLiteral("Current Song: %1 by %2")
-                  .arg(window->playlist().model().Title(2), window->playlist().model().Artist(2)));
+                  .arg(window->controller().playlist().model().Title(2), window->controller().playlist().model().Artist(2)));
 
     engine.scriptPosition(65.0);
     tick();
     EXPECT_EQ(child<QLabel>(*window, "Label2")->text(), QStringLiteral("Playing                 1:05/3:47"));
     EXPECT_EQ(window->windowTitle(), caption); // scrolling is off in the shipped settings
 
-    window->state().bScrollTitle = true;
+    window->controller().state().bScrollTitle = true;
     tick();
     EXPECT_EQ(window->windowTitle(), caption.mid(1) + caption.left(1));
-    EXPECT_EQ(window->state().sFormTitle, window->windowTitle());
+    EXPECT_EQ(window->controller().state().sFormTitle, window->windowTitle());
 }
 
 TEST_F(TransportWiring, VolumeAndBalanceSlidersAreBuiltAsTheLayoutSaysAndSettingsOnlyPositionThem)
@@ -383,7 +357,7 @@ TEST_F(TransportWiring, ASongShorterThanHalfASecondPlaysWithoutTroublingTheSeekB
     tick(); // the empty range takes the position without moving the knob, and the song ends
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(seek.knob->x(), knobAt);
-    EXPECT_EQ(window->state().CurrentSong, 2);
+    EXPECT_EQ(window->controller().state().CurrentSong, 2);
 }
 
 TEST_F(TransportWiring, WithoutTheSliderLibraryThePlayerStillPlays)
@@ -393,9 +367,9 @@ TEST_F(TransportWiring, WithoutTheSliderLibraryThePlayerStillPlays)
     engine.setDurationFor(song, 65.0);
     ASSERT_TRUE(fixtures::writeAll(app + QStringLiteral("playlist.mpl"), song.toUtf8() + "\r\n"));
     const QString nowhere = dir.path() + QStringLiteral("/no-plugins");
-    frmMain w(frmMainServices{engine, store, [this](const QString &text) { messages << text; },
+    frmMain w(PlayerServices{engine, store, [this](const QString &text) { messages << text; },
                               [this](const QString &, const QString &) { return answer; }, {nowhere}});
-    w.Form_Load();
+    w.controller().Form_Load();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("libkelslider.so"))) << messages[0].toStdString();
     EXPECT_TRUE(messages[0].contains(nowhere)) << messages[0].toStdString();

@@ -3,7 +3,7 @@
 #include "WindowFixture.h"
 
 #include "player/settings/ColorValue.h"
-#include "player/shell/LayoutTable.h"
+#include "player/shell/window/LayoutTable.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -53,7 +53,6 @@ protected:
         EXPECT_EQ(item("mnuHidePlaylist2")->isChecked(), hidden);
     }
 
-    std::unique_ptr<frmMain> window;
 };
 
 TEST_F(Views, OpensBorderlessWithTheDesignLayoutAndNames)
@@ -190,7 +189,7 @@ TEST_F(Views, AToggleDuringTheSlideIsIgnored)
     int stepsSeen = 0;
     // Arrives while the slide lets pending events run; the marks still say "shown" then.
     QTimer::singleShot(0, window.get(), [&] {
-        EXPECT_TRUE(window->sliding());
+        EXPECT_TRUE(window->controller().sliding());
         stepsSeen = top("Command1");
         item("mnuHidePlaylist2")->trigger();
     });
@@ -219,7 +218,7 @@ TEST_F(Views, HidingInTheCompactViewNeverShrinksBelowTheStrip)
     item("mnuCompact")->trigger();
     item("mnuHidePlaylist2")->trigger();
     EXPECT_EQ(window->height(), 80);
-    EXPECT_LT(window->windowGeometry().height(), 0.0f);
+    EXPECT_LT(window->controller().windowGeometry().height(), 0.0f);
     item("mnuHidePlaylist2")->trigger();
     EXPECT_EQ(window->height(), 80);
     item("mnuFullView")->trigger();

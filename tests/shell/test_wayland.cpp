@@ -51,7 +51,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
     }
 
-    std::unique_ptr<frmMain> window;
 };
 
 TEST_F(DISABLED_OnCompositor, Shows)
@@ -64,7 +63,7 @@ TEST_F(DISABLED_OnCompositor, Shows)
 TEST_F(DISABLED_OnCompositor, ServesThePointer)
 {
     engine.setDefaultDuration(600);
-    ASSERT_TRUE(window->playlist().AddSong(QStringLiteral("/m/song.wav")));
+    ASSERT_TRUE(window->controller().playlist().AddSong(QStringLiteral("/m/song.wav")));
     QObject::connect(&engine, &MediaEngine::MediaStateChanged, window.get(),
                      [](int, int state) { report(QStringLiteral("state %1").arg(state)); });
 

@@ -60,7 +60,7 @@ TEST_F(DISABLED_OnX11, ServesThePointer)
     ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     const QString tone = dir.filePath("tone.mp3");
     ASSERT_TRUE(fixtures::makeMp3(tone, 0.2));
-    ASSERT_TRUE(window->playlist().AddSong(tone));
+    ASSERT_TRUE(window->controller().playlist().AddSong(tone));
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
     // Off the screen's centre, where a dialog placed by nobody would not be centred either, and

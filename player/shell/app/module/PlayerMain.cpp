@@ -6,9 +6,9 @@
 #include "player/playback/GstMediaEngine.h"
 #include "player/settings/FirstStartFolder.h"
 #include "player/settings/RegistryPrompt.h"
-#include "player/shell/PlayerLook.h"
-#include "player/shell/frmMain.h"
-#include "player/shell/frmMainDesktop.h"
+#include "player/shell/app/PlayerLook.h"
+#include "player/shell/controller/PlayerDesktopHost.h"
+#include "player/shell/window/frmMain.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -40,11 +40,12 @@ extern "C" __attribute__((visibility("default"))) int QuenloPlayerMain(int argc,
             return *folder;
         return ShowRegistryPrompt(question, title);
     };
-    frmMain window(frmMainServices{engine, {}, {}, firstStartFolder});
-    frmMainDesktop desktop(window, [&service] { service.Stop(); });
+    frmMain window(PlayerServices{engine, {}, {}, firstStartFolder});
+    PlayerController &player = window.controller();
+    PlayerDesktopHost desktop(player, [&service] { service.Stop(); });
     service.Serve(desktop);
     try {
-        window.Form_Load();
+        player.Form_Load();
     } catch (const std::exception &error) {
         // Without its install folder the player has nothing to run on.
         QMessageBox::critical(nullptr, QStringLiteral("Quenlo"), QString::fromUtf8(error.what()));

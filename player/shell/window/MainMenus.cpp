@@ -1,4 +1,4 @@
-#include "player/shell/MainMenus.h"
+#include "player/shell/window/MainMenus.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,6 +1,6 @@
-#include "player/shell/SongLabel.h"
+#include "player/shell/window/SongLabel.h"
 
-#include "player/shell/WrappedText.h"
+#include "player/shell/window/WrappedText.h"
 #include "player/tags/DrawnText.h"
 
 #include <QFontMetrics>

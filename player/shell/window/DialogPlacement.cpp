@@ -1,4 +1,4 @@
-#include "player/shell/DialogPlacement.h"
+#include "player/shell/window/DialogPlacement.h"
 
 #include <QScreen>
 #include <QWidget>

@@ -2,7 +2,7 @@
 // Start-up and shut-down of the player: which step runs when. The steps themselves belong to their
 // subsystems; the window hands them over through LifecycleSteps, so the order can be checked
 // without a window.
-#include "player/shell/PlayerState.h"
+#include "player/shell/controller/PlayerState.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "player/shell/LayoutTable.h"
+#include "player/shell/window/LayoutTable.h"
 
 #include <array>
 #include <stdexcept>

@@ -1,8 +1,8 @@
-#include "player/shell/Lifecycle.h"
+#include "player/shell/app/Lifecycle.h"
 
 #include "player/playback/MediaEngine.h"
-#include "player/shell/Guarded.h"
-#include "player/shell/InstallFolder.h"
+#include "player/shell/controller/Guarded.h"
+#include "player/shell/app/InstallFolder.h"
 
 #include <QFile>
 #include <QFileInfo>

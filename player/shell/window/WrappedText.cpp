@@ -1,4 +1,4 @@
-#include "player/shell/WrappedText.h"
+#include "player/shell/window/WrappedText.h"
 
 #include <QFontMetricsF>
 #include <QTextLayout>

@@ -1,20 +1,20 @@
 #pragma once
-// The main window as the desktop's media controls see it (MprisHost): what they read comes from
-// the engine, the playlist and the window's controls; what they ask runs the handler of the
-// matching button, check box or slider. It also passes the window's change notices on to the
-// service and puts the service on the session bus.
+// The player as the desktop's media controls see it (MprisHost): what they read comes from the
+// engine, the playlist and the controls; what they ask runs the handler of the matching button,
+// check box or slider. It also passes the player's change notices on to the service and puts the
+// service on the session bus.
 #include "player/desktop/MprisHost.h"
 #include "player/desktop/MprisService.h"
 
 #include <QString>
 
-class frmMain;
+class PlayerController;
 
-class frmMainMpris final : public MprisHost
+class PlayerMprisHost final : public MprisHost
 {
 public:
-    // Lives inside the window and goes before its widgets.
-    explicit frmMainMpris(frmMain &window);
+    // Lives inside the controller and goes before everything else of it.
+    explicit PlayerMprisHost(PlayerController &player);
 
     // Takes the player off the bus, at shut-down.
     void LeaveBus() { service_.Stop(); }
@@ -48,7 +48,7 @@ private:
     void rememberShown(int row);
     QString albumOf(const QString &path) const;
 
-    frmMain &window_;
+    PlayerController &player_;
     MprisService service_;
     QString shownPath_;
     QString shownTitle_;

@@ -1,4 +1,4 @@
-#include "player/shell/PanelLabel.h"
+#include "player/shell/window/PanelLabel.h"
 
 #include <QMouseEvent>
 #include <QPixmap>

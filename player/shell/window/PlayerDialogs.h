@@ -1,9 +1,9 @@
 #pragma once
 // The main window's two dialogs and its font and colour commands: the options dialog ("&Options"),
 // the tag editor ("&File Info" of the playlist menu) and the six "&Preferences" commands of both
-// menus. One object per window, created once the window's controls exist; it reaches the window's
-// widgets and state record as the window's friend and gives the subsystems' logic the narrow hosts
-// it asks for.
+// menus. One object per window, created once the window's controls exist; it gives the
+// subsystems' logic the narrow hosts it asks for, answered from the controller's state and
+// colours and the window's fonts.
 #include "player/settings/OptionsHost.h"
 #include "player/settings/frmOptions.h"
 #include "player/skin/CommonDialogChoosers.h"
@@ -12,18 +12,21 @@
 
 #include <QPointer>
 
-class frmMain;
+class PlayerController;
+class PlayerView;
+class PlaylistMenu;
 class QWidget;
+struct MainMenus;
 
-class frmMainDialogs : private OptionsHost, private FontsColoursHost, private FileInfoHost
+class PlayerDialogs : private OptionsHost, private FontsColoursHost, private FileInfoHost
 {
 public:
-    // `choosers` answers the font and colour commands; null for the stock choosers. Both must
-    // outlive this object.
-    frmMainDialogs(frmMain &window, FontColourChoosers *choosers);
+    // `window` is what the dialogs stand over; `choosers` answers the font and colour commands,
+    // null for the stock choosers. All must outlive this object.
+    PlayerDialogs(PlayerController &player, PlayerView &view, QWidget &window, FontColourChoosers *choosers);
 
-    // Connects the menu items to the commands.
-    void connectMenus();
+    // Connects the menu items to the commands; each runs guarded.
+    void connectMenus(const MainMenus &menus, const PlaylistMenu &mnuSort);
 
     // The main window is closing: an open options dialog closes first, so its options reach the
     // record before shut-down saves them.
@@ -33,7 +36,9 @@ public:
     frmOptions *options() const { return options_; }
 
 private:
-    QWidget *textWidget(TextControl control) const;
+    void mnuOptions_Click();
+    template <class Change>
+    void changeFont(TextControl control, Change change);
 
     // OptionsHost
     bool bSaveSettings() const override;
@@ -75,7 +80,9 @@ private:
     void ShowError(const QString &title, const QString &text) override;
     void EditTag(const QString &path) override;
 
-    frmMain &window_;
+    PlayerController &player_;
+    PlayerView &view_;
+    QWidget &window_;
     CommonDialogChoosers stockChoosers_;
     FontsColours fonts_;
     QPointer<frmOptions> options_;

@@ -1,4 +1,4 @@
-#include "player/shell/DragTracker.h"
+#include "player/shell/window/DragTracker.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "player/shell/InstallFolder.h"
+#include "player/shell/app/InstallFolder.h"
 
 namespace install {
 

@@ -1,131 +1,128 @@
 #pragma once
-// The player's one main window: a borderless stack of skinned panels. It owns the widgets, the
-// player state record and the subsystems' objects, and connects events to them. Layout numbers come
-// from LayoutTable, geometry changes from WindowGeometry and DragTracker, the start-up and shut-down
-// order from Lifecycle. The hosts the subsystems talk through are implemented in frmMainHosts.cpp.
+// The player without its window: the player state record, the playlist, the transport, the status
+// display, the skin, the settings' colour values and the dialogs' folders, and the procedures that
+// run on them. It is the host every subsystem talks to; where a host call reaches a control, it
+// goes on to the window through PlayerView. The desktop's controls, the keys and the dialogs use
+// its public side. One per window, created before the window's controls and gone with the window.
+#include "player/desktop/PlayerKeys.h"
 #include "player/playback/StatusDisplay.h"
 #include "player/playback/Transport.h"
 #include "player/playback/TransportHost.h"
-#include "player/desktop/PlayerKeys.h"
 #include "player/playlist/DialogFolders.h"
 #include "player/playlist/Playlist.h"
 #include "player/playlist/PlaylistHost.h"
-#include "player/settings/RegistryQuery.h"
+#include "player/settings/RegistryStore.h"
 #include "player/settings/SettingsHost.h"
-#include "player/shell/DragTracker.h"
-#include "player/shell/Lifecycle.h"
-#include "player/shell/MainMenus.h"
-#include "player/shell/PlayerState.h"
-#include "player/shell/WindowGeometry.h"
+#include "player/shell/app/Lifecycle.h"
+#include "player/shell/controller/PlayerServices.h"
+#include "player/shell/controller/PlayerState.h"
+#include "player/shell/controller/PlayerView.h"
+#include "player/shell/window/WindowGeometry.h"
 #include "player/skin/Skin.h"
 #include "player/skin/SkinHost.h"
 
+#include <QObject>
 #include <QStringList>
-#include <QWidget>
-#include <array>
+
 #include <functional>
+#include <memory>
 
-class FontColourChoosers;
-class KelSlider;
 class MediaEngine;
-class PanelLabel;
-class PlaylistMenu;
-class PlaylistView;
-class QCheckBox;
-class QLabel;
-class QPushButton;
-class QSlider;
-class QTimer;
-class SkinButton;
-class frmMainDialogs;
-class frmMainMpris;
+class PlayerMprisHost;
 
-// What the window is given rather than finding for itself, so tests can hand it a scripted engine,
-// a temporary store, a message sink and the folder answer.
-struct frmMainServices
-{
-    MediaEngine &engine;
-    // The folder of the install-folder store; empty for the user's own.
-    QString storeFolder = {};
-    // Shows an error or notice; empty for a modal box titled "Quenlo".
-    std::function<void(const QString &)> showMessage = {};
-    // Asks for the install folder; empty for the input box.
-    RegistryPromptFunction askFolder = {};
-    // Where the seek bar's library is looked for; empty for the standard folders.
-    QStringList controlFolders = {};
-    // Answers the font and colour commands; null for the stock choosers.
-    FontColourChoosers *choosers = nullptr;
-};
-
-class frmMain : public QWidget,
-                private SkinHost,
-                private SettingsHost,
-                private TransportHost,
-                private PlaylistHost,
-                private LifecycleSteps
+class PlayerController : public QObject,
+                         private SkinHost,
+                         private SettingsHost,
+                         private TransportHost,
+                         private PlaylistHost,
+                         private LifecycleSteps
 {
     Q_OBJECT
-    // The dialogs and the font and colour commands reach the widgets and the record directly.
-    friend class frmMainDialogs;
-    // The desktop's media controls run the same handlers (frmMainMpris.cpp).
-    friend class frmMainMpris;
-
 public:
-    explicit frmMain(frmMainServices services, QWidget *parent = nullptr);
-    ~frmMain() override;
+    // `view` must outlive the controller's use of it; it is only stored here, so a window may hand
+    // itself over while it is still being built.
+    PlayerController(PlayerServices services, PlayerView &view);
+    ~PlayerController() override;
 
     // Start-up, before the window is first shown; it ends by putting the player on the session
     // bus for the desktop's media controls. Throws what the install-folder lookup throws.
     void Form_Load();
-    // The name the desktop reaches the player by; empty without a session bus.
-    QString desktopBusName() const;
+    // Shut-down, once, when the window closes: the desktop controls go, the window's dialogs
+    // close, then what the options say is saved.
+    void Form_Unload();
 
+    MediaEngine &engine() const { return services_.engine; }
     PlayerState &state() { return state_; }
-    const WindowGeometry &windowGeometry() const { return geometry_; }
-    const DragTracker &drag() const { return drag_; }
+    const PlayerState &state() const { return state_; }
     Playlist &playlist() { return playlist_; }
-    bool sliding() const { return sliding_; }
+    const Playlist &playlist() const { return playlist_; }
+    Transport &transport() { return transport_; }
+    StatusDisplay &status() { return status_; }
+    Skin &skin() { return skin_; }
+    const WindowGeometry &windowGeometry() const { return geometry_; }
+    RegistryStore registryStore() const;
+    // The host the list view's own events (drop, Delete, double click, right click) run through.
+    PlaylistHost &playlistHost() { return *this; }
+
+    // Runs one handler; an error that escapes it is shown and the program goes on.
+    void guarded(const std::function<void()> &handler) noexcept;
+    // An error or notice for the user: the services' sink, or a modal box over the window.
+    void showMessage(const QString &text) override;
+
+    // What a button, a menu item or a key runs (WindowCommand::Exit closes the window).
+    void runCommand(WindowCommand command);
+    // "Refresh": the settings file and the skin again.
+    void Command2_Click();
 
     // The view toggles, as the menu items and the "Show Playlist" label run them. A toggle that
     // arrives while the playlist slides is ignored.
     void TogglePlaylist(bool currentlyHidden);
     void ToggleCompact();
+    bool sliding() const { return sliding_; }
+    // A request from outside should wait: a dialog of the player is up or the playlist slides.
+    bool Busy() const;
 
     // Paths from outside (the command line, another start, the desktop's "Open with"), added in
     // order as the menus and the drop add them; then, when `play`, the first added song plays.
-    // In frmMainDesktop.cpp.
     void OpenPaths(const QStringList &paths, bool play);
+    // Seeks to `seconds`, and the knob shows the new place at once, also while paused.
+    void SeekTo(double seconds);
+    // Brings the window up, out of the task bar if it was minimized.
+    void Raise();
+    // The name the desktop reaches the player by; empty without a session bus.
+    QString desktopBusName() const;
 
-protected:
-    bool event(QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    // The selected row's "Number"; 0 when no row is selected.
+    int SelectedSong() const override;
+    bool RepeatChecked() const override;
+    bool ShuffleChecked() const override;
+    int16_t CurrentSong() const override { return state_.CurrentSong; }
+    // The desktop's controls: as a click on a box leaves it, as the user's own move of the volume.
+    void setRepeat(bool on) { view_.setChecked(PlayerCheck::cbRepeat, on); }
+    void setShuffle(bool on) { view_.setChecked(PlayerCheck::cbShuffle, on); }
+    int volumePosition() const override;
+    void moveVolume(int position) { view_.moveSliderAsUser(PlayerSlider::Slider1, position); }
+    // The caption as the options dialog sets it: the record's title and the window's.
+    void setFormTitleAndCaption(const QString &text);
+
+    // Colours, kept exactly as given (a system colour reads back unchanged), so the settings file
+    // writes back what was chosen. The list's text colour is its own; the labels and the check
+    // boxes share cbRepeat's, and the check boxes' background is the window's.
+    qint32 foreColor(TextControl control) const;
+    void setForeColor(TextControl control, qint32 color);
+    qint32 backColor(BackControl control) const;
+    void setBackColor(BackControl control, qint32 color);
+
+Q_SIGNALS:
+    // The repeat or shuffle box or the volume changed, by a click or by the program.
+    void ControlsChanged();
+    // Shut-down begins; nothing is saved yet.
+    void Unloading();
 
 private:
-    void createControls();
-    void createSeekBar(QWidget *parent);
-    void connectControls();
-    void connectTransport();
-    // The keyboard (frmMainKeys.cpp): the shortcuts, and the commands that the buttons, the Exit
-    // item and the keys share, so a key runs exactly what its button runs.
-    void connectKeys();
-    void runCommand(WindowCommand command);
-    void startDesktopControls();
-    void placeMovingParts();
-    void setPlaylistMarks(bool hidden);
-    void showCaption();
-    bool overBackground(const QPointF &pos) const;
-    SkinButton *stateButton(StateButton button) const;
-
-    // Runs one handler; an error that escapes it is shown and the program goes on.
-    void guarded(const std::function<void()> &handler) noexcept;
-
     // SkinHost
     void setPicture(SkinControl control, const QPixmap &picture) override;
     void setKnobBitmap(const QString &path) override;
-    void showMessage(const QString &text) override; // also LifecycleSteps
     QColor playlistTextColor() const override;
     QColor songLabelTextColor() const override;
     void setShowPlaylistTextColor(const QColor &color) override;
@@ -155,7 +152,6 @@ private:
     void setRepeatState(int state) override;
     int shuffleState() const override;
     void setShuffleState(int state) override;
-    int volumePosition() const override;
     void setVolumePosition(int position) override;
     int balancePosition() const override;
     void setBalancePosition(int position) override;
@@ -165,7 +161,6 @@ private:
 
     // TransportHost
     int SongCount() const override;
-    int SelectedSong() const override;
     QString SongTitle(int row) const override;
     QString SongArtist(int row) const override;
     QString SongPath(int row) const override;
@@ -180,12 +175,9 @@ private:
     QString sFormTitle() const override { return state_.sFormTitle; }
     void setFormTitle(const QString &text) override { state_.sFormTitle = text; }
     bool bScrollTitle() const override { return state_.bScrollTitle; }
-    int16_t CurrentSong() const override { return state_.CurrentSong; } // also PlaylistHost
     void setCurrentSong(int16_t row) override { state_.CurrentSong = row; }
     bool bStoppedByUser() const override { return state_.bStoppedByUser; }
     void setStoppedByUser(bool stopped) override { state_.bStoppedByUser = stopped; }
-    bool RepeatChecked() const override;
-    bool ShuffleChecked() const override;
     void setSeekMax(int32_t max) override;
     void setSeekMin(int32_t min) override;
     void setSeekValue(float value) override;
@@ -205,7 +197,6 @@ private:
 
     // LifecycleSteps
     QString RegistryQuery(const QString &valueName, const QString &prompt) override;
-    RegistryStore registryStore() const;
     void LoadINIFile() override;
     void LoadImages() override;
     void SetPictures() override;
@@ -214,10 +205,10 @@ private:
     void SaveINIFile() override;
     void ReleaseSongInfo() override;
 
-    frmMainServices services_;
+    PlayerServices services_;
+    PlayerView &view_;
     PlayerState state_;
     WindowGeometry geometry_;
-    DragTracker drag_;
     Skin skin_;
     Playlist playlist_;
     Transport transport_;
@@ -233,35 +224,6 @@ private:
     qint32 otherFore_;
     qint32 windowBack_;
 
-    PanelLabel *Picture2 = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    PanelLabel *Picture3 = nullptr;
-    SkinButton *imgPrev = nullptr;
-    SkinButton *imgPlay = nullptr;
-    SkinButton *imgPause = nullptr;
-    SkinButton *imgStop = nullptr;
-    SkinButton *imgNext = nullptr;
-    QSlider *Slider1 = nullptr;
-    QSlider *Slider2 = nullptr;
-    KelSlider *KelSlider1 = nullptr; // null when the slider library could not be loaded
-    QWidget *seekStrip_ = nullptr;   // the seek bar's widget, or the empty strip in its place
-    PanelLabel *Picture4 = nullptr;
-    PlaylistView *lstPlayList1 = nullptr;
-    PanelLabel *cmdShowPlaylist = nullptr;
-    QPushButton *Command1 = nullptr;
-    QPushButton *cmdSave = nullptr;
-    QPushButton *cmdClear = nullptr;
-    QPushButton *Command2 = nullptr;
-    QCheckBox *cbRepeat = nullptr;
-    QCheckBox *cbShuffle = nullptr;
-    QTimer *Timer1 = nullptr;
-    std::array<QWidget *, WindowGeometry::kRowSize> bottomRow_{};
-
-    MainMenus menus_;
-    PlaylistMenu *mnuSort = nullptr;
-
-    // Last, so they go first: they refer to the members above.
-    std::unique_ptr<frmMainDialogs> dialogs_;
-    std::unique_ptr<frmMainMpris> mpris_;
+    // Last, so it goes first: it refers to everything above.
+    std::unique_ptr<PlayerMprisHost> mpris_;
 };

@@ -1,6 +1,6 @@
-#include "player/shell/WindowGeometry.h"
+#include "player/shell/window/WindowGeometry.h"
 
-#include "player/shell/LayoutTable.h"
+#include "player/shell/window/LayoutTable.h"
 
 #include <algorithm>
 

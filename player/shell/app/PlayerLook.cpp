@@ -1,4 +1,4 @@
-#include "player/shell/PlayerLook.h"
+#include "player/shell/app/PlayerLook.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,0 +1,331 @@
+#include "player/shell/controller/PlayerController.h"
+
+#include "player/playback/MediaEngine.h"
+#include "player/settings/ColorValue.h"
+#include "player/settings/PreferId3v2Setting.h"
+#include "player/settings/SettingsFile.h"
+#include "player/shell/controller/Guarded.h"
+#include "player/shell/controller/PlayerMprisHost.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// The controls that share the "other" text colour and font.
+constexpr TextControl kOtherText[] = {TextControl::Label1, TextControl::Label2, TextControl::cbRepeat,
+                                      TextControl::cbShuffle};
+// The controls whose background is the window's.
+constexpr BackControl kWindowBack[] = {BackControl::frmMain, BackControl::cbRepeat, BackControl::cbShuffle};
+
+} // namespace
+
+PlayerController::PlayerController(PlayerServices services, PlayerView &view)
+    : services_(std::move(services)), view_(view), skin_(*static_cast<SkinHost *>(this)),
+      playlist_(*static_cast<PlaylistHost *>(this)),
+      transport_(services_.engine, *static_cast<TransportHost *>(this)),
+      status_(services_.engine, *static_cast<TransportHost *>(this), transport_),
+      playlistFore_(static_cast<qint32>(0x80000008)), // the system's window text
+      playlistBack_(static_cast<qint32>(0x80000005)), // the system's window
+      otherFore_(0xFFFFFF), windowBack_(0)
+{
+}
+
+PlayerController::~PlayerController() = default;
+
+// ---- start-up and shut-down ----
+
+void PlayerController::Form_Load()
+{
+    // Before start-up loads the last playlist, whose rows the option shapes.
+    playlist_.setPreferId3v2(ReadPreferID3v2(registryStore()));
+    lifecycle::startup(services_.engine, state_, *this);
+    if (!mpris_)
+        mpris_ = std::make_unique<PlayerMprisHost>(*this);
+}
+
+void PlayerController::Form_Unload()
+{
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    Q_EMIT Unloading();
+    // A closed player answers no more desktop controls.
+    if (mpris_)
+        mpris_->LeaveBus();
+    // An open options dialog closes first, so what the user set in it is saved too.
+    view_.windowUnloading();
+    lifecycle::shutdown(state_, *this);
+}
+
+QString PlayerController::desktopBusName() const
+{
+    return mpris_ ? mpris_->BusName() : QString();
+}
+
+void PlayerController::guarded(const std::function<void()> &handler) noexcept
+{
+    runGuarded(handler, [this](const QString &text) { showMessage(text); });
+}
+
+void PlayerController::showMessage(const QString &text)
+{
+    if (services_.showMessage) {
+        services_.showMessage(text);
+        return;
+    }
+    view_.showMessageBox(text);
+}
+
+// ---- commands ----
+
+void PlayerController::runCommand(WindowCommand command)
+{
+    switch (command) {
+    case WindowCommand::None: return;
+    case WindowCommand::Previous: guarded([&] { transport_.imgPrev_Click(); }); return;
+    case WindowCommand::Play: guarded([&] { transport_.imgPlay_Click(); }); return;
+    case WindowCommand::Pause: guarded([&] { transport_.imgPause_Click(); }); return;
+    case WindowCommand::Stop: guarded([&] { transport_.imgStop_Click(); }); return;
+    case WindowCommand::Next: guarded([&] { transport_.imgNext_Click(); }); return;
+    case WindowCommand::Open: guarded([&] { playlist_.OpenCommand(); }); return;
+    case WindowCommand::Save: guarded([&] { playlist_.SaveCommand(); }); return;
+    case WindowCommand::Exit: view_.closeWindow(); return;
+    }
+}
+
+void PlayerController::Command2_Click()
+{
+    guarded([&] {
+        LoadINIFile();
+        LoadImages();
+        SetPictures();
+    });
+}
+
+void PlayerController::OpenPaths(const QStringList &paths, bool play)
+{
+    const int before = playlist_.model().Count();
+    // In order, as one drop takes them: a song added, a folder walked, a playlist file loaded as
+    // Open loads it; one progress box and one message for the lot.
+    playlist_.DropFiles(paths);
+    if (play && playlist_.model().Count() > before)
+        guarded([&] { PlaySong(int16_t(before + 1)); });
+}
+
+void PlayerController::SeekTo(double seconds)
+{
+    guarded([&] {
+        transport_.SeekTo(seconds);
+        // A value set by the program never seeks.
+        setSeekValue(float(seconds));
+    });
+}
+
+void PlayerController::Raise()
+{
+    view_.raiseWindow();
+}
+
+bool PlayerController::Busy() const
+{
+    return view_.dialogOpen() || sliding_;
+}
+
+// ---- the views ----
+
+void PlayerController::TogglePlaylist(bool currentlyHidden)
+{
+    if (sliding_)
+        return;
+    sliding_ = true;
+    const auto direction = currentlyHidden ? WindowGeometry::Slide::Show : WindowGeometry::Slide::Hide;
+    view_.beginSlide(currentlyHidden);
+    for (int i = 0; i < WindowGeometry::kSlideSteps; ++i) {
+        geometry_.slideStep(direction, view_.panelHeight(SkinControl::Picture4));
+        view_.placeMovingParts(geometry_);
+        view_.paintSlideStep();
+    }
+    view_.endSlide(currentlyHidden);
+    sliding_ = false;
+}
+
+void PlayerController::ToggleCompact()
+{
+    if (!view_.compactChecked()) {
+        geometry_.toCompact(view_.panelHeight(SkinControl::Picture3));
+        view_.setCompactChecked(true);
+    } else {
+        geometry_.toFull(view_.panelHeight(SkinControl::Picture2));
+        view_.setCompactChecked(false);
+    }
+    view_.placeMovingParts(geometry_);
+}
+
+void PlayerController::setFormTitleAndCaption(const QString &text)
+{
+    state_.sFormTitle = text;
+    view_.setCaption(text);
+}
+
+// ---- colours: the one place that keeps the values and paints the controls ----
+
+qint32 PlayerController::foreColor(TextControl control) const
+{
+    return control == TextControl::lstPlayList1 ? playlistFore_ : otherFore_;
+}
+
+void PlayerController::setForeColor(TextControl control, qint32 color)
+{
+    if (control == TextControl::lstPlayList1)
+        playlistFore_ = color;
+    else if (control == TextControl::cbRepeat)
+        otherFore_ = color;
+    view_.setForeColor(control, ColorFromValue(color));
+}
+
+qint32 PlayerController::backColor(BackControl control) const
+{
+    return control == BackControl::lstPlayList1 ? playlistBack_ : windowBack_;
+}
+
+void PlayerController::setBackColor(BackControl control, qint32 color)
+{
+    if (control == BackControl::lstPlayList1)
+        playlistBack_ = color;
+    else if (control == BackControl::frmMain)
+        windowBack_ = color;
+    view_.setBackColor(control, ColorFromValue(color));
+}
+
+// ---- SkinHost ----
+
+void PlayerController::setPicture(SkinControl control, const QPixmap &picture) { view_.setPicture(control, picture); }
+void PlayerController::setKnobBitmap(const QString &path) { view_.setKnobBitmap(path); }
+QColor PlayerController::playlistTextColor() const { return view_.foreColor(TextControl::lstPlayList1); }
+QColor PlayerController::songLabelTextColor() const { return view_.foreColor(TextControl::Label1); }
+void PlayerController::setShowPlaylistTextColor(const QColor &color) { view_.setShowPlaylistTextColor(color); }
+
+// ---- SettingsHost ----
+
+void PlayerController::setPlaylistForeColor(qint32 color) { setForeColor(TextControl::lstPlayList1, color); }
+void PlayerController::setPlaylistBackColor(qint32 color) { setBackColor(BackControl::lstPlayList1, color); }
+QString PlayerController::playlistFontName() const { return view_.font(TextControl::lstPlayList1).family(); }
+
+void PlayerController::setPlaylistFontName(const QString &name)
+{
+    QFont font = view_.font(TextControl::lstPlayList1);
+    font.setFamily(name);
+    view_.setFont(TextControl::lstPlayList1, font);
+}
+
+void PlayerController::setOtherForeColor(qint32 color)
+{
+    for (const TextControl control : kOtherText)
+        setForeColor(control, color);
+}
+
+QString PlayerController::otherFontName() const { return view_.font(TextControl::cbRepeat).family(); }
+
+void PlayerController::setOtherFontName(const QString &name)
+{
+    for (const TextControl control : kOtherText) {
+        QFont font = view_.font(control);
+        font.setFamily(name);
+        view_.setFont(control, font);
+    }
+}
+
+void PlayerController::setWindowBackColor(qint32 color)
+{
+    for (const BackControl control : kWindowBack)
+        setBackColor(control, color);
+}
+
+int PlayerController::repeatState() const { return view_.checkState(PlayerCheck::cbRepeat); }
+void PlayerController::setRepeatState(int state) { view_.setCheckState(PlayerCheck::cbRepeat, state); }
+int PlayerController::shuffleState() const { return view_.checkState(PlayerCheck::cbShuffle); }
+void PlayerController::setShuffleState(int state) { view_.setCheckState(PlayerCheck::cbShuffle, state); }
+int PlayerController::volumePosition() const { return view_.sliderValue(PlayerSlider::Slider1); }
+void PlayerController::setVolumePosition(int position) { view_.setSliderValue(PlayerSlider::Slider1, position); }
+int PlayerController::balancePosition() const { return view_.sliderValue(PlayerSlider::Slider2); }
+void PlayerController::setBalancePosition(int position) { view_.setSliderValue(PlayerSlider::Slider2, position); }
+
+// ---- TransportHost ----
+
+int PlayerController::SongCount() const { return playlist_.model().Count(); }
+int PlayerController::SelectedSong() const { return view_.SelectedSong(); }
+QString PlayerController::SongTitle(int row) const { return playlist_.model().Title(row); }
+QString PlayerController::SongArtist(int row) const { return playlist_.model().Artist(row); }
+QString PlayerController::SongPath(int row) const { return playlist_.model().Path(row); }
+void PlayerController::setSongBold(int row, bool bold) { playlist_.model().setSongBold(row, bold); }
+void PlayerController::clearSongBold() { playlist_.model().ClearBold(); }
+
+void PlayerController::setSongUnplayable(int row, const QString &reason)
+{
+    playlist_.model().setSongUnplayable(row, reason);
+}
+
+void PlayerController::selectAndShowSong(int row) { view_.selectAndShowSong(row); }
+void PlayerController::setSongLabel(const QString &text) { view_.setSongLabel(text); }
+void PlayerController::setStatusLabel(const QString &text) { view_.setStatusLabel(text); }
+void PlayerController::setCaption(const QString &text) { view_.setCaption(text); }
+bool PlayerController::RepeatChecked() const { return view_.checkState(PlayerCheck::cbRepeat) == 1; }
+bool PlayerController::ShuffleChecked() const { return view_.checkState(PlayerCheck::cbShuffle) == 1; }
+void PlayerController::setSeekMax(int32_t max) { view_.setSeekMax(max); }
+void PlayerController::setSeekMin(int32_t min) { view_.setSeekMin(min); }
+void PlayerController::setSeekValue(float value) { view_.setSeekValue(value); }
+int32_t PlayerController::SeekPercent() const { return view_.SeekPercent(); }
+
+void PlayerController::setStatePicture(StateButton button, int imageIndex)
+{
+    // A picture that failed to load leaves the button as it is; the skin already said why.
+    if (skin_.ImageList1().has(imageIndex))
+        view_.setStatePicture(button, skin_.ImageList1().picture(imageIndex));
+}
+
+// ---- PlaylistHost ----
+
+void PlayerController::ShowCurrentSong(int16_t index) { transport_.ShowCurrentSong(index); }
+void PlayerController::PlaySong(int16_t index) { transport_.PlaySong(index); }
+QString PlayerController::OpenFileName(const QString &filter) { return view_.OpenFileName(filter, dialogFolders_); }
+QString PlayerController::SaveFileName(const QString &filter) { return view_.SaveFileName(filter, dialogFolders_); }
+bool PlayerController::AskYesNo(const QString &title, const QString &text) { return view_.AskYesNo(title, text); }
+
+std::unique_ptr<PlaylistProgress> PlayerController::StartProgress(const QString &label)
+{
+    return view_.StartProgress(label);
+}
+
+void PlayerController::ShowPlaylistMenu(const QPoint &globalPos) { view_.ShowPlaylistMenu(globalPos); }
+
+// ---- the steps of start-up and shut-down ----
+
+RegistryStore PlayerController::registryStore() const
+{
+    return services_.storeFolder.isEmpty() ? RegistryStore() : RegistryStore(services_.storeFolder);
+}
+
+QString PlayerController::RegistryQuery(const QString &valueName, const QString &prompt)
+{
+    const RegistryStore store = registryStore();
+    if (services_.askFolder)
+        return ::RegistryQuery(valueName, prompt, store, services_.askFolder);
+    return ::RegistryQuery(valueName, prompt, store);
+}
+
+void PlayerController::LoadINIFile() { ::LoadINIFile(*static_cast<SettingsHost *>(this), state_.sImagePath); }
+void PlayerController::LoadImages() { skin_.LoadImages(state_.sImagePath); }
+void PlayerController::SetPictures() { skin_.SetPictures(); }
+void PlayerController::LoadPlaylist(const QString &path) { playlist_.LoadPlaylist(path); }
+void PlayerController::SavePlaylist(const QString &path) { playlist_.SavePlaylist(path); }
+
+void PlayerController::SaveINIFile()
+{
+    // The writer has told the user why it failed; shut-down goes on either way.
+    ::SaveINIFile(*static_cast<SettingsHost *>(this), state_.sImagePath);
+}
+
+void PlayerController::ReleaseSongInfo()
+{
+    // The playlist keeps no tag reader between songs: each row is read on its own.
+}

@@ -1,0 +1,132 @@
+#include "player/shell/controller/PlayerMprisHost.h"
+
+#include "player/playback/MediaEngine.h"
+#include "player/playlist/SongRow.h"
+#include "player/shell/controller/PlayerController.h"
+#include "player/tags/SongTexts.h"
+
+#include <QDBusConnection>
+#include <QFileInfo>
+
+PlayerMprisHost::PlayerMprisHost(PlayerController &player) : player_(player), service_(*this)
+{
+    MprisService &service = service_;
+    const auto changed = [&service] { service.PlayerChanged(); };
+    QObject::connect(&player_.engine(), &MediaEngine::MediaStateChanged, &service, changed);
+    // An engine on its own thread learns the song's length after the song was shown.
+    QObject::connect(&player_.engine(), &MediaEngine::MediaDurationChanged, &service, changed);
+    QObject::connect(&player_.transport(), &Transport::SongShown, &service, [this](int row) {
+        rememberShown(row);
+        service_.SongShown();
+    });
+    QObject::connect(&player_.transport(), &Transport::PositionSet, &service, [&service] { service.PositionJumped(); });
+    // The repeat and shuffle boxes and the volume.
+    QObject::connect(&player_, &PlayerController::ControlsChanged, &service, changed);
+    // The list's length decides whether there is a song to go to; an edit of the current row's
+    // texts (the tag editor) changes the metadata.
+    PlaylistModel *model = &player_.playlist().model();
+    QObject::connect(model, &PlaylistModel::rowsInserted, &service, changed);
+    QObject::connect(model, &PlaylistModel::rowsRemoved, &service, changed);
+    QObject::connect(model, &PlaylistModel::modelReset, &service, changed);
+    QObject::connect(model, &PlaylistModel::dataChanged, &service, [this] {
+        const int row = player_.state().CurrentSong;
+        const PlaylistModel &songs = player_.playlist().model();
+        if (row >= 1 && row <= songs.Count() && songs.Path(row) == shownPath_)
+            rememberShown(row);
+        service_.PlayerChanged();
+    });
+    // Start-up has shown its first song before the service was there.
+    const int row = player_.state().CurrentSong;
+    if (row >= 1 && row <= model->Count() && model->Path(row) == player_.engine().MediaFile())
+        rememberShown(row);
+    // Without a session bus, or with every name taken, the player simply has no desktop controls.
+    service_.Start(QDBusConnection::sessionBus());
+}
+
+// ---- what the desktop reads ----
+
+MprisPlayback PlayerMprisHost::PlaybackState() const
+{
+    switch (player_.engine().MediaState()) {
+    case MediaEngine::Playing: return MprisPlayback::Playing;
+    case MediaEngine::Paused: return MprisPlayback::Paused;
+    default: return MprisPlayback::Stopped;
+    }
+}
+
+MprisSong PlayerMprisHost::CurrentSong() const
+{
+    const MediaEngine &engine = player_.engine();
+    MprisSong song;
+    if (engine.MediaState() == MediaEngine::NoFile || engine.MediaFile().isEmpty())
+        return song;
+    song.path = engine.MediaFile();
+    song.lengthSeconds = engine.MediaDuration();
+    if (song.path == shownPath_) {
+        song.title = shownTitle_;
+        song.artist = shownArtist_;
+    } else {
+        song.title = QFileInfo(song.path).fileName();
+    }
+    song.album = albumOf(song.path);
+    return song;
+}
+
+void PlayerMprisHost::rememberShown(int row)
+{
+    const PlaylistModel &model = player_.playlist().model();
+    shownPath_ = model.Path(row);
+    shownTitle_ = model.Title(row);
+    shownArtist_ = model.Artist(row);
+    albumPath_.clear();
+}
+
+QString PlayerMprisHost::albumOf(const QString &path) const
+{
+    if (path == albumPath_)
+        return album_;
+    albumPath_ = path;
+    // The tag that names the row names the album too (an unreadable file has none).
+    album_ = SongTypeOf(path) == SongType::Mp3 ? Mp3SongTexts(path, player_.playlist().PreferId3v2()).album : QString();
+    return album_;
+}
+
+double PlayerMprisHost::PositionSeconds() const
+{
+    const MediaEngine &engine = player_.engine();
+    return engine.MediaState() == MediaEngine::NoFile ? 0.0 : engine.MediaPosition();
+}
+
+int PlayerMprisHost::SongCount() const { return player_.playlist().model().Count(); }
+bool PlayerMprisHost::RepeatOn() const { return player_.RepeatChecked(); }
+bool PlayerMprisHost::ShuffleOn() const { return player_.ShuffleChecked(); }
+int PlayerMprisHost::VolumePosition() const { return player_.volumePosition(); }
+
+// ---- what the desktop asks: the commands the window's buttons and keys run ----
+
+void PlayerMprisHost::PlayButton() { player_.runCommand(WindowCommand::Play); }
+void PlayerMprisHost::PauseButton() { player_.runCommand(WindowCommand::Pause); }
+void PlayerMprisHost::StopButton() { player_.runCommand(WindowCommand::Stop); }
+void PlayerMprisHost::NextButton() { player_.runCommand(WindowCommand::Next); }
+void PlayerMprisHost::PreviousButton() { player_.runCommand(WindowCommand::Previous); }
+void PlayerMprisHost::SeekTo(double seconds) { player_.SeekTo(seconds); }
+void PlayerMprisHost::SetRepeat(bool on) { player_.setRepeat(on); }
+void PlayerMprisHost::SetShuffle(bool on) { player_.setShuffle(on); }
+void PlayerMprisHost::MoveVolume(int position) { player_.moveVolume(position); }
+
+bool PlayerMprisHost::OpenFile(const QString &path)
+{
+    // As the command line opens it: added as a drop adds it, then played.
+    const int before = player_.playlist().model().Count();
+    player_.OpenPaths({path}, true);
+    return player_.playlist().model().Count() > before;
+}
+
+void PlayerMprisHost::Raise() { player_.Raise(); }
+
+void PlayerMprisHost::Quit()
+{
+    // After the reply has gone out: the shut-down saves files and ends the program.
+    QMetaObject::invokeMethod(&player_, [player = &player_] { player->runCommand(WindowCommand::Exit); },
+                              Qt::QueuedConnection);
+}

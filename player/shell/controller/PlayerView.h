@@ -1,0 +1,101 @@
+#pragma once
+// What the controller asks of the main window: the few things that live in its controls (a picture,
+// a label's text, a check box, a slider, the list's selection, the seek bar, fonts and colours) and
+// the dialogs and message boxes that need a window to stand over. The window implements it; the
+// controller's tests hand it a recording fake. Nothing here is a widget type.
+#include "player/playback/TransportHost.h"
+#include "player/skin/FontsColours.h"
+#include "player/skin/SkinHost.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPoint>
+#include <QString>
+
+#include <memory>
+
+class DialogFolders;
+class PlaylistProgress;
+class QPixmap;
+class WindowGeometry;
+
+// The two check boxes and the two small sliders, by their control names.
+enum class PlayerCheck { cbRepeat, cbShuffle };
+enum class PlayerSlider { Slider1, Slider2 };
+
+class PlayerView
+{
+public:
+    virtual ~PlayerView() = default;
+
+    // ---- pictures ----
+    virtual void setPicture(SkinControl control, const QPixmap &picture) = 0;
+    virtual void setStatePicture(StateButton button, const QPixmap &picture) = 0;
+    // The seek bar's knob; nothing without the slider library.
+    virtual void setKnobBitmap(const QString &path) = 0;
+
+    // ---- texts, fonts and colours ----
+    virtual void setSongLabel(const QString &text) = 0;   // Label1
+    virtual void setStatusLabel(const QString &text) = 0; // Label2
+    virtual void setCaption(const QString &text) = 0;     // the window's title
+    // The list's text colour, or a label's or check box's window-text colour.
+    virtual QColor foreColor(TextControl control) const = 0;
+    // The list's takes its column headers along; the others are their window text.
+    virtual void setForeColor(TextControl control, const QColor &color) = 0;
+    virtual void setBackColor(BackControl control, const QColor &color) = 0;
+    virtual void setShowPlaylistTextColor(const QColor &color) = 0;
+    virtual QFont font(TextControl control) const = 0;
+    virtual void setFont(TextControl control, const QFont &font) = 0;
+
+    // ---- check boxes and sliders ----
+    // States as the settings file writes them: 0 off, 1 on, 2 greyed.
+    virtual int checkState(PlayerCheck box) const = 0;
+    virtual void setCheckState(PlayerCheck box, int state) = 0;
+    // As a click leaves it: checked or not, never grey.
+    virtual void setChecked(PlayerCheck box, bool on) = 0;
+    virtual int sliderValue(PlayerSlider slider) const = 0;
+    // A value set by the program: the engine does not hear it.
+    virtual void setSliderValue(PlayerSlider slider, int value) = 0;
+    // As the user's move: the slider's own action runs, and with it the handler of a move.
+    virtual void moveSliderAsUser(PlayerSlider slider, int value) = 0;
+
+    // ---- the seek bar (an empty bar without the slider library) ----
+    virtual void setSeekMax(int32_t max) = 0;
+    virtual void setSeekMin(int32_t min) = 0;
+    virtual void setSeekValue(float value) = 0;
+    virtual int32_t SeekPercent() const = 0;
+
+    // ---- the list ----
+    virtual int SelectedSong() const = 0;
+    virtual void selectAndShowSong(int row) = 0;
+    virtual void ShowPlaylistMenu(const QPoint &globalPos) = 0;
+
+    // ---- dialogs over the window ----
+    virtual void showMessageBox(const QString &text) = 0; // a warning titled "Quenlo"
+    virtual QString OpenFileName(const QString &filter, DialogFolders &folders) = 0;
+    virtual QString SaveFileName(const QString &filter, DialogFolders &folders) = 0;
+    virtual bool AskYesNo(const QString &title, const QString &text) = 0;
+    virtual std::unique_ptr<PlaylistProgress> StartProgress(const QString &label) = 0;
+    // A modal dialog or a pop-up menu of the player is up.
+    virtual bool dialogOpen() const = 0;
+
+    // ---- the window's shape ----
+    // A panel's height in twips (Picture2, Picture3, Picture4).
+    virtual float panelHeight(SkinControl panel) const = 0;
+    // Moves the bottom row and the transport strip to the geometry's places and sizes the window.
+    virtual void placeMovingParts(const WindowGeometry &geometry) = 0;
+    // The playlist's slide: which panel hides before it, one painted step, the marks after it.
+    virtual void beginSlide(bool showing) = 0;
+    virtual void paintSlideStep() = 0;
+    virtual void endSlide(bool shown) = 0;
+    // The check mark of "&Compact View".
+    virtual bool compactChecked() const = 0;
+    virtual void setCompactChecked(bool on) = 0;
+
+    // ---- the window itself ----
+    virtual void raiseWindow() = 0;
+    virtual void closeWindow() = 0;
+    // Shut-down has begun: the window's own dialogs close (so their settings are taken) and its
+    // timer stops.
+    virtual void windowUnloading() = 0;
+};

@@ -1,0 +1,161 @@
+#include "player/shell/window/PlayerDialogs.h"
+
+#include "player/playback/MediaEngine.h"
+#include "player/playlist/PlaylistMenu.h"
+#include "player/settings/ColorValue.h"
+#include "player/settings/PreferId3v2Setting.h"
+#include "player/shell/controller/PlayerController.h"
+#include "player/shell/window/DialogPlacement.h"
+#include "player/shell/window/MainMenus.h"
+#include "player/tags/FrmID3.h"
+
+#include <QAction>
+#include <QFontInfo>
+#include <QMenu>
+#include <QMessageBox>
+
+PlayerDialogs::PlayerDialogs(PlayerController &player, PlayerView &view, QWidget &window,
+                             FontColourChoosers *choosers)
+    : player_(player), view_(view), window_(window),
+      stockChoosers_(&window, [](qint32 value) { return ColorFromValue(value); }),
+      fonts_(*static_cast<FontsColoursHost *>(this), choosers ? *choosers : stockChoosers_)
+{
+}
+
+void PlayerDialogs::connectMenus(const MainMenus &menus, const PlaylistMenu &mnuSort)
+{
+    PlayerController *player = &player_;
+    const auto on = [player](QAction *item, std::function<void()> command) {
+        QObject::connect(item, &QAction::triggered, player, [player, command] { player->guarded(command); });
+    };
+    on(menus.mnuOptions, [this] { mnuOptions_Click(); });
+    on(menus.mnuFont2, [this] { fonts_.mnuFont2_Click(); });
+    on(menus.mnuFontColor2, [this] { fonts_.mnuFontColor2_Click(); });
+    on(menus.mnuBackColor2, [this] { fonts_.mnuBackColor2_Click(); });
+    on(mnuSort.mnuFont, [this] { fonts_.mnuFont_Click(); });
+    on(mnuSort.mnuFontColor, [this] { fonts_.mnuFontColor_Click(); });
+    on(mnuSort.mnuBackColor, [this] { fonts_.mnuBackColor_Click(); });
+    on(mnuSort.mnuFileInfo, [this] { mnuFileInfo_Click(*static_cast<FileInfoHost *>(this)); });
+}
+
+void PlayerDialogs::mnuOptions_Click()
+{
+    frmOptions::ShowOptions(options_, *static_cast<OptionsHost *>(this), &window_,
+                            [this](QWidget &dialog) { dialog_placement::PlaceOver(dialog, window_); });
+}
+
+void PlayerDialogs::closeOptions()
+{
+    if (options_)
+        options_->close();
+}
+
+// ---- OptionsHost ----
+
+bool PlayerDialogs::bSaveSettings() const { return player_.state().bSaveSettings; }
+void PlayerDialogs::setSaveSettings(bool on) { player_.state().bSaveSettings = on; }
+bool PlayerDialogs::bSavePlaylist() const { return player_.state().bSavePlaylist; }
+void PlayerDialogs::setSavePlaylist(bool on) { player_.state().bSavePlaylist = on; }
+bool PlayerDialogs::bScrollTitle() const { return player_.state().bScrollTitle; }
+void PlayerDialogs::setScrollTitle(bool on) { player_.state().bScrollTitle = on; }
+bool PlayerDialogs::bConfirmDelete() const { return player_.state().bConfirmDelete; }
+void PlayerDialogs::setConfirmDelete(bool on) { player_.state().bConfirmDelete = on; }
+bool PlayerDialogs::bPreferID3v2() const { return player_.playlist().PreferId3v2(); }
+
+void PlayerDialogs::setPreferID3v2(bool on)
+{
+    // Stored when it changes; songs added from now on are read with it.
+    if (on == player_.playlist().PreferId3v2())
+        return;
+    player_.playlist().setPreferId3v2(on);
+    WritePreferID3v2(player_.registryStore(), on);
+}
+
+QString PlayerDialogs::sPlayerName() const { return player_.state().sPlayerName; }
+void PlayerDialogs::setPlayerName(const QString &name) { player_.state().sPlayerName = name; }
+void PlayerDialogs::setFormTitleAndCaption(const QString &text) { player_.setFormTitleAndCaption(text); }
+
+std::optional<CaptionSong> PlayerDialogs::selectedSong() const
+{
+    const int n = player_.SelectedSong();
+    const PlaylistModel &model = player_.playlist().model();
+    if (n < 1 || n > model.Count())
+        return std::nullopt;
+    return CaptionSong{model.Title(n), model.Artist(n)};
+}
+
+// ---- FontsColoursHost ----
+
+FontChoice PlayerDialogs::font(TextControl control) const
+{
+    const QFont f = view_.font(control);
+    // A font given in pixels still has a size in points: the one it is drawn at.
+    const double points = f.pointSizeF() > 0 ? f.pointSizeF() : QFontInfo(f).pointSizeF();
+    return {f.family(), points, f.bold(), f.italic()};
+}
+
+template <class Change>
+void PlayerDialogs::changeFont(TextControl control, Change change)
+{
+    QFont font = view_.font(control);
+    change(font);
+    view_.setFont(control, font);
+}
+
+void PlayerDialogs::setFontName(TextControl control, const QString &name)
+{
+    changeFont(control, [&](QFont &f) { f.setFamily(name); });
+}
+
+void PlayerDialogs::setFontSize(TextControl control, int points)
+{
+    changeFont(control, [&](QFont &f) { f.setPointSize(points); });
+}
+
+void PlayerDialogs::setFontBold(TextControl control, bool bold)
+{
+    changeFont(control, [&](QFont &f) { f.setBold(bold); });
+}
+
+void PlayerDialogs::setFontItalic(TextControl control, bool italic)
+{
+    changeFont(control, [&](QFont &f) { f.setItalic(italic); });
+}
+
+// The colours go the way the settings file's do, column headers included, so what a command
+// leaves looks as the next start restores it.
+qint32 PlayerDialogs::foreColor(TextControl control) const { return player_.foreColor(control); }
+void PlayerDialogs::setForeColor(TextControl control, qint32 color) { player_.setForeColor(control, color); }
+qint32 PlayerDialogs::backColor(BackControl control) const { return player_.backColor(control); }
+void PlayerDialogs::setBackColor(BackControl control, qint32 color) { player_.setBackColor(control, color); }
+qint32 PlayerDialogs::PlaylistFontColor() const { return player_.state().PlaylistFontColor; }
+void PlayerDialogs::setPlaylistFontColor(qint32 color) { player_.state().PlaylistFontColor = color; }
+qint32 PlayerDialogs::OtherFontColor() const { return player_.state().OtherFontColor; }
+void PlayerDialogs::setOtherFontColor(qint32 color) { player_.state().OtherFontColor = color; }
+
+// ---- FileInfoHost ----
+
+bool PlayerDialogs::PreferID3v2() const { return player_.playlist().PreferId3v2(); }
+int PlayerDialogs::SelectedSong() const { return player_.SelectedSong(); }
+QString PlayerDialogs::SongPath(int n) const { return player_.playlist().model().Path(n); }
+
+void PlayerDialogs::SetSongTexts(int n, const QString &title, const QString &artist)
+{
+    player_.playlist().model().SetSongTexts(n, title, artist);
+}
+
+QString PlayerDialogs::MediaFile() const { return player_.engine().MediaFile(); }
+
+void PlayerDialogs::ShowError(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, &window_);
+    box.exec();
+}
+
+void PlayerDialogs::EditTag(const QString &path)
+{
+    FrmID3 dialog(&window_);
+    dialog.setFilename(path);
+    dialog_placement::PlaceOver(dialog, window_);
+    dialog.exec();
+}

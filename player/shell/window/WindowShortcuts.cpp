@@ -1,0 +1,26 @@
+// The shortcuts belong to the main window alone, so they are silent while a dialog of the player
+// (or any other window) is active; within the window the focus widget gets the key first when it
+// wants it (the list's arrows and Delete).
+#include "player/shell/window/WindowShortcuts.h"
+
+#include "player/desktop/PlayerKeys.h"
+#include "player/playback/MediaEngine.h"
+#include "player/shell/controller/PlayerController.h"
+
+#include <QKeySequence>
+#include <QShortcut>
+#include <QWidget>
+
+void AddWindowShortcuts(QWidget &window, PlayerController &player)
+{
+    for (const KeyBinding &binding : player_keys::Bindings()) {
+        auto *shortcut = new QShortcut(QKeySequence(binding.key), &window);
+        shortcut->setContext(Qt::WindowShortcut);
+        // A held key is one press: a held Space must not stutter between play and pause.
+        shortcut->setAutoRepeat(false);
+        const KeyRequest request = binding.request;
+        QObject::connect(shortcut, &QShortcut::activated, &player, [&player, request] {
+            player.runCommand(player_keys::CommandFor(request, player.engine().MediaState()));
+        });
+    }
+}

@@ -1,0 +1,508 @@
+#include "player/shell/window/frmMain.h"
+
+#include "player/playlist/PlaylistDialogs.h"
+#include "player/playlist/PlaylistMenu.h"
+#include "player/playlist/PlaylistView.h"
+#include "player/shell/window/LayoutTable.h"
+#include "player/shell/window/PanelLabel.h"
+#include "player/shell/window/PlayerDialogs.h"
+#include "player/shell/window/Twips.h"
+#include "player/shell/window/WindowShortcuts.h"
+#include "player/skin/SkinButton.h"
+#include "player/tags/DrawnText.h"
+
+#include "kelslider/KelSlider.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+// The window's own look and size come first: its controls take their palette from it.
+QWidget *prepared(QWidget *window)
+{
+    window->setObjectName(QStringLiteral("frmMain"));
+    window->setWindowTitle(QStringLiteral("Quenlo"));
+    window->setAutoFillBackground(true);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    window->setPalette(palette);
+    window->setMouseTracking(true);
+    window->resize(twips::toPixels(layout::kWindowWidth), twips::toPixels(layout::kWindowHeight));
+    return window;
+}
+
+float heightInTwips(const QWidget *widget)
+{
+    return static_cast<float>(twips::fromPixels(widget->height()));
+}
+
+void setRole(QWidget *widget, QPalette::ColorRole role, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, color);
+    widget->setPalette(palette);
+}
+
+// The mark of a checkable item is the view state, and only the toggle itself may change it; Qt flips
+// it before telling us, so it is put back and the handler learns the state as it was.
+template <class Handler>
+void onMarkedItem(QAction *item, QObject *context, Handler handler)
+{
+    QObject::connect(item, &QAction::triggered, context, [item, handler](bool nowChecked) {
+        {
+            const QSignalBlocker block(item);
+            item->setChecked(!nowChecked);
+        }
+        handler(!nowChecked);
+    });
+}
+
+} // namespace
+
+frmMain::frmMain(PlayerServices services, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), controller_(services, *this),
+      choosers_(services.choosers), menus_(this),
+      c_(prepared(this), controller_.playlist(), controller_.playlistHost(), services.controlFolders,
+         [this](const QString &text) { controller_.showMessage(text); })
+{
+    connectControls();
+    connectTransport();
+    AddWindowShortcuts(*this, controller_);
+
+    // The status timer runs for the window's whole life, start-up prompts included.
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(StatusDisplay::kTimer1IntervalMs);
+    connect(Timer1, &QTimer::timeout, &controller_,
+            [this] { controller_.guarded([&] { controller_.status().Timer1_Timer(); }); });
+    Timer1->start();
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = rect();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+frmMain::~frmMain() = default;
+
+// Every handler that reaches the controller has the controller as its connection's context, and
+// runs guarded: an error that escapes it is shown and the program goes on.
+void frmMain::connectControls()
+{
+    PlayerController *player = &controller_;
+    const auto toggle = [player](bool hidden) { player->guarded([&] { player->TogglePlaylist(hidden); }); };
+    onMarkedItem(menus_.mnuHidePlaylist2, player, toggle);
+    onMarkedItem(c_.mnuSort->mnuHidePlaylist, player, toggle);
+    onMarkedItem(menus_.mnuCompact, player, [player](bool) { player->guarded([&] { player->ToggleCompact(); }); });
+    connect(menus_.mnuFullView, &QAction::triggered, player,
+            [player] { player->guarded([&] { player->ToggleCompact(); }); });
+    connect(menus_.mnuExit, &QAction::triggered, player, [player] { player->runCommand(WindowCommand::Exit); });
+    connect(c_.cmdShowPlaylist, &PanelLabel::clicked, player, [this, toggle] { toggle(c_.mnuSort->mnuHidePlaylist->isChecked()); });
+    connect(c_.Command2, &QPushButton::clicked, player, [player] { player->Command2_Click(); });
+    connect(c_.Command1, &QPushButton::clicked, player, [player] { player->runCommand(WindowCommand::Open); });
+    connect(c_.cmdSave, &QPushButton::clicked, player, [player] { player->runCommand(WindowCommand::Save); });
+    connect(c_.cmdClear, &QPushButton::clicked, player, [player] { player->guarded([&] { player->playlist().Clear(); }); });
+    connect(c_.Picture3, &PanelLabel::pressed, this, [this](Qt::MouseButton button, QPointF at) {
+        if (button == Qt::RightButton && menus_.mnuCompact->isChecked())
+            menus_.mnuControls->popup(at.toPoint());
+    });
+    // Fonts and colours (mnuFont2, mnuFontColor2, mnuBackColor2 and the playlist menu's mnuPref
+    // items), the options dialog (mnuOptions) and the tag editor (mnuFileInfo).
+    dialogs_ = std::make_unique<PlayerDialogs>(controller_, *static_cast<PlayerView *>(this), *this, choosers_);
+    dialogs_->connectMenus(menus_, *c_.mnuSort);
+
+    const std::pair<SkinButton *, SkinControl> buttons[] = {
+        {c_.imgPrev, SkinControl::imgPrev}, {c_.imgPlay, SkinControl::imgPlay}, {c_.imgPause, SkinControl::imgPause},
+        {c_.imgStop, SkinControl::imgStop}, {c_.imgNext, SkinControl::imgNext}};
+    for (const auto &[button, control] : buttons) {
+        connect(button, &SkinButton::pressed, player,
+                [player, control] { player->guarded([&] { player->skin().MouseDown(control); }); });
+        connect(button, &SkinButton::released, player,
+                [player, control] { player->guarded([&] { player->skin().MouseUp(control); }); });
+    }
+    connect(c_.cmdShowPlaylist, &PanelLabel::pressed, player,
+            [player] { player->guarded([&] { player->skin().MouseDown(SkinControl::cmdShowPlaylist); }); });
+    connect(c_.cmdShowPlaylist, &PanelLabel::released, player,
+            [player] { player->guarded([&] { player->skin().MouseUp(SkinControl::cmdShowPlaylist); }); });
+
+    // What the desktop's controls show of the boxes and the volume, whoever changed them.
+    connect(c_.cbRepeat, &QCheckBox::stateChanged, player, &PlayerController::ControlsChanged);
+    connect(c_.cbShuffle, &QCheckBox::stateChanged, player, &PlayerController::ControlsChanged);
+    connect(c_.Slider1, &QSlider::valueChanged, player, &PlayerController::ControlsChanged);
+}
+
+void frmMain::connectTransport()
+{
+    PlayerController *player = &controller_;
+    const std::pair<SkinButton *, WindowCommand> clicks[] = {
+        {c_.imgPlay, WindowCommand::Play}, {c_.imgPause, WindowCommand::Pause}, {c_.imgStop, WindowCommand::Stop},
+        {c_.imgNext, WindowCommand::Next}, {c_.imgPrev, WindowCommand::Previous}};
+    for (const auto &[button, command] : clicks)
+        connect(button, &SkinButton::clicked, player, [player, command] { player->runCommand(command); });
+    // Only the user's own moves reach the engine: actionTriggered is not raised by setValue.
+    QSlider *volume = c_.Slider1;
+    QSlider *balance = c_.Slider2;
+    connect(volume, &QSlider::actionTriggered, player,
+            [player, volume] { player->guarded([&] { player->transport().Slider1_Scroll(volume->sliderPosition()); }); });
+    connect(balance, &QSlider::actionTriggered, player,
+            [player, balance] { player->guarded([&] { player->transport().Slider2_Scroll(balance->sliderPosition()); }); });
+    if (c_.KelSlider1)
+        c_.KelSlider1->onMoved([player] { player->guarded([&] { player->transport().KelSlider1_Moved(); }); });
+}
+
+void frmMain::setPlaylistMarks(bool hidden)
+{
+    c_.mnuSort->mnuHidePlaylist->setChecked(hidden);
+    menus_.mnuHidePlaylist2->setChecked(hidden);
+}
+
+// ---- the caption as the window system shows it ----
+
+bool frmMain::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::WindowTitleChange:
+    case QEvent::WinIdChange:
+    case QEvent::Show: showCaption(); break;
+    default: break;
+    }
+    return handled;
+}
+
+void frmMain::showCaption()
+{
+    // windowTitle() stays the caption as given (sFormTitle, tag padding and all); the task bar gets
+    // it as it reads, exactly and without the NULs.
+    if (QWindow *shown = windowHandle())
+        shown->setTitle(DrawnText(windowTitle()));
+}
+
+// ---- dragging the window by its background ----
+
+bool frmMain::overBackground(const QPointF &pos) const
+{
+    return rect().contains(pos.toPoint()) && childAt(pos.toPoint()) == nullptr;
+}
+
+void frmMain::mousePressEvent(QMouseEvent *event)
+{
+    if (!overBackground(event->position()))
+        return;
+    const QPointF at = event->position() * twips::kPerPixel;
+    if (event->button() == Qt::LeftButton)
+        drag_.press(true, at.x(), at.y());
+    else if (event->button() == Qt::RightButton)
+        menus_.mnuForm->popup(event->globalPosition().toPoint());
+}
+
+void frmMain::mouseMoveEvent(QMouseEvent *event)
+{
+    // A left release that went elsewhere (to the window menu opened mid-drag, or to a message box)
+    // must not leave the window stuck to the pointer.
+    if (drag_.dragging() && !(event->buttons() & Qt::LeftButton))
+        drag_.release(true);
+    if (!drag_.dragging() && !overBackground(event->position()))
+        return;
+    // The pointer inside the window where the window now stands. On X11 a move is carried out by
+    // the server later, so a pointer event can still be measured from the window's old place; the
+    // window would then go the first step twice and the pressed point would slip from under the
+    // pointer. Measured from the screen, every step lands where the pointer is.
+    const QPointF at = mapFromGlobal(event->globalPosition()) * twips::kPerPixel;
+    if (const auto offset = drag_.move(at.x(), at.y())) {
+        // On Wayland a window cannot place itself, and under an X11 window manager the manager
+        // moves windows best: the drag is handed to the window system on its first move, and the
+        // system then owns the pointer until the button comes up. Where it refuses (X11 without a
+        // window manager), the window follows the pointer itself.
+        if (offset->first && windowHandle() && windowHandle()->startSystemMove()) {
+            drag_.release(true);
+            return;
+        }
+        move(x() + twips::toPixels(offset->dx), y() + twips::toPixels(offset->dy));
+    }
+}
+
+void frmMain::mouseReleaseEvent(QMouseEvent *event)
+{
+    drag_.release(event->button() == Qt::LeftButton);
+}
+
+// ---- shut-down ----
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    controller_.Form_Unload();
+    event->accept();
+}
+
+// ---- PlayerView: pictures ----
+
+void frmMain::setPicture(SkinControl control, const QPixmap &picture)
+{
+    switch (control) {
+    case SkinControl::imgPrev: c_.imgPrev->setPicture(picture); break;
+    case SkinControl::imgPlay: c_.imgPlay->setPicture(picture); break;
+    case SkinControl::imgPause: c_.imgPause->setPicture(picture); break;
+    case SkinControl::imgStop: c_.imgStop->setPicture(picture); break;
+    case SkinControl::imgNext: c_.imgNext->setPicture(picture); break;
+    case SkinControl::Picture2: c_.Picture2->setPicture(picture); break;
+    case SkinControl::Picture3: c_.Picture3->setPicture(picture); break;
+    case SkinControl::Picture4: c_.Picture4->setPicture(picture); break;
+    case SkinControl::cmdShowPlaylist: break;
+    }
+}
+
+void frmMain::setStatePicture(StateButton button, const QPixmap &picture)
+{
+    switch (button) {
+    case StateButton::Play: c_.imgPlay->setPicture(picture); return;
+    case StateButton::Pause: c_.imgPause->setPicture(picture); return;
+    case StateButton::Stop: c_.imgStop->setPicture(picture); return;
+    }
+}
+
+void frmMain::setKnobBitmap(const QString &path)
+{
+    if (c_.KelSlider1)
+        c_.KelSlider1->setButtonBitmap(path);
+}
+
+// ---- PlayerView: texts, fonts and colours ----
+
+void frmMain::setSongLabel(const QString &text) { c_.Label1->setText(text); }
+void frmMain::setStatusLabel(const QString &text) { c_.Label2->setText(text); }
+void frmMain::setCaption(const QString &text) { setWindowTitle(text); }
+
+QWidget *frmMain::textWidget(TextControl control) const
+{
+    switch (control) {
+    case TextControl::lstPlayList1: return c_.lstPlayList1;
+    case TextControl::Label1: return c_.Label1;
+    case TextControl::Label2: return c_.Label2;
+    case TextControl::cbRepeat: return c_.cbRepeat;
+    case TextControl::cbShuffle: return c_.cbShuffle;
+    }
+    return c_.cbRepeat;
+}
+
+QColor frmMain::foreColor(TextControl control) const
+{
+    const QPalette::ColorRole role = control == TextControl::lstPlayList1 ? QPalette::Text : QPalette::WindowText;
+    return textWidget(control)->palette().color(role);
+}
+
+void frmMain::setForeColor(TextControl control, const QColor &color)
+{
+    if (control != TextControl::lstPlayList1) {
+        setRole(textWidget(control), QPalette::WindowText, color);
+        return;
+    }
+    // The column headers belong to the list and take its colours.
+    for (const auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        setRole(c_.lstPlayList1, role, color);
+}
+
+void frmMain::setBackColor(BackControl control, const QColor &color)
+{
+    switch (control) {
+    case BackControl::lstPlayList1:
+        for (const auto role : {QPalette::Base, QPalette::Window, QPalette::Button})
+            setRole(c_.lstPlayList1, role, color);
+        return;
+    case BackControl::frmMain: setRole(this, QPalette::Window, color); return;
+    case BackControl::cbRepeat: setRole(c_.cbRepeat, QPalette::Window, color); return;
+    case BackControl::cbShuffle: setRole(c_.cbShuffle, QPalette::Window, color); return;
+    }
+}
+
+void frmMain::setShowPlaylistTextColor(const QColor &color)
+{
+    setRole(c_.cmdShowPlaylist, QPalette::WindowText, color);
+}
+
+QFont frmMain::font(TextControl control) const { return textWidget(control)->font(); }
+void frmMain::setFont(TextControl control, const QFont &font) { textWidget(control)->setFont(font); }
+
+// ---- PlayerView: check boxes and sliders ----
+
+int frmMain::checkState(PlayerCheck box) const
+{
+    switch ((box == PlayerCheck::cbRepeat ? c_.cbRepeat : c_.cbShuffle)->checkState()) {
+    case Qt::Checked: return 1;
+    case Qt::PartiallyChecked: return 2;
+    case Qt::Unchecked: break;
+    }
+    return 0;
+}
+
+void frmMain::setCheckState(PlayerCheck box, int state)
+{
+    (box == PlayerCheck::cbRepeat ? c_.cbRepeat : c_.cbShuffle)
+        ->setCheckState(state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+void frmMain::setChecked(PlayerCheck box, bool on)
+{
+    (box == PlayerCheck::cbRepeat ? c_.cbRepeat : c_.cbShuffle)->setChecked(on);
+}
+
+int frmMain::sliderValue(PlayerSlider slider) const
+{
+    return (slider == PlayerSlider::Slider1 ? c_.Slider1 : c_.Slider2)->value();
+}
+
+void frmMain::setSliderValue(PlayerSlider slider, int value)
+{
+    (slider == PlayerSlider::Slider1 ? c_.Slider1 : c_.Slider2)->setValue(value);
+}
+
+void frmMain::moveSliderAsUser(PlayerSlider which, int value)
+{
+    // A tracking slider runs the action itself when its knob moves; one asked for the place it is
+    // at is asked once more, as the engine may not have heard it yet.
+    QSlider *slider = which == PlayerSlider::Slider1 ? c_.Slider1 : c_.Slider2;
+    const bool runsByItself = slider->hasTracking() && slider->sliderPosition() != value;
+    slider->setSliderPosition(value);
+    if (!runsByItself)
+        slider->triggerAction(QAbstractSlider::SliderMove);
+}
+
+// ---- PlayerView: the seek bar; without the slider library reads give an empty bar, writes go nowhere ----
+
+void frmMain::setSeekMax(int32_t max)
+{
+    if (c_.KelSlider1)
+        c_.KelSlider1->setMax(max);
+}
+
+void frmMain::setSeekMin(int32_t min)
+{
+    if (c_.KelSlider1)
+        c_.KelSlider1->setMin(min);
+}
+
+void frmMain::setSeekValue(float value)
+{
+    if (c_.KelSlider1)
+        c_.KelSlider1->setValue(value);
+}
+
+int32_t frmMain::SeekPercent() const { return c_.KelSlider1 ? c_.KelSlider1->Percent() : 0; }
+
+// ---- PlayerView: the list and the dialogs ----
+
+int frmMain::SelectedSong() const { return c_.lstPlayList1->SelectedSong(); }
+void frmMain::selectAndShowSong(int row) { c_.lstPlayList1->selectAndShowSong(row); }
+void frmMain::ShowPlaylistMenu(const QPoint &globalPos) { c_.mnuSort->popup(globalPos); }
+
+void frmMain::showMessageBox(const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Quenlo"), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+QString frmMain::OpenFileName(const QString &filter, DialogFolders &folders)
+{
+    return playlist_dialogs::OpenFileName(this, filter, folders);
+}
+
+QString frmMain::SaveFileName(const QString &filter, DialogFolders &folders)
+{
+    return playlist_dialogs::SaveFileName(this, filter, folders);
+}
+
+bool frmMain::AskYesNo(const QString &title, const QString &text)
+{
+    return playlist_dialogs::AskYesNo(this, title, text);
+}
+
+std::unique_ptr<PlaylistProgress> frmMain::StartProgress(const QString &label)
+{
+    return playlist_dialogs::StartProgress(this, label);
+}
+
+bool frmMain::dialogOpen() const
+{
+    return QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr;
+}
+
+// ---- PlayerView: the window's shape ----
+
+float frmMain::panelHeight(SkinControl panel) const
+{
+    switch (panel) {
+    case SkinControl::Picture2: return heightInTwips(c_.Picture2);
+    case SkinControl::Picture3: return heightInTwips(c_.Picture3);
+    default: return heightInTwips(c_.Picture4);
+    }
+}
+
+void frmMain::placeMovingParts(const WindowGeometry &geometry)
+{
+    for (std::size_t i = 0; i < c_.bottomRow.size(); ++i)
+        c_.bottomRow[i]->move(c_.bottomRow[i]->x(), twips::toPixels(geometry.rowTops()[i]));
+    c_.Picture3->move(c_.Picture3->x(), twips::toPixels(geometry.stripTop()));
+    const float floor = heightInTwips(c_.Picture3) + static_cast<float>(layout::kCompactMargin);
+    resize(width(), std::max(1, twips::toPixels(geometry.shownHeight(floor))));
+}
+
+void frmMain::beginSlide(bool showing)
+{
+    if (showing)
+        c_.cmdShowPlaylist->hide();
+    else
+        c_.Picture4->hide();
+}
+
+void frmMain::paintSlideStep()
+{
+    repaint();
+    QCoreApplication::processEvents();
+}
+
+void frmMain::endSlide(bool shown)
+{
+    if (shown) {
+        c_.Picture4->show();
+        setPlaylistMarks(false);
+    } else {
+        setPlaylistMarks(true);
+        c_.cmdShowPlaylist->show();
+    }
+}
+
+bool frmMain::compactChecked() const { return menus_.mnuCompact->isChecked(); }
+void frmMain::setCompactChecked(bool on) { menus_.mnuCompact->setChecked(on); }
+
+// ---- PlayerView: the window itself ----
+
+void frmMain::raiseWindow()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void frmMain::closeWindow() { close(); }
+
+void frmMain::windowUnloading()
+{
+    // An open options dialog closes first, so what the user set in it is saved too.
+    dialogs_->closeOptions();
+    Timer1->stop();
+}
