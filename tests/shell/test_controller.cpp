@@ -1,0 +1,268 @@
+// The player controller without a window: start-up and shut-down, the playlist's slide and the
+// colours, on the scripted engine and a recording view. What the window would show is what the
+// controller told the view.
+#include "WindowFixture.h"
+
+#include "player/playback/FakeMediaEngine.h"
+#include "player/settings/ColorValue.h"
+#include "player/shell/controller/PlayerController.h"
+
+#include <QPixmap>
+#include <QSignalSpy>
+
+#include <map>
+#include <optional>
+
+namespace {
+
+class RecordingView : public PlayerView
+{
+public:
+    void setPicture(SkinControl control, const QPixmap &picture) override
+    {
+        if (!picture.isNull())
+            pictures << skinControlName(control);
+    }
+    void setStatePicture(StateButton, const QPixmap &) override {}
+    void setKnobBitmap(const QString &) override {}
+    void setSongLabel(const QString &text) override { songLabel = text; }
+    void setStatusLabel(const QString &) override {}
+    void setCaption(const QString &text) override { caption = text; }
+    QColor foreColor(TextControl control) const override { return fore.count(control) ? fore.at(control) : QColor(); }
+    void setForeColor(TextControl control, const QColor &color) override
+    {
+        fore[control] = color;
+        painted << QStringLiteral("fore %1").arg(int(control));
+    }
+    void setBackColor(BackControl control, const QColor &color) override
+    {
+        back[control] = color;
+        painted << QStringLiteral("back %1").arg(int(control));
+    }
+    void setShowPlaylistTextColor(const QColor &) override {}
+    QFont font(TextControl control) const override { return fonts.count(control) ? fonts.at(control) : QFont(); }
+    void setFont(TextControl control, const QFont &font) override { fonts[control] = font; }
+    int checkState(PlayerCheck box) const override { return checks[int(box)]; }
+    void setCheckState(PlayerCheck box, int state) override { checks[int(box)] = state; }
+    void setChecked(PlayerCheck box, bool on) override { checks[int(box)] = on ? 1 : 0; }
+    int sliderValue(PlayerSlider slider) const override { return sliders[int(slider)]; }
+    void setSliderValue(PlayerSlider slider, int value) override { sliders[int(slider)] = value; }
+    void moveSliderAsUser(PlayerSlider slider, int value) override { sliders[int(slider)] = value; }
+    void setSeekMax(int32_t) override {}
+    void setSeekMin(int32_t) override {}
+    void setSeekValue(float) override {}
+    int32_t SeekPercent() const override { return 0; }
+    int SelectedSong() const override { return 0; }
+    void selectAndShowSong(int) override {}
+    void ShowPlaylistMenu(const QPoint &) override {}
+    void showMessageBox(const QString &text) override { log << QStringLiteral("box ") + text; }
+    QString OpenFileName(const QString &, DialogFolders &) override { return {}; }
+    QString SaveFileName(const QString &, DialogFolders &) override { return {}; }
+    bool AskYesNo(const QString &, const QString &) override { return false; }
+    std::unique_ptr<PlaylistProgress> StartProgress(const QString &) override { return nullptr; }
+    bool dialogOpen() const override { return modal; }
+    float panelHeight(SkinControl panel) const override { return panel == SkinControl::Picture4 ? kPlaylistPanel : 600.0f; }
+    void placeMovingParts(const WindowGeometry &geometry) override
+    {
+        log << QStringLiteral("place");
+        firstRowTop = geometry.rowTop(0);
+    }
+    void beginSlide(bool showing) override { log << (showing ? QStringLiteral("begin show") : QStringLiteral("begin hide")); }
+    void paintSlideStep() override
+    {
+        log << QStringLiteral("paint");
+        if (onPaint)
+            onPaint();
+    }
+    void endSlide(bool shown) override { log << (shown ? QStringLiteral("end shown") : QStringLiteral("end hidden")); }
+    bool compactChecked() const override { return compact; }
+    void setCompactChecked(bool on) override { compact = on; }
+    void raiseWindow() override { log << QStringLiteral("raise"); }
+    void closeWindow() override { log << QStringLiteral("close"); }
+    void windowUnloading() override { log << QStringLiteral("unloading"); }
+
+    static constexpr float kPlaylistPanel = 2700.0f;
+    QStringList log;
+    QStringList pictures;
+    QStringList painted;
+    QString songLabel;
+    QString caption;
+    std::map<TextControl, QColor> fore;
+    std::map<BackControl, QColor> back;
+    std::map<TextControl, QFont> fonts;
+    int checks[2] = {};
+    int sliders[2] = {};
+    bool compact = false;
+    bool modal = false;
+    float firstRowTop = 0;
+    std::function<void()> onPaint;
+};
+
+// The window fixture's install folder, store and engine, with a recording view in the window's place.
+class Controller : public WindowFixture
+{
+protected:
+    PlayerController &make()
+    {
+        player = std::make_unique<PlayerController>(
+            PlayerServices{engine, store, [this](const QString &text) { messages << text; },
+                           [this](const QString &, const QString &) { return answer; }},
+            view);
+        return *player;
+    }
+
+    RecordingView view;
+    std::unique_ptr<PlayerController> player;
+};
+
+TEST_F(Controller, StartsAndEndsOnTheViewAlone)
+{
+    const QString song = dir.path() + QStringLiteral("/song.wav");
+    ASSERT_TRUE(fixtures::makeToneWav(song, 0.2));
+    ASSERT_TRUE(fixtures::writeAll(app + QStringLiteral("playlist.mpl"), song.toUtf8() + "\r\n"));
+    PlayerController &p = make();
+    QStringList order;
+    QObject::connect(&p, &PlayerController::Unloading, [&] { order << QStringLiteral("Unloading") << view.log; });
+
+    p.Form_Load();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_EQ(p.state().sAppPath, app);
+    ASSERT_EQ(p.playlist().model().Count(), 1);
+    EXPECT_EQ(p.playlist().model().Path(1), song);
+    // Every panel and button of the skin got its picture.
+    for (const char *name : {"imgPrev", "imgPlay", "imgPause", "imgStop", "imgNext", "Picture2", "Picture3", "Picture4"})
+        EXPECT_TRUE(view.pictures.contains(QString::fromLatin1(name))) << name;
+
+    // Shut-down: the desktop hears first, then the window's dialogs close, then the list is saved.
+    ASSERT_TRUE(QFile::remove(app + QStringLiteral("playlist.mpl")));
+    p.state().bSavePlaylist = true;
+    view.log.clear();
+    p.Form_Unload();
+    EXPECT_EQ(order, QStringList{QStringLiteral("Unloading")});
+    EXPECT_EQ(view.log, QStringList{QStringLiteral("unloading")});
+    EXPECT_EQ(fixtures::readAll(app + QStringLiteral("playlist.mpl")), song.toUtf8() + "\r\n");
+
+    // Once only: a second close saves nothing and tells no one.
+    ASSERT_TRUE(QFile::remove(app + QStringLiteral("playlist.mpl")));
+    p.Form_Unload();
+    EXPECT_EQ(order.size(), 1);
+    EXPECT_EQ(view.log.size(), 1);
+    EXPECT_FALSE(QFile::exists(app + QStringLiteral("playlist.mpl")));
+}
+
+TEST_F(Controller, TheSlideRunsInStepsAndIgnoresAToggleMeanwhile)
+{
+    PlayerController &p = make();
+    const float start = WindowGeometry().rowTop(0);
+    int busyPaints = 0;
+    view.onPaint = [&] {
+        busyPaints += p.Busy() && p.sliding();
+        // A toggle that arrives during the slide (a click, a menu item) is ignored.
+        p.TogglePlaylist(true);
+    };
+
+    p.TogglePlaylist(false);
+    QStringList expected{QStringLiteral("begin hide")};
+    for (int i = 0; i < WindowGeometry::kSlideSteps; ++i)
+        expected << QStringLiteral("place") << QStringLiteral("paint");
+    expected << QStringLiteral("end hidden");
+    EXPECT_EQ(view.log, expected);
+    EXPECT_EQ(busyPaints, WindowGeometry::kSlideSteps);
+    EXPECT_FALSE(p.sliding());
+    EXPECT_FALSE(p.Busy());
+    // The row went up by the playlist panel's height, the step the geometry takes per slide.
+    EXPECT_NEAR(view.firstRowTop,
+                start - WindowGeometry::kSlideSteps * RecordingView::kPlaylistPanel / WindowGeometry::kStepDivisor, 0.5);
+    EXPECT_NEAR(p.windowGeometry().rowTop(0), view.firstRowTop, 0.01);
+
+    // And back down again.
+    view.onPaint = nullptr;
+    view.log.clear();
+    p.TogglePlaylist(true);
+    EXPECT_EQ(view.log.first(), QStringLiteral("begin show"));
+    EXPECT_EQ(view.log.last(), QStringLiteral("end shown"));
+    EXPECT_NEAR(p.windowGeometry().rowTop(0), start, 0.5);
+
+    // A dialog of the player keeps requests from outside waiting too.
+    view.modal = true;
+    EXPECT_TRUE(p.Busy());
+}
+
+TEST_F(Controller, ColoursKeepTheirValuesAndPaintOnlyTheirControl)
+{
+    // As start-up leaves them before the settings file: the system's window text on the system's
+    // window for the list, white on black for the rest.
+    const qint32 systemText = static_cast<qint32>(0x80000008);
+    const qint32 systemWindow = static_cast<qint32>(0x80000005);
+    const qint32 red = 0x0000FF;
+    const qint32 green = 0x00FF00;
+    struct Case
+    {
+        const char *name;
+        std::optional<TextControl> text; // else `back`
+        BackControl back;
+        qint32 value;
+        QString painted;
+        qint32 listFore, otherFore, listBack, windowBack;
+    };
+    const Case cases[] = {
+        {"the list's text keeps a system colour as given", TextControl::lstPlayList1, {}, systemWindow, "fore 0",
+         systemWindow, 0xFFFFFF, systemWindow, 0},
+        {"cbRepeat's text colour is the one the labels share", TextControl::cbRepeat, {}, red, "fore 3", systemText, red,
+         systemWindow, 0},
+        {"a label's own colour paints it but keeps the shared value", TextControl::Label2, {}, green, "fore 2",
+         systemText, 0xFFFFFF, systemWindow, 0},
+        {"the list's background is its own", std::nullopt, BackControl::lstPlayList1, red, "back 0", systemText,
+         0xFFFFFF, red, 0},
+        {"the window's background is the check boxes' value too", std::nullopt, BackControl::frmMain, green, "back 1",
+         systemText, 0xFFFFFF, systemWindow, green},
+        {"a check box's own background keeps the window's value", std::nullopt, BackControl::cbShuffle, red, "back 3",
+         systemText, 0xFFFFFF, systemWindow, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        view.painted.clear();
+        PlayerController &p = make();
+        if (c.text)
+            p.setForeColor(*c.text, c.value);
+        else
+            p.setBackColor(c.back, c.value);
+        EXPECT_EQ(view.painted, QStringList{c.painted});
+        // The control shows the colour the value names (a system colour as the palette has it).
+        EXPECT_EQ(c.text ? view.fore[*c.text] : view.back[c.back], ColorFromValue(c.value));
+        EXPECT_EQ(p.foreColor(TextControl::lstPlayList1), c.listFore);
+        EXPECT_EQ(p.foreColor(TextControl::Label1), c.otherFore);
+        EXPECT_EQ(p.foreColor(TextControl::cbShuffle), c.otherFore);
+        EXPECT_EQ(p.backColor(BackControl::lstPlayList1), c.listBack);
+        EXPECT_EQ(p.backColor(BackControl::cbRepeat), c.windowBack);
+    }
+}
+
+TEST_F(Controller, CommandsRunWhatTheirButtonsRun)
+{
+    PlayerController &p = make();
+    p.Form_Load();
+    const QString one = dir.path() + QStringLiteral("/one.wav");
+    const QString two = dir.path() + QStringLiteral("/two.wav");
+    ASSERT_TRUE(fixtures::makeToneWav(one, 0.2));
+    ASSERT_TRUE(fixtures::makeToneWav(two, 0.2));
+    engine.clearCalls();
+
+    // Outside paths are added in order, and the first one added plays.
+    p.OpenPaths({one, two}, true);
+    EXPECT_EQ(p.playlist().model().Filenames(), (QStringList{one, two}));
+    EXPECT_EQ(p.state().CurrentSong, 1);
+    EXPECT_EQ(engine.MediaFile(), one);
+    EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
+
+    p.runCommand(WindowCommand::Stop);
+    EXPECT_EQ(engine.MediaState(), MediaEngine::Stopped);
+    EXPECT_TRUE(p.state().bStoppedByUser);
+    view.log.clear();
+    p.runCommand(WindowCommand::Exit);
+    p.Raise();
+    EXPECT_EQ(view.log, (QStringList{QStringLiteral("close"), QStringLiteral("raise")}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+} // namespace
