@@ -1,7 +1,9 @@
 #include "KelSliderControl.h"
 
+#include "KelSliderAccessible.h"
 #include "KnobImages.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QFont>
 #include <QImageReader>
@@ -116,18 +118,26 @@ KelSliderControl::KelSliderControl(QWidget *parent)
     setKnobImage(BuiltInKnobImage());
     resize(toPixels(ControlDesign).size());
     layOutIfResized();
+    kelslider_accessible::install();
 }
 
 void KelSliderControl::setPercent(int NewPercent)
 {
     layOutIfResized();
     logic_.setPercent(NewPercent);
+    valueShown();
 }
 
 void KelSliderControl::setValue(float Value)
 {
     layOutIfResized();
-    logic_.setValue(Value);
+    try {
+        logic_.setValue(Value);
+    } catch (...) {
+        valueShown(); // the value is stored before the overflow is raised
+        throw;
+    }
+    valueShown();
 }
 
 void KelSliderControl::setButtonBitmap(const QString &BitmapFilename)
@@ -187,6 +197,7 @@ bool KelSliderControl::eventFilter(QObject *watched, QEvent *event)
             layOutIfResized();
             logic_.press(x);
         });
+        valueShown();
         return true;
     }
     case QEvent::MouseMove: {
@@ -195,6 +206,7 @@ bool KelSliderControl::eventFilter(QObject *watched, QEvent *event)
             layOutIfResized();
             logic_.move(x);
         });
+        valueShown();
         return true;
     }
     case QEvent::MouseButtonRelease:
@@ -203,6 +215,13 @@ bool KelSliderControl::eventFilter(QObject *watched, QEvent *event)
     default:
         return QWidget::eventFilter(watched, event);
     }
+}
+
+// Screen readers follow the value through this event (Qt drops it when no bridge listens).
+void KelSliderControl::valueShown()
+{
+    QAccessibleValueChangeEvent event(this, double(logic_.Value()));
+    QAccessible::updateAccessibility(&event);
 }
 
 void KelSliderControl::placeKnob(double leftTwips, double topTwips)

@@ -46,6 +46,7 @@ private:
     void drawKnobLook(bool pressed) override;
     void setKnobImage(const QImage &image);
     void layOutIfResized();
+    void valueShown();
 
     SliderLogic logic_;
     QLabel *Slider = nullptr;

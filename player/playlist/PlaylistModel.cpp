@@ -1,5 +1,7 @@
 #include "player/playlist/PlaylistModel.h"
 
+#include "player/common/SpokenText.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -126,7 +128,7 @@ void PlaylistModel::ClearBold()
         last = i;
     }
     if (first >= 0)
-        Q_EMIT dataChanged(index(first, NumberColumn), index(last, ArtistColumn), {BoldRole});
+        Q_EMIT dataChanged(index(first, NumberColumn), index(last, ArtistColumn), {BoldRole, Qt::AccessibleDescriptionRole});
 }
 
 void PlaylistModel::setSongBold(int n, bool bold)
@@ -134,7 +136,7 @@ void PlaylistModel::setSongBold(int n, bool bold)
     if (!valid(n) || rows_[size_t(n - 1)].bold == bold)
         return;
     rows_[size_t(n - 1)].bold = bold;
-    Q_EMIT dataChanged(index(n - 1, NumberColumn), index(n - 1, ArtistColumn), {BoldRole});
+    Q_EMIT dataChanged(index(n - 1, NumberColumn), index(n - 1, ArtistColumn), {BoldRole, Qt::AccessibleDescriptionRole});
 }
 
 void PlaylistModel::setSongUnplayable(int n, const QString &reason)
@@ -142,7 +144,7 @@ void PlaylistModel::setSongUnplayable(int n, const QString &reason)
     if (!valid(n) || rows_[size_t(n - 1)].unplayable == reason)
         return;
     rows_[size_t(n - 1)].unplayable = reason;
-    Q_EMIT dataChanged(index(n - 1, NumberColumn), index(n - 1, ArtistColumn), {UnplayableRole, Qt::ToolTipRole});
+    Q_EMIT dataChanged(index(n - 1, NumberColumn), index(n - 1, ArtistColumn), {UnplayableRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
 }
 
 int PlaylistModel::rowCount(const QModelIndex &parent) const
@@ -168,6 +170,12 @@ QVariant PlaylistModel::data(const QModelIndex &index, int role) const
         case ArtistColumn: return row.song.artist;
         }
         return {};
+    case Qt::AccessibleTextRole:
+        return common::spokenText(data(index, Qt::DisplayRole).toString());
+    case Qt::AccessibleDescriptionRole:
+        if (row.bold)
+            return QString::fromLatin1(kNowPlaying);
+        return row.unplayable.isEmpty() ? QVariant() : QVariant(row.unplayable);
     case BoldRole:
         return row.bold;
     case UnplayableRole:
@@ -181,7 +189,12 @@ QVariant PlaylistModel::data(const QModelIndex &index, int role) const
 
 QVariant PlaylistModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
+        return {};
+    // The title column's heading is a program name; a screen reader says the word.
+    if (role == Qt::AccessibleTextRole && section == TitleColumn)
+        return QStringLiteral("Title");
+    if (role != Qt::DisplayRole)
         return {};
     switch (section) {
     case NumberColumn: return QStringLiteral("Number");

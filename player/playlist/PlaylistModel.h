@@ -35,6 +35,11 @@ public:
     // True for the rows drawn dimmed: songs that would not open (Qt::ToolTipRole tells why).
     static constexpr int UnplayableRole = Qt::UserRole + 2;
 
+    // Screen readers read a row's cells by Qt::AccessibleTextRole (the cell's text as spoken) and
+    // Qt::AccessibleDescriptionRole: "now playing" on the current song's row, else why the song
+    // would not open, if it would not.
+    static constexpr const char *kNowPlaying = "now playing";
+
     explicit PlaylistModel(QObject *parent = nullptr);
 
     // --- reading (n is 1-based; n outside 1 ... Count() yields empty text / false) ---

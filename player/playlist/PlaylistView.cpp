@@ -104,6 +104,7 @@ PlaylistView::PlaylistView(Playlist &playlist, PlaylistHost &host, QWidget *pare
     : QTreeView(parent), playlist_(playlist), host_(host)
 {
     setObjectName(QStringLiteral("lstPlayList1"));
+    setAccessibleName(QStringLiteral("Playlist"));
     setModel(&playlist_.model());
     setItemDelegate(new BoldRowDelegate(this));
     setRootIsDecorated(false);

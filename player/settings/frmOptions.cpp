@@ -78,6 +78,9 @@ frmOptions::frmOptions(OptionsHost &host, QWidget *parent)
     Label1 = new QLabel(QStringLiteral("Player Title"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(rectOf(1680, 120, 855, 255));
+    // The caption names the title box for screen readers (the label-for relation and the name).
+    Label1->setBuddy(Text1);
+    Text1->setAccessibleName(Label1->text());
 
     cbSave = makeBox(this, "cbSave", "Save Settings on Exit", 480);
     cbSavePlaylist = makeBox(this, "cbSavePlaylist", "Save Playlist on Exit", 840);

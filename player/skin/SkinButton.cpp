@@ -1,5 +1,7 @@
 #include "player/skin/SkinButton.h"
 
+#include "player/skin/SkinAccessible.h"
+
 #include <QMouseEvent>
 #include <QPixmap>
 
@@ -8,12 +10,20 @@ SkinButton::SkinButton(QWidget *parent) : QLabel(parent)
     setScaledContents(false);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setContentsMargins(0, 0, 0, 0);
+    skin_accessible::install();
 }
 
 void SkinButton::setPicture(const QPixmap &picture)
 {
     setPixmap(picture);
     resize(picture.deviceIndependentSize().toSize());
+}
+
+void SkinButton::click()
+{
+    Q_EMIT pressed();
+    Q_EMIT released();
+    Q_EMIT clicked();
 }
 
 // Presses are taken here so they never reach the window behind and start a drag.

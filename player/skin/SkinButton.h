@@ -2,6 +2,8 @@
 // An image button of the skinned window: shows its picture unscaled, sized to the picture, and
 // turns mouse input into pressed / released / clicked. Which picture shows while pressed is the
 // skin's decision (Skin::MouseDown / MouseUp), so the button holds no pictures of its own.
+//
+// A screen reader sees it as a push button named by its tool tip, whose "Press" action is click().
 #include <QLabel>
 
 class QPixmap;
@@ -14,6 +16,10 @@ public:
 
     // Shows the picture and takes its size.
     void setPicture(const QPixmap &picture);
+
+    // What a left click does, without a mouse: pressed, released and clicked in that order, so the
+    // skin shows the pressed look and takes it back exactly as it does for the mouse.
+    void click();
 
 Q_SIGNALS:
     void pressed();  // any mouse button went down on the button

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <exception>
 
 namespace {
@@ -129,6 +130,16 @@ FrmID3::FrmID3(QWidget *parent)
     txtComments = makeBox(this, "txtComments", rectOf(960, 1920, 3255, 285), 30);
     cmdSave = makeButton(this, "cmdSave", "Save", rectOf(960, 2400, 855, 375));
     cmdCancel = makeButton(this, "cmdCancel", "Cancel", rectOf(2040, 2400, 855, 375));
+
+    // Each box is named by the caption beside it, for screen readers (the label-for relation, and
+    // the caption without its colon as the box's name).
+    const std::pair<QLabel *, QLineEdit *> captioned[] = {
+        {Label1, txtFilename}, {Label2, txtSong}, {Label3, txtArtist}, {Label4, txtAlbum},
+        {Label5, txtYear},     {Label6, txtGenre}, {Label7, txtComments}};
+    for (const auto &[label, box] : captioned) {
+        label->setBuddy(box);
+        box->setAccessibleName(label->text().remove(QLatin1Char(':')).trimmed());
+    }
 
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);

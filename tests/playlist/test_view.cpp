@@ -5,7 +5,9 @@
 #include "player/playlist/PlaylistMenu.h"
 #include "player/playlist/PlaylistView.h"
 
+#include <QAccessible>
 #include <QHeaderView>
+#include <QSignalSpy>
 #include <QHelpEvent>
 #include <QToolTip>
 
@@ -250,6 +252,52 @@ TEST_F(View, TheCurrentSongIsDrawnBoldInTheViewsFont)
     EXPECT_GT(width(2), width(1));
     playlist.model().setSongBold(2, false);
     EXPECT_EQ(width(2), width(1));
+}
+
+// What a screen reader reads of the list: a table named "Playlist" whose rows are the song's number,
+// title and artist as spoken (a tag's NUL padding left out), the current song's row marked "now
+// playing", and a song that would not open saying why.
+TEST_F(View, ScreenReadersReadEachRowAsNumberTitleAndArtistWithTheCurrentOneMarked)
+{
+    playlist.model().SetSongTexts(1, QStringLiteral("Morning") + QString(4, QChar(0)), QStringLiteral("Band"));
+    playlist.model().SetSongTexts(2, QStringLiteral("Evening"), QStringLiteral("Other  Band"));
+    playlist.model().SetSongTexts(3, QStringLiteral("Night"), QString());
+    QSignalSpy changed(&playlist.model(), &QAbstractItemModel::dataChanged);
+    playlist.model().setSongBold(2, true);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_TRUE(changed[0][2].value<QList<int>>().contains(Qt::AccessibleDescriptionRole))
+        << "a screen reader hears of the mark moving";
+    playlist.model().setSongUnplayable(3, QStringLiteral("Could not open the file."));
+
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Playlist"));
+    QAccessibleTableInterface *table = list->tableInterface();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 3);
+    ASSERT_EQ(table->columnCount(), 3);
+    const auto read = [&](int row) {
+        QStringList texts;
+        for (int column = 0; column < 3; ++column)
+            texts << table->cellAt(row, column)->text(QAccessible::Name);
+        return texts;
+    };
+    EXPECT_EQ(read(0), (QStringList{"1", "Morning", "Band"}));
+    EXPECT_EQ(read(1), (QStringList{"2", "Evening", "Other Band"}));
+    EXPECT_EQ(read(2), (QStringList{"3", "Night", ""}));
+    for (int column = 0; column < 3; ++column) {
+        EXPECT_EQ(table->cellAt(0, column)->text(QAccessible::Description), QString());
+        EXPECT_EQ(table->cellAt(1, column)->text(QAccessible::Description), QStringLiteral("now playing"));
+        EXPECT_EQ(table->cellAt(2, column)->text(QAccessible::Description), QStringLiteral("Could not open the file."));
+    }
+    QStringList headings;
+    for (int i = 0; i < list->childCount(); ++i)
+        if (list->child(i)->role() == QAccessible::ColumnHeader)
+            headings << list->child(i)->text(QAccessible::Name);
+    EXPECT_EQ(headings, (QStringList{"Number", "Title", "Artist"})) << "the title column's heading is read as a word";
+
+    playlist.model().ClearBold();
+    EXPECT_EQ(table->cellAt(1, 0)->text(QAccessible::Description), QString());
 }
 
 // How far the row's most visible pixel stands from the list's background.

@@ -6,6 +6,7 @@
 #include "player/settings/OptionsLogic.h"
 #include "player/settings/frmOptions.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -149,6 +150,31 @@ TEST_F(OptionsDialogTest, ControlsCarryTheirNamesAndCaptions)
     EXPECT_LT(d.cbSavePlaylist->y(), d.cbScroll->y());
     EXPECT_LT(d.cbScroll->y(), d.cbDelete->y());
     EXPECT_LT(d.cbDelete->y(), d.cbPreferID3v2->y());
+}
+
+// What a screen reader reads: the title box named by its caption (the label-for relation and the
+// name); Tab visits the box and the five switches in the order they stand, and comes round again.
+TEST_F(OptionsDialogTest, TheTitleBoxIsNamedByItsCaptionAndTabVisitsEveryControl)
+{
+    frmOptions &d = open();
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(d.Text1);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Player Title"));
+    EXPECT_EQ(d.Label1->buddy(), d.Text1);
+    const auto labels = read->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.first().first->object(), d.Label1);
+
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.Text1->setFocus();
+    QStringList visited{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(visited, (QStringList{"Text1", "cbSave", "cbSavePlaylist", "cbScroll", "cbDelete", "cbPreferID3v2",
+                                    "Text1"}));
 }
 
 // The layout in twips (15 to a pixel): left, top, width, height, and the dialog's fixed size.

@@ -1,13 +1,17 @@
-// The image button as the window uses it: real widgets driven by QTest, with the default skin.
+// The image button as the window uses it: real widgets driven by QTest, with the default skin; and
+// as a screen reader finds it, through Qt's accessibility interfaces.
 #include "SkinTestSupport.h"
 #include "player/skin/SkinButton.h"
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -129,6 +133,78 @@ TEST(SkinButton, ClicksOnlyOnALeftReleaseOverIt)
     EXPECT_EQ(released.count(), 3);
     EXPECT_EQ(clicked.count(), 1) << "released outside the button";
     EXPECT_EQ(window.presses, 0);
+}
+
+// ---- Screen readers ---------------------------------------------------------------------------
+
+struct ReadCase
+{
+    const char *name;
+    SkinControl control;
+    const char *toolTip; // as the window gives it
+    const char *up;      // its picture, and the one shown while pressed
+    const char *down;
+};
+
+class SkinButtonRead : public SkinButtonTest, public ::testing::WithParamInterface<ReadCase>
+{
+};
+
+TEST_P(SkinButtonRead, IsAPushButtonNamedByItsToolTipWhosePressIsAClick)
+{
+    const ReadCase &c = GetParam();
+    SkinButton *button = host.buttons[c.control];
+    button->setToolTip(QString::fromLatin1(c.toolTip));
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->role(), QAccessible::Button);
+    EXPECT_EQ(read->text(QAccessible::Name), QString::fromLatin1(c.toolTip));
+    QAccessibleActionInterface *actions = read->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+
+    // Each signal with the picture shown as it arrives (the skin's slots, connected first, have run).
+    std::vector<std::string> log;
+    const auto record = [&](const char *what) {
+        const QImage shown = shownOn(button);
+        log.push_back(std::string(what) + (shown == skinFile(c.down) ? " down" : shown == skinFile(c.up) ? " up" : " other"));
+    };
+    QObject::connect(button, &SkinButton::pressed, button, [&] { record("pressed"); });
+    QObject::connect(button, &SkinButton::released, button, [&] { record("released"); });
+    QObject::connect(button, &SkinButton::clicked, button, [&] { record("clicked"); });
+
+    // The press does what a left click of the mouse does, from the same look.
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+    const std::vector<std::string> byMouse = log;
+    ASSERT_EQ(byMouse.size(), 3u);
+    EXPECT_EQ(byMouse[0], "pressed down");
+    log.clear();
+    host.skin.SetPictures();
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(log, byMouse);
+
+    log.clear();
+    button->setEnabled(false);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(log.empty()) << "a disabled button does not press";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SkinButton, SkinButtonRead,
+    ::testing::Values(ReadCase{"Previous", SkinControl::imgPrev, "Previous Track", "PrevTrack.bmp", "PrevTrackDown.bmp"},
+                      ReadCase{"Play", SkinControl::imgPlay, "Play", "Play.bmp", "PlayDown.bmp"},
+                      ReadCase{"Pause", SkinControl::imgPause, "Pause", "Pause.bmp", "PauseDown.bmp"},
+                      ReadCase{"Stop", SkinControl::imgStop, "Stop", "Stop.bmp", "StopDown.bmp"},
+                      ReadCase{"Next", SkinControl::imgNext, "Next Track", "NextTrack.bmp", "NextTrackDown.bmp"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SkinButton, AnAccessibleNameSetOnItWinsOverTheToolTip)
+{
+    SkinButton button;
+    button.setToolTip(QStringLiteral("Play"));
+    button.setAccessibleName(QStringLiteral("Play the selected song"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&button)->text(QAccessible::Name),
+              QStringLiteral("Play the selected song"));
 }
 
 TEST(SkinButton, TakesTheSizeOfEachNewPicture)

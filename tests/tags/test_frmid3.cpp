@@ -8,6 +8,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/tags/TagTestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -137,6 +139,43 @@ TEST_F(TagEditorTest, ShowsTheFilesTagWithItsControlsAsLaidOut)
     EXPECT_EQ(d.txtYear->y(), d.txtGenre->y());
     EXPECT_LT(d.txtYear->x(), d.txtGenre->x());
     EXPECT_LT(d.txtComments->y(), d.cmdSave->y());
+}
+
+// What a screen reader reads of the boxes: each named by the caption beside it (the label-for
+// relation, and the caption without its colon as the name); Tab visits every control that takes
+// input, in the order they stand, and comes round again.
+TEST_F(TagEditorTest, EachBoxIsNamedByItsCaptionAndTabVisitsEveryControl)
+{
+    FrmID3 d;
+    d.setFilename(taggedMp3());
+    const std::pair<QLabel *, QLineEdit *> captioned[] = {
+        {d.Label1, d.txtFilename}, {d.Label2, d.txtSong}, {d.Label3, d.txtArtist}, {d.Label4, d.txtAlbum},
+        {d.Label5, d.txtYear},     {d.Label6, d.txtGenre}, {d.Label7, d.txtComments}};
+    const char *names[] = {"Filename", "Song", "Artist", "Album", "Year", "Genre", "Comments"};
+    for (std::size_t i = 0; i < std::size(captioned); ++i) {
+        const auto &[label, box] = captioned[i];
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(box);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->role(), QAccessible::EditableText) << names[i];
+        EXPECT_EQ(read->text(QAccessible::Name), QString::fromLatin1(names[i]));
+        EXPECT_EQ(label->buddy(), box) << names[i];
+        const auto labels = read->relations(QAccessible::Label);
+        ASSERT_EQ(labels.size(), 1) << names[i];
+        EXPECT_EQ(labels.first().first->object(), label) << names[i];
+    }
+
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.txtSong->setFocus();
+    QStringList visited{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 7; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    // The file name and genre boxes are shown greyed, as they are not edited here.
+    EXPECT_EQ(visited, (QStringList{"txtSong", "txtArtist", "txtAlbum", "txtYear", "txtComments", "cmdSave",
+                                    "cmdCancel", "txtSong"}));
 }
 
 // The layout in twips (15 to a pixel): left, top, width, height of every control, and the inner area.
