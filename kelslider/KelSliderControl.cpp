@@ -224,6 +224,44 @@ void KelSliderControl::valueShown()
     QAccessible::updateAccessibility(&event);
 }
 
+void KelSliderControl::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    guarded([&] {
+        layOutIfResized();
+        // A strip of the knob that its label leaves uncovered is still the knob.
+        if (Slider->geometry().contains(at))
+            logic_.press((at.x() - Slider->x()) * TwipsPerPixel);
+        else
+            logic_.pressTrack(at.x() * TwipsPerPixel);
+    });
+    valueShown();
+    event->accept();
+}
+
+void KelSliderControl::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    mousePressEvent(event); // a quick second press on the track seeks as the first one did
+}
+
+void KelSliderControl::mouseMoveEvent(QMouseEvent *event)
+{
+    // Measured within the knob, as moves on the knob's label are.
+    const double x = (event->position().x() - Slider->x()) * TwipsPerPixel;
+    guarded([&] {
+        layOutIfResized();
+        logic_.move(x);
+    });
+    valueShown();
+    event->accept();
+}
+
+void KelSliderControl::mouseReleaseEvent(QMouseEvent *event)
+{
+    logic_.release();
+    event->accept();
+}
+
 void KelSliderControl::placeKnob(double leftTwips, double topTwips)
 {
     Slider->move(toPixels(leftTwips), toPixels(topTwips));

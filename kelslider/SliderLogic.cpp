@@ -104,7 +104,29 @@ void SliderLogic::move(double xTwips)
     // x is measured within the knob, which moves with every step: adding the offset from the grab
     // point to the knob's last place keeps the grab point under the pointer.
     const double step = std::floor(std::clamp(xTwips - knobGrabX_, Int32Low, Int32High));
-    int64_t n = int64_t{knobLeftAtDrag_} + static_cast<int64_t>(step);
+    dragKnobTo(int64_t{knobLeftAtDrag_} + static_cast<int64_t>(step));
+}
+
+void SliderLogic::pressTrack(double xTwips)
+{
+    surface_.drawKnobLook(true);
+    if (bKnobDrag_)
+        return; // as on the knob: a second button during a drag changes nothing of the drag
+    knobGrabX_ = static_cast<float>(knobMiddleTwips());
+    bKnobDrag_ = true;
+    dragKnobTo(static_cast<int64_t>(std::floor(std::clamp(xTwips - knobGrabX_, Int32Low, Int32High))));
+}
+
+// Pointer positions are pixels' left edges, so the knob's middle is the left edge of its middle pixel:
+// a knob held there and a pointer on the same pixel put the knob exactly where a drag of the knob by
+// that pixel puts it.
+double SliderLogic::knobMiddleTwips() const
+{
+    return std::floor(knobWidth_ / TwipsPerPixel / 2) * TwipsPerPixel;
+}
+
+void SliderLogic::dragKnobTo(int64_t n)
+{
     const int64_t last = std::min<int64_t>(static_cast<int64_t>(RoundHalfEven(width_ - knobWidth_)),
                                            DragPositionHigh);
     if (n < 0)

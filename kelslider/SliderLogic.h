@@ -73,6 +73,11 @@ public:
     void press(double xTwips);
     void move(double xTwips);
     void release();
+    // Mouse on the track beside the knob; x is the pointer's position within the control, in twips
+    // (a pixel's left edge). The knob is grabbed at its middle and dragged under the pointer at once,
+    // so the press seeks there and raises what a drag to that point raises; later moves carry on as
+    // that drag.
+    void pressTrack(double xTwips);
 
     SliderLabel SetLabel() const;
 
@@ -84,6 +89,8 @@ public:
     }
 
 private:
+    void dragKnobTo(int64_t leftTwips);
+    double knobMiddleTwips() const;
     void moveKnobTo(double leftTwips);
     double knobLeftFor(int percent) const;
     void computeUnitsPerPercent();

@@ -347,6 +347,39 @@ TEST_F(TransportWiring, DraggingTheKnobSeeksToWholePercentsOfTheLengthAndNothing
     }
 }
 
+TEST_F(TransportWiring, APressOnTheSeekBarsTrackSeeksThereAndTheKnobFollowsUntilTheRelease)
+{
+    const double length = 240.0;
+    open(1, length);
+    SeekBar seek(child(*window, "KelSlider1"));
+    ASSERT_TRUE(seek.knob && seek.label);
+    click("imgPlay");
+    const int state = engine.MediaState();
+    const int y = seek.knob->y() + seek.knob->height() / 2;
+    const auto positionShare = [&] { return engine.MediaPosition() / length; };
+
+    for (const int x : {seek.bar->width() * 2 / 3, seek.bar->width() / 4}) {
+        SCOPED_TRACE(x);
+        ASSERT_FALSE(seek.knob->geometry().contains(x, y)); // the track, not the knob
+        engine.clearCalls();
+        QTest::mousePress(seek.bar, Qt::LeftButton, {}, {x, y});
+        ASSERT_EQ(engine.calls().size(), 1) << engine.calls().join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(engine.calls()[0].startsWith(QLatin1String("MediaPosition ")));
+        EXPECT_LE(std::abs(seek.knob->x() + seek.knob->width() / 2 - x), 1); // middle under the pointer
+        EXPECT_NEAR(positionShare(), seek.share(), 0.01);
+
+        QTest::mouseMove(seek.bar, {x + 30, y}); // held: the knob and the song follow
+        EXPECT_LE(std::abs(seek.knob->x() + seek.knob->width() / 2 - (x + 30)), 1);
+        EXPECT_NEAR(positionShare(), seek.share(), 0.01);
+        QTest::mouseRelease(seek.bar, Qt::LeftButton, {}, {x + 30, y});
+
+        engine.clearCalls();
+        QTest::mouseMove(seek.bar, {x, y}); // released: nothing follows
+        EXPECT_TRUE(engine.calls().isEmpty());
+        EXPECT_EQ(engine.MediaState(), state);
+    }
+}
+
 TEST_F(TransportWiring, ASongShorterThanHalfASecondPlaysWithoutTroublingTheSeekBar)
 {
     open(2, 0.4);
