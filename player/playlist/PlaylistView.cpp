@@ -9,12 +9,16 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -40,6 +44,13 @@ class BoldRowDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // The cell as it is drawn: its font, its text and the room it has.
+    QStyleOptionViewItem cellOption(QStyleOptionViewItem option, const QModelIndex &index) const
+    {
+        initStyleOption(&option, index);
+        return option;
+    }
+
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
@@ -60,6 +71,25 @@ protected:
 int pixels(int twips)
 {
     return int(std::lround(twips / 15.0));
+}
+
+// What the style leaves on each side of a cell's text.
+int textMargin(const QWidget &view)
+{
+    return view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+}
+
+// The width a number of `digits` digits needs in the view's font, bold as on the current song's
+// row: that many of the widest digit, so every number up to the largest fits whatever the font.
+int numberColumnWidth(const QWidget &view, int digits)
+{
+    QFont bold = view.font();
+    bold.setBold(true);
+    const QFontMetricsF metrics(bold);
+    qreal widest = 0;
+    for (char16_t digit = u'0'; digit <= u'9'; ++digit)
+        widest = std::max(widest, metrics.horizontalAdvance(QChar(digit)));
+    return int(std::ceil(widest * digits)) + 2 * textMargin(view);
 }
 
 // Local files and folders of a drop, in the order delivered; anything that is not a local file (a
@@ -125,9 +155,71 @@ PlaylistView::PlaylistView(Playlist &playlist, PlaylistHost &host, QWidget *pare
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(false);
     header()->setMinimumSectionSize(8);  // the "Number" column is narrower than the style's default minimum
-    setColumnWidth(PlaylistModel::NumberColumn, pixels(kNumberWidth));
-    setColumnWidth(PlaylistModel::TitleColumn, pixels(kTitleWidth));
-    setColumnWidth(PlaylistModel::ArtistColumn, pixels(kArtistWidth));
+    fitColumns();
+    // Rows come and go in batches (one notice per operation), so refitting on each is cheap.
+    connect(model(), &QAbstractItemModel::rowsInserted, this, &PlaylistView::fitColumns);
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, &PlaylistView::fitColumns);
+    connect(model(), &QAbstractItemModel::modelReset, this, &PlaylistView::fitColumns);
+}
+
+void PlaylistView::fitColumns()
+{
+    const int digits = int(QString::number(std::max(1, model()->rowCount())).size());
+    const int number = numberColumnWidth(*this, digits);
+    const int rest = std::max(0, pixels(kNumberWidth + kTitleWidth + kArtistWidth) - number);
+    const int title = int(std::lround(double(rest) * kTitleWidth / (kTitleWidth + kArtistWidth)));
+    const int widths[] = {number, title, rest - title};
+    for (int column = 0; column < PlaylistModel::ColumnCount; ++column)
+        if (columnWidth(column) != widths[column])
+            setColumnWidth(column, widths[column]);
+}
+
+bool PlaylistView::textIsCut(const QModelIndex &index) const
+{
+    const auto *delegate = static_cast<const BoldRowDelegate *>(itemDelegate());
+    QStyleOptionViewItem base;
+    initViewItemOption(&base);
+    base.rect = visualRect(index);
+    const QStyleOptionViewItem option = delegate->cellOption(base, index);
+    if (option.text.isEmpty())
+        return false;
+    const QRect textRect = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
+    const int room = textRect.width() - 2 * textMargin(*this);
+    return QFontMetricsF(option.font).horizontalAdvance(option.text) > room;
+}
+
+QString PlaylistView::toolTipFor(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return {};
+    QStringList parts;
+    if (textIsCut(index))
+        parts << DrawnText(index.data().toString());
+    const QString reason = index.data(Qt::ToolTipRole).toString();
+    if (!reason.isEmpty())
+        parts << reason;
+    return parts.join(QLatin1Char('\n'));
+}
+
+bool PlaylistView::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTreeView::viewportEvent(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QString tip = toolTipFor(index);
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+    return true;
+}
+
+void PlaylistView::changeEvent(QEvent *event)
+{
+    QTreeView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitColumns();
 }
 
 int PlaylistView::SelectedSong() const

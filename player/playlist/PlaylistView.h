@@ -2,7 +2,8 @@
 // The playlist list view lstPlayList1: three columns over the PlaylistModel, the current song drawn
 // bold, files and folders dropped from a file manager, the Delete key, the right click that
 // selects the row under the pointer and opens the playlist menu, and the double click that plays
-// the selected song. It never sorts its rows.
+// the selected song. It never sorts its rows. The number column is as wide as the list's largest
+// number needs, and a cell whose text is cut shows its whole text as its tool tip.
 #include <QTreeView>
 
 #include <cstdint>
@@ -14,7 +15,8 @@ class PlaylistView : public QTreeView
 {
     Q_OBJECT
 public:
-    // Column widths in twips, as the window's layout gives them.
+    // Column widths in twips, as the window's layout gives them. The number column then takes what
+    // its largest number needs, and the title and artist columns share the rest in this proportion.
     static constexpr int kNumberWidth = 375;
     static constexpr int kTitleWidth = 2100;
     static constexpr int kArtistWidth = 1000;
@@ -28,6 +30,8 @@ public:
     void selectAndShowSong(int n);
 
 protected:
+    bool viewportEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -36,6 +40,12 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // Sizes the columns for the rows and the font the view has now.
+    void fitColumns();
+    bool textIsCut(const QModelIndex &index) const;
+    // The cell's whole text when it is cut, and why its song would not open when it would not.
+    QString toolTipFor(const QModelIndex &index) const;
+
     Playlist &playlist_;
     PlaylistHost &host_;
 };

@@ -61,8 +61,11 @@ TEST_F(View, ShowsThreeNamedColumnsAndNeverSorts)
     EXPECT_EQ(view.model()->headerData(0, Qt::Horizontal), "Number");
     EXPECT_EQ(view.model()->headerData(1, Qt::Horizontal), "SongTitle");
     EXPECT_EQ(view.model()->headerData(2, Qt::Horizontal), "Artist");
-    EXPECT_EQ(view.columnWidth(0), 25);   // 375 twips
-    EXPECT_EQ(view.columnWidth(1), 140);  // 2100 twips
+    // The three columns fill the layout's 3475 twips (232 px); the number column takes what one
+    // digit needs, and the title and artist columns share the rest as 2100 to 1000 twips.
+    EXPECT_EQ(view.columnWidth(0) + view.columnWidth(1) + view.columnWidth(2), 232);
+    EXPECT_LT(view.columnWidth(0), 25);
+    EXPECT_NEAR(view.columnWidth(1), (232 - view.columnWidth(0)) * 2100.0 / 3100.0, 1.0);
     QTest::mouseClick(view.header()->viewport(), Qt::LeftButton, {}, QPoint(view.columnWidth(0) + 10, 5));
     EXPECT_EQ(playlist.model().Filenames(), (QStringList{"/m/1.wav", "/m/2.wav", "/m/3.wav"}));
 }
