@@ -61,13 +61,19 @@ public:
     bool AskYesNo(const QString &, const QString &) override { return false; }
     std::unique_ptr<PlaylistProgress> StartProgress(const QString &) override { return nullptr; }
     bool dialogOpen() const override { return modal; }
-    float panelHeight(SkinControl panel) const override { return panel == SkinControl::Picture4 ? kPlaylistPanel : 600.0f; }
+    float panelHeight(SkinControl panel) const override
+    {
+        return panel == SkinControl::Picture4 ? kPlaylistPanel : 600.0f;
+    }
     void placeMovingParts(const WindowGeometry &geometry) override
     {
         log << QStringLiteral("place");
         firstRowTop = geometry.rowTop(0);
     }
-    void beginSlide(bool showing) override { log << (showing ? QStringLiteral("begin show") : QStringLiteral("begin hide")); }
+    void beginSlide(bool showing) override
+    {
+        log << (showing ? QStringLiteral("begin show") : QStringLiteral("begin hide"));
+    }
     void paintSlideStep() override
     {
         log << QStringLiteral("paint");
@@ -130,7 +136,8 @@ TEST_F(Controller, StartsAndEndsOnTheViewAlone)
     ASSERT_EQ(p.playlist().model().Count(), 1);
     EXPECT_EQ(p.playlist().model().Path(1), song);
     // Every panel and button of the skin got its picture.
-    for (const char *name : {"imgPrev", "imgPlay", "imgPause", "imgStop", "imgNext", "Picture2", "Picture3", "Picture4"})
+    for (const char *name :
+         {"imgPrev", "imgPlay", "imgPause", "imgStop", "imgNext", "Picture2", "Picture3", "Picture4"})
         EXPECT_TRUE(view.pictures.contains(QString::fromLatin1(name))) << name;
 
     // Shut-down: the desktop hears first, then the window's dialogs close, then the list is saved.
@@ -171,8 +178,8 @@ TEST_F(Controller, TheSlideRunsInStepsAndIgnoresAToggleMeanwhile)
     EXPECT_FALSE(p.sliding());
     EXPECT_FALSE(p.Busy());
     // The row went up by the playlist panel's height, the step the geometry takes per slide.
-    EXPECT_NEAR(view.firstRowTop,
-                start - WindowGeometry::kSlideSteps * RecordingView::kPlaylistPanel / WindowGeometry::kStepDivisor, 0.5);
+    const float slid = WindowGeometry::kSlideSteps * RecordingView::kPlaylistPanel / WindowGeometry::kStepDivisor;
+    EXPECT_NEAR(view.firstRowTop, start - slid, 0.5);
     EXPECT_NEAR(p.windowGeometry().rowTop(0), view.firstRowTop, 0.01);
 
     // And back down again.
@@ -208,8 +215,8 @@ TEST_F(Controller, ColoursKeepTheirValuesAndPaintOnlyTheirControl)
     const Case cases[] = {
         {"the list's text keeps a system colour as given", TextControl::lstPlayList1, {}, systemWindow, "fore 0",
          systemWindow, 0xFFFFFF, systemWindow, 0},
-        {"cbRepeat's text colour is the one the labels share", TextControl::cbRepeat, {}, red, "fore 3", systemText, red,
-         systemWindow, 0},
+        {"cbRepeat's text colour is the one the labels share", TextControl::cbRepeat, {}, red, "fore 3", systemText,
+         red, systemWindow, 0},
         {"a label's own colour paints it but keeps the shared value", TextControl::Label2, {}, green, "fore 2",
          systemText, 0xFFFFFF, systemWindow, 0},
         {"the list's background is its own", std::nullopt, BackControl::lstPlayList1, red, "back 0", systemText,

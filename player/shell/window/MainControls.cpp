@@ -205,3 +205,15 @@ void MainControls::createSeekBar(QWidget *parent, const QStringList &controlFold
         seekStrip = new QWidget(parent);
     }
 }
+
+QWidget *MainControls::textWidget(TextControl control) const
+{
+    switch (control) {
+    case TextControl::lstPlayList1: return lstPlayList1;
+    case TextControl::Label1: return Label1;
+    case TextControl::Label2: return Label2;
+    case TextControl::cbRepeat: return cbRepeat;
+    case TextControl::cbShuffle: return cbShuffle;
+    }
+    return cbRepeat;
+}

@@ -2,6 +2,7 @@
 // The main window's controls, built from the layout table with their names as objectName, their
 // skinned look and their places; the window's parent tree owns them. The playlist menu (mnuSort)
 // comes along, connected to the list. Nothing here runs a handler: the window connects them.
+#include "player/shell/controller/PlayerView.h"
 #include "player/shell/window/WindowGeometry.h"
 
 #include <QStringList>
@@ -55,6 +56,11 @@ struct MainControls
     std::array<QWidget *, WindowGeometry::kRowSize> bottomRow{};
 
     PlaylistMenu *mnuSort = nullptr;
+
+    // The controls as the controller names them.
+    QWidget *textWidget(TextControl control) const;
+    QCheckBox *checkBox(PlayerCheck box) const { return box == PlayerCheck::cbRepeat ? cbRepeat : cbShuffle; }
+    QSlider *slider(PlayerSlider which) const { return which == PlayerSlider::Slider1 ? Slider1 : Slider2; }
 
 private:
     void createSeekBar(QWidget *parent, const QStringList &controlFolders,

@@ -110,11 +110,13 @@ void frmMain::connectControls()
     connect(menus_.mnuFullView, &QAction::triggered, player,
             [player] { player->guarded([&] { player->ToggleCompact(); }); });
     connect(menus_.mnuExit, &QAction::triggered, player, [player] { player->runCommand(WindowCommand::Exit); });
-    connect(c_.cmdShowPlaylist, &PanelLabel::clicked, player, [this, toggle] { toggle(c_.mnuSort->mnuHidePlaylist->isChecked()); });
+    connect(c_.cmdShowPlaylist, &PanelLabel::clicked, player,
+            [this, toggle] { toggle(c_.mnuSort->mnuHidePlaylist->isChecked()); });
     connect(c_.Command2, &QPushButton::clicked, player, [player] { player->Command2_Click(); });
     connect(c_.Command1, &QPushButton::clicked, player, [player] { player->runCommand(WindowCommand::Open); });
     connect(c_.cmdSave, &QPushButton::clicked, player, [player] { player->runCommand(WindowCommand::Save); });
-    connect(c_.cmdClear, &QPushButton::clicked, player, [player] { player->guarded([&] { player->playlist().Clear(); }); });
+    connect(c_.cmdClear, &QPushButton::clicked, player,
+            [player] { player->guarded([&] { player->playlist().Clear(); }); });
     connect(c_.Picture3, &PanelLabel::pressed, this, [this](Qt::MouseButton button, QPointF at) {
         if (button == Qt::RightButton && menus_.mnuCompact->isChecked())
             menus_.mnuControls->popup(at.toPoint());
@@ -155,10 +157,12 @@ void frmMain::connectTransport()
     // Only the user's own moves reach the engine: actionTriggered is not raised by setValue.
     QSlider *volume = c_.Slider1;
     QSlider *balance = c_.Slider2;
-    connect(volume, &QSlider::actionTriggered, player,
-            [player, volume] { player->guarded([&] { player->transport().Slider1_Scroll(volume->sliderPosition()); }); });
-    connect(balance, &QSlider::actionTriggered, player,
-            [player, balance] { player->guarded([&] { player->transport().Slider2_Scroll(balance->sliderPosition()); }); });
+    connect(volume, &QSlider::actionTriggered, player, [player, volume] {
+        player->guarded([&] { player->transport().Slider1_Scroll(volume->sliderPosition()); });
+    });
+    connect(balance, &QSlider::actionTriggered, player, [player, balance] {
+        player->guarded([&] { player->transport().Slider2_Scroll(balance->sliderPosition()); });
+    });
     if (c_.KelSlider1)
         c_.KelSlider1->onMoved([player] { player->guarded([&] { player->transport().KelSlider1_Moved(); }); });
 }
@@ -286,28 +290,16 @@ void frmMain::setSongLabel(const QString &text) { c_.Label1->setText(text); }
 void frmMain::setStatusLabel(const QString &text) { c_.Label2->setText(text); }
 void frmMain::setCaption(const QString &text) { setWindowTitle(text); }
 
-QWidget *frmMain::textWidget(TextControl control) const
-{
-    switch (control) {
-    case TextControl::lstPlayList1: return c_.lstPlayList1;
-    case TextControl::Label1: return c_.Label1;
-    case TextControl::Label2: return c_.Label2;
-    case TextControl::cbRepeat: return c_.cbRepeat;
-    case TextControl::cbShuffle: return c_.cbShuffle;
-    }
-    return c_.cbRepeat;
-}
-
 QColor frmMain::foreColor(TextControl control) const
 {
     const QPalette::ColorRole role = control == TextControl::lstPlayList1 ? QPalette::Text : QPalette::WindowText;
-    return textWidget(control)->palette().color(role);
+    return c_.textWidget(control)->palette().color(role);
 }
 
 void frmMain::setForeColor(TextControl control, const QColor &color)
 {
     if (control != TextControl::lstPlayList1) {
-        setRole(textWidget(control), QPalette::WindowText, color);
+        setRole(c_.textWidget(control), QPalette::WindowText, color);
         return;
     }
     // The column headers belong to the list and take its colours.
@@ -333,14 +325,14 @@ void frmMain::setShowPlaylistTextColor(const QColor &color)
     setRole(c_.cmdShowPlaylist, QPalette::WindowText, color);
 }
 
-QFont frmMain::font(TextControl control) const { return textWidget(control)->font(); }
-void frmMain::setFont(TextControl control, const QFont &font) { textWidget(control)->setFont(font); }
+QFont frmMain::font(TextControl control) const { return c_.textWidget(control)->font(); }
+void frmMain::setFont(TextControl control, const QFont &font) { c_.textWidget(control)->setFont(font); }
 
 // ---- PlayerView: check boxes and sliders ----
 
 int frmMain::checkState(PlayerCheck box) const
 {
-    switch ((box == PlayerCheck::cbRepeat ? c_.cbRepeat : c_.cbShuffle)->checkState()) {
+    switch (c_.checkBox(box)->checkState()) {
     case Qt::Checked: return 1;
     case Qt::PartiallyChecked: return 2;
     case Qt::Unchecked: break;
@@ -350,30 +342,29 @@ int frmMain::checkState(PlayerCheck box) const
 
 void frmMain::setCheckState(PlayerCheck box, int state)
 {
-    (box == PlayerCheck::cbRepeat ? c_.cbRepeat : c_.cbShuffle)
-        ->setCheckState(state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+    c_.checkBox(box)->setCheckState(state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
 }
 
 void frmMain::setChecked(PlayerCheck box, bool on)
 {
-    (box == PlayerCheck::cbRepeat ? c_.cbRepeat : c_.cbShuffle)->setChecked(on);
+    c_.checkBox(box)->setChecked(on);
 }
 
 int frmMain::sliderValue(PlayerSlider slider) const
 {
-    return (slider == PlayerSlider::Slider1 ? c_.Slider1 : c_.Slider2)->value();
+    return c_.slider(slider)->value();
 }
 
 void frmMain::setSliderValue(PlayerSlider slider, int value)
 {
-    (slider == PlayerSlider::Slider1 ? c_.Slider1 : c_.Slider2)->setValue(value);
+    c_.slider(slider)->setValue(value);
 }
 
 void frmMain::moveSliderAsUser(PlayerSlider which, int value)
 {
     // A tracking slider runs the action itself when its knob moves; one asked for the place it is
     // at is asked once more, as the engine may not have heard it yet.
-    QSlider *slider = which == PlayerSlider::Slider1 ? c_.Slider1 : c_.Slider2;
+    QSlider *slider = c_.slider(which);
     const bool runsByItself = slider->hasTracking() && slider->sliderPosition() != value;
     slider->setSliderPosition(value);
     if (!runsByItself)

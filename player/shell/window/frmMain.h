@@ -43,7 +43,6 @@ private:
     void setPlaylistMarks(bool hidden);
     void showCaption();
     bool overBackground(const QPointF &pos) const;
-    QWidget *textWidget(TextControl control) const;
 
     // PlayerView
     void setPicture(SkinControl control, const QPixmap &picture) override;
