@@ -24,11 +24,13 @@ void mnuFileInfo_Click(FileInfoHost &host)
     // the ID3v2 tag where the playlist takes it (the editor leaves it alone), else the ID3v1 tag.
     clsMP3Info info;
     info.setFilename(path);
-    // The editor was modal, but a row whose song has gone meanwhile must not take another's texts.
-    if (host.SongPath(n) != path)
-        return;
-    if (const std::optional<SongTexts> id3v2 = Id3v2RowTexts(path, host.PreferID3v2()))
-        host.SetSongTexts(n, id3v2->title, id3v2->artist);
-    else
-        host.SetSongTexts(n, info.Title(), info.Artist());
+    const std::optional<SongTexts> id3v2 = Id3v2RowTexts(path, host.PreferID3v2());
+    const QString title = id3v2 ? id3v2->title : info.Title();
+    const QString artist = id3v2 ? id3v2->artist : info.Artist();
+    // Every row of the file shows what it holds now, not only the one that was edited. The editor
+    // was modal, but rows are matched by their path afresh: one whose song has gone meanwhile must
+    // not take another's texts.
+    for (int row = 1; row <= host.SongCount(); ++row)
+        if (host.SongPath(row) == path)
+            host.SetSongTexts(row, title, artist);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The playlist menu's "&File Info" command: the tag editor for the selected song, refused for the
-// file the media engine has open, and the song's row read afresh from the file afterwards. The
+// file the media engine has open, and every row of that file read afresh from it afterwards. The
 // window hands over what it needs through a FileInfoHost; no widget here.
 #include <QString>
 
@@ -11,7 +11,8 @@ public:
 
     // The selected row's "Number" as an integer; 0 when no row is selected.
     virtual int SelectedSong() const = 0;
-    // The path beside row n (lstFilenames entry n - 1), and the row's texts.
+    // The number of rows; the path beside row n (lstFilenames entry n - 1), and the row's texts.
+    virtual int SongCount() const = 0;
     virtual QString SongPath(int n) const = 0;
     virtual void SetSongTexts(int n, const QString &title, const QString &artist) = 0;
     // "Prefer ID3v2 tags", which the row's refresh follows as the playlist does.

@@ -7,9 +7,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
 #include <QValidator>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <utility>
 #include <exception>
@@ -175,6 +177,22 @@ void FrmID3::cmdSave_Click()
     record.Comment = txtComments->text();
     // No genre input: the file keeps the genre it has.
     record.Genre = std::nullopt;
+    // The tag holds Latin-1 only: a text it cannot hold is refused, never written as "?".
+    const std::pair<const QLabel *, const QString *> fields[] = {{Label2, &record.Title},
+                                                                 {Label3, &record.Artist},
+                                                                 {Label4, &record.Album},
+                                                                 {Label5, &record.Year},
+                                                                 {Label7, &record.Comment}};
+    QStringList outside;
+    for (const auto &[label, text] : fields)
+        if (const QString characters = CharactersOutsideLatin1(*text); !characters.isEmpty())
+            outside << QStringLiteral("%1 (%2)").arg(QString(label->text()).remove(QLatin1Char(':')).trimmed(), characters);
+    if (!outside.isEmpty()) {
+        refuse(QStringLiteral("The ID3v1 tag holds Latin-1 characters only; %1 %2 others. \"%3\" was left unchanged.")
+                   .arg(outside.join(QStringLiteral(", ")),
+                        outside.size() == 1 ? QStringLiteral("holds") : QStringLiteral("hold"), filename_));
+        return;
+    }
     try {
         WriteTag(filename_, record);
     } catch (const std::exception &error) {

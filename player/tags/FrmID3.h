@@ -4,8 +4,9 @@
 // and a save keeps it. Shown modally by the "&File Info" command.
 //
 // Save refuses, with a message, a file whose tag the player would never read back (anything that
-// the tag reader does not take for an MP3 file) and a file that cannot be written; the dialog then
-// stays open and the file is as it was.
+// the tag reader does not take for an MP3 file), a text the tag cannot hold (a character beyond
+// Latin-1; the message names the field) and a file that cannot be written; the dialog then stays
+// open and the file is as it was.
 #include <QDialog>
 
 class QLabel;

@@ -98,6 +98,19 @@ QByteArray TagBlock(const TagRecord &record, std::uint8_t genre)
 
 } // namespace
 
+QString CharactersOutsideLatin1(const QString &text)
+{
+    QString found;
+    for (const uint character : text.normalized(QString::NormalizationForm_C).toUcs4()) {
+        if (character <= 0xFF)
+            continue;
+        const QString one = QString::fromUcs4(reinterpret_cast<const char32_t *>(&character), 1);
+        if (!found.contains(one))
+            found += one;
+    }
+    return found;
+}
+
 void WriteTag(const QString &path, const TagRecord &record)
 {
     // The system would see the name only up to the NUL and write to another file.

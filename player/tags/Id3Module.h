@@ -19,6 +19,11 @@ struct TagRecord {
     std::optional<std::uint8_t> Genre;
 };
 
+// The characters of text that ISO-8859-1 has not (once accents written as separate marks are
+// composed), each once, in the order they come: a save would write "?" in their place, so the tag
+// editor refuses such a text rather than lose it.
+QString CharactersOutsideLatin1(const QString &text);
+
 // Writes record into the ID3v1 tag of the existing file at path. The bytes before the tag are never
 // touched, and a file that already has a tag keeps its length, so saving again never adds a second
 // tag. Throws std::runtime_error with a description naming the file, and leaves the file as it was,

@@ -26,8 +26,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -67,12 +69,18 @@ int runDialog(FrmID3 &dialog, const std::function<void(FrmID3 &)> &drive)
     return dialog.exec();
 }
 
-// Replaces the text of a box as the user would: select everything, type the new text.
+// Replaces the text of a box as the user would: select everything, type the new text. A character
+// beyond ASCII comes as a keyboard of its script sends it: a key event carrying the text.
 void retype(QLineEdit *box, const QString &text)
 {
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Backspace);
-    QTest::keyClicks(box, text);
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(box, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 }
 
 // The file's ID3v1 tag as TagLib reads it; the file must have one.
@@ -401,7 +409,7 @@ class RefusedSaveTest : public TagEditorTest
 protected:
     // Clicks Save on an open dialog for p, then cancels; returns the message box seen.
     SeenBox saveRefused(const QString &p, const std::function<void()> &beforeSave = {},
-                        const std::function<void()> &afterSave = {})
+                        const std::function<void()> &afterSave = {}, const QString &title = QStringLiteral("Typed"))
     {
         SeenBox seen;
         FrmID3 d;
@@ -409,7 +417,7 @@ protected:
         bool stillOpen = false;
         QString typed;
         const int result = runDialog(d, [&](FrmID3 &dlg) {
-            retype(dlg.txtSong, QStringLiteral("Typed"));
+            retype(dlg.txtSong, title);
             if (beforeSave)
                 beforeSave();
             closeNextBox(seen);
@@ -422,7 +430,7 @@ protected:
         });
         EXPECT_EQ(result, QDialog::Rejected);
         EXPECT_TRUE(stillOpen) << "a refused save leaves the dialog open";
-        EXPECT_EQ(typed, QStringLiteral("Typed"));
+        EXPECT_EQ(typed, title);
         EXPECT_TRUE(seen.shown) << "the user is told";
         EXPECT_EQ(seen.icon, QMessageBox::Critical);
         EXPECT_TRUE(seen.text.startsWith(QStringLiteral("Unable to write ID3 tag."))) << seen.text.toStdString();
@@ -442,6 +450,80 @@ TEST_F(RefusedSaveTest, WaveAndMidiFilesAreNotGivenATagNothingReads)
         EXPECT_TRUE(seen.text.contains(p)) << seen.text.toStdString();
         EXPECT_EQ(fixtures::readAll(p), before) << "no 128 bytes appended to " << p.toStdString();
     }
+}
+
+// The tag holds Latin-1 only: a field typed with other characters is refused, naming the field and
+// what it cannot hold, and the file keeps every byte; never "?" in their place.
+struct NonLatinCase
+{
+    const char *name;
+    QString title;                         // typed into Song
+    std::vector<std::pair<QLineEdit *FrmID3::*, QString>> others;  // typed into other boxes
+    std::vector<const char *> named;       // the fields the message names
+    QString characters;                    // what it says they hold
+};
+
+class NonLatinTexts : public RefusedSaveTest, public ::testing::WithParamInterface<NonLatinCase>
+{
+};
+
+TEST_P(NonLatinTexts, AreRefusedAndTheFileKeepsEveryByte)
+{
+    const NonLatinCase &c = GetParam();
+    for (const QString &p : {taggedMp3(), mp3("plain.mp3")}) {
+        const QByteArray before = fixtures::readAll(p);
+        FrmID3 *open = nullptr;
+        const SeenBox seen = saveRefused(
+            p,
+            [&] {
+                open = qobject_cast<FrmID3 *>(QApplication::activeModalWidget());
+                ASSERT_NE(open, nullptr);
+                for (const auto &[box, text] : c.others)
+                    retype(open->*box, text);
+            },
+            {}, c.title);
+        for (const char *field : {"Song", "Artist", "Album", "Year", "Comments"}) {
+            const bool named = std::any_of(c.named.begin(), c.named.end(),
+                                           [field](const char *n) { return QLatin1String(n) == QLatin1String(field); });
+            EXPECT_EQ(seen.text.contains(QString::fromLatin1(field)), named) << field << ": " << seen.text.toStdString();
+        }
+        EXPECT_TRUE(seen.text.contains(c.characters)) << seen.text.toStdString();
+        EXPECT_TRUE(seen.text.contains(QStringLiteral("Latin-1"))) << seen.text.toStdString();
+        EXPECT_TRUE(seen.text.contains(p)) << seen.text.toStdString();
+        EXPECT_EQ(fixtures::readAll(p), before) << p.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, NonLatinTexts,
+    ::testing::Values(
+        NonLatinCase{"CyrillicTitle", QString::fromUtf8("Вечерний дождь"), {}, {"Song"},
+                     QString::fromUtf8("Вечрнийдожь")},
+        NonLatinCase{"JapaneseArtist", "Typed", {{&FrmID3::txtArtist, QString::fromUtf8("日本の歌")}}, {"Artist"},
+                     QString::fromUtf8("日本の歌")},
+        NonLatinCase{"GreekInAlbum", "Typed", {{&FrmID3::txtAlbum, QString::fromUtf8("Best of Ωmega")}}, {"Album"},
+                     QString::fromUtf8("Ω")},
+        NonLatinCase{"WideDigitsYear", "Typed", {{&FrmID3::txtYear, QString::fromUtf8("２０２０")}}, {"Year"},
+                     QString::fromUtf8("２０")},
+        NonLatinCase{"EuroInComment", "Typed", {{&FrmID3::txtComments, QString::fromUtf8("only 5 €")}}, {"Comments"},
+                     QString::fromUtf8("€")},
+        NonLatinCase{"TwoFieldsAtOnce", QString::fromUtf8("Дождь"),
+                     {{&FrmID3::txtComments, QString::fromUtf8("雨")}}, {"Song", "Comments"},
+                     QString::fromUtf8("雨")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Accents typed as separate marks are composed, so they fit Latin-1 and are saved as one byte.
+TEST_F(TagEditorTest, ComposedAccentsAreSaved)
+{
+    const QString p = taggedMp3();
+    FrmID3 d;
+    d.setFilename(p);
+    const int result = runDialog(d, [](FrmID3 &dlg) {
+        retype(dlg.txtSong, QString::fromUtf8("Café crème"));
+        QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(fixtures::readAll(p).right(128).mid(3, 30), QByteArray("Caf\xE9 cr\xE8me") + QByteArray(20, ' '));
 }
 
 TEST_F(RefusedSaveTest, AFileGoneSinceTheDialogOpenedIsNotCreated)
@@ -490,6 +572,7 @@ class FakeFileInfoHost : public FileInfoHost
 {
 public:
     int SelectedSong() const override { return selected; }
+    int SongCount() const override { return int(rows.size()); }
     QString SongPath(int n) const override { return n >= 1 && n <= int(rows.size()) ? rows[n - 1].path : QString(); }
     void SetSongTexts(int n, const QString &title, const QString &artist) override
     {
@@ -537,6 +620,40 @@ TEST_F(FileInfoTest, SavingRefreshesTheRowFromTheFile)
     EXPECT_EQ(host.rows[1].title, QStringLiteral("Fresh")) << "as the reader gives it, trimmed";
     EXPECT_EQ(host.rows[1].artist, QStringLiteral("Band"));
     EXPECT_EQ(host.rows[0].title, QStringLiteral("A"));
+}
+
+// The same song in the playlist more than once: every row of it shows what was saved, and after a
+// refused save what the file still holds, never the typed text.
+TEST_F(FileInfoTest, EveryRowOfTheFileShowsWhatWasSaved)
+{
+    const QString p = taggedMp3();
+    const QString other = taggedMp3(QStringLiteral("other.mp3"));
+    host.rows = {{p, "Old Title", "Old Artist"}, {other, "Old Title", "Old Artist"}, {p, "Old Title", "Old Artist"}};
+    host.selected = 3;
+    host.drive = [](FrmID3 &d) {
+        retype(d.txtSong, QStringLiteral("Saved Title"));
+        QTest::mouseClick(d.cmdSave, Qt::LeftButton);
+    };
+    mnuFileInfo_Click(host);
+    EXPECT_EQ(host.rows[0].title, QStringLiteral("Saved Title"));
+    EXPECT_EQ(host.rows[2].title, QStringLiteral("Saved Title"));
+    EXPECT_EQ(host.rows[1].title, QStringLiteral("Old Title")) << "another file's row";
+
+    const QByteArray before = fixtures::readAll(p);
+    SeenBox seen;
+    host.selected = 1;
+    host.drive = [&seen](FrmID3 &d) {
+        retype(d.txtSong, QString::fromUtf8("Вечерний дождь"));
+        closeNextBox(seen);
+        QTest::mouseClick(d.cmdSave, Qt::LeftButton);
+        d.reject();
+    };
+    mnuFileInfo_Click(host);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.text.contains(QStringLiteral("Song"))) << seen.text.toStdString();
+    EXPECT_EQ(fixtures::readAll(p), before);
+    EXPECT_EQ(host.rows[0].title, QStringLiteral("Saved Title"));
+    EXPECT_EQ(host.rows[2].title, QStringLiteral("Saved Title"));
 }
 
 TEST_F(FileInfoTest, CancellingStillRefreshesTheRow)

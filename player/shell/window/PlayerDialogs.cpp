@@ -137,6 +137,7 @@ void PlayerDialogs::setOtherFontColor(qint32 color) { player_.state().OtherFontC
 
 bool PlayerDialogs::PreferID3v2() const { return player_.playlist().PreferId3v2(); }
 int PlayerDialogs::SelectedSong() const { return player_.SelectedSong(); }
+int PlayerDialogs::SongCount() const { return player_.playlist().model().Count(); }
 QString PlayerDialogs::SongPath(int n) const { return player_.playlist().model().Path(n); }
 
 void PlayerDialogs::SetSongTexts(int n, const QString &title, const QString &artist)

@@ -73,6 +73,7 @@ private:
 
     // FileInfoHost
     int SelectedSong() const override;
+    int SongCount() const override;
     QString SongPath(int n) const override;
     void SetSongTexts(int n, const QString &title, const QString &artist) override;
     bool PreferID3v2() const override;
