@@ -147,12 +147,19 @@ class ScreenReaderView(unittest.TestCase):
     player = None
     window = None
     name_changes = []
+    value_changes = []
+    NAME_EVENT = "object:property-change:accessible-name"
+    VALUE_EVENT = "object:property-change:accessible-value"
 
     @classmethod
     def setUpClass(cls):
         cls.player = Player()
-        cls.listener = lambda event: cls.name_changes.append((event.source.getRoleName(), event.source.name))
-        pyatspi.Registry.registerEventListener(cls.listener, "object:property-change:accessible-name")
+
+        def heard(event):
+            log = cls.name_changes if event.type == cls.NAME_EVENT else cls.value_changes
+            log.append((event.source.getRoleName(), event.source.name))
+        cls.listener = heard
+        pyatspi.Registry.registerEventListener(cls.listener, cls.NAME_EVENT, cls.VALUE_EVENT)
         app = wait_for(lambda: (lambda a: a if a is not None and a.childCount > 0 else None)(cls.player.application()),
                        "the player's window on the accessibility bus")
         cls.window = app[0]
@@ -161,7 +168,7 @@ class ScreenReaderView(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        pyatspi.Registry.deregisterEventListener(cls.listener, "object:property-change:accessible-name")
+        pyatspi.Registry.deregisterEventListener(cls.listener, cls.NAME_EVENT, cls.VALUE_EVENT)
         status = cls.player.end()
         output = cls.player.output()
         shutil.rmtree(cls.player.root, ignore_errors=True)
@@ -231,10 +238,11 @@ class ScreenReaderView(unittest.TestCase):
         self.assertEqual([table.getAccessibleAt(0, c).name for c in range(3)], ["1", TITLE, ARTIST])
 
     def test_play_pressed_through_its_action_plays(self):
-        status = self.control("status bar", "Stopped 0:00/0:00") if self.find(
-            "status bar", "Stopped 0:00/0:00") else None
+        # The song label and the status label are the window's two status bars.
+        self.assertEqual(len([n for n in self.nodes() if n.getRoleName() == "status bar"]), 2, self.tree_text())
         play = self.control("push button", "Play")
         self.name_changes.clear()
+        self.value_changes.clear()
         play.queryAction().doAction(0)
 
         # The status bar says so, and each of its new texts went out as a name change.
@@ -252,6 +260,7 @@ class ScreenReaderView(unittest.TestCase):
         self.assertEqual(table.getAccessibleAt(0, 1).description, "now playing")
         seek = self.control("slider", "Seek").queryValue()
         wait_for(lambda: seek.maximumValue == SONG_SECONDS and seek.currentValue >= 1, "the seek bar's value")
+        wait_for(lambda: ("slider", "Seek") in self.value_changes, "the seek bar's value change event")
 
         # Pause, through its button's action, pauses.
         self.control("push button", "Pause").queryAction().doAction(0)
@@ -262,4 +271,5 @@ class ScreenReaderView(unittest.TestCase):
 
 if __name__ == "__main__":
     BIN_DIR = os.path.abspath(sys.argv.pop(1))
-    unittest.main(verbosity=2)
+    # pyatspi reaches libatspi through names that libatspi calls deprecated: not this test's concern.
+    unittest.main(verbosity=2, warnings="ignore")

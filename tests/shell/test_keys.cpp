@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -195,6 +197,60 @@ TEST_F(Keys, ShuffleAndRepeatHoldForTheKeysToo)
         EXPECT_NE(window->controller().state().CurrentSong, 1);
         EXPECT_EQ(engine.calls().size(), 2) << engine.calls().join(", ").toStdString();
     }
+}
+
+// Tab walks from the list through the bottom row, left to right, and back to the list; the
+// transport keys (Space above all) do there what they do from the list and leave the focused
+// button or box alone; Return clicks the focused one.
+TEST_F(Keys, TabReachesTheBottomRowWhereTheKeysStillRunTheirCommands)
+{
+    const QStringList row{"Command1", "cmdSave", "cmdClear", "Command2", "cbRepeat", "cbShuffle"};
+    QStringList visited;
+    for (int i = 0; i <= row.size(); ++i) {
+        press(Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(visited, row + QStringList{"lstPlayList1"});
+
+    const TransportCase keys[] = {
+        {Qt::Key_Space, kPlaying, nullptr, {"MediaPause"}},
+        {Qt::Key_Space, kPaused, nullptr, {"MediaPlay"}},
+        {Qt::Key_Space, kStopped, nullptr, {"MediaFile /m/two.wav", "MediaPlay"}},
+        {Qt::Key_X, kStopped, nullptr, {"MediaFile /m/two.wav", "MediaPlay"}},
+        {Qt::Key_C, kPlaying, nullptr, {"MediaPause"}},
+        {Qt::Key_V, kPlaying, nullptr, {"MediaStop", "MediaPosition 0"}},
+        {Qt::Key_B, kPlaying, nullptr, {"MediaFile /m/two.wav", "MediaPlay"}},
+        {Qt::Key_Z, kPlaying, nullptr, {"MediaFile /m/three.wav", "MediaPlay"}},
+    };
+    for (const QString &name : row) {
+        auto *control = child<QAbstractButton>(*window, name.toLatin1().constData());
+        for (const TransportCase &c : keys) {
+            const std::string what = QKeySequence(c.key).toString().toStdString() + " in state "
+                                     + std::to_string(c.mediaState) + " on " + name.toStdString();
+            prepare(c.mediaState);
+            control->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), control) << what;
+            const bool checked = control->isChecked();
+            QSignalSpy clicked(control, &QAbstractButton::clicked);
+            press(c.key);
+            EXPECT_EQ(engine.calls(), c.calls) << what;
+            EXPECT_EQ(clicked.count(), 0) << what;
+            EXPECT_EQ(control->isChecked(), checked) << what;
+        }
+    }
+
+    for (const char *name : {"cbRepeat", "Command2"}) {
+        auto *control = child<QAbstractButton>(*window, name);
+        control->setFocus();
+        const bool checked = control->isChecked();
+        QSignalSpy clicked(control, &QAbstractButton::clicked);
+        press(Qt::Key_Return);
+        EXPECT_EQ(clicked.count(), 1) << name;
+        press(Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_EQ(clicked.count(), 2) << name;
+        EXPECT_EQ(control->isChecked(), checked) << name << ": two clicks";
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 TEST_F(Keys, TransportKeysWithModifiersOrHeldDownDoNotRepeatTheCommand)

@@ -7,9 +7,11 @@
 #include "player/shell/window/PanelLabel.h"
 #include "player/shell/window/SongLabel.h"
 #include "player/shell/window/Twips.h"
+#include "player/skin/LiveLabel.h"
 #include "player/skin/SkinButton.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -65,6 +67,29 @@ const char *const kVolumeSheet = R"(
 QSlider::sub-page:horizontal { background: #38c8f0; border: 1px solid #1f6f8b; border-radius: 2px; }
 )";
 
+// Tab reaches the bottom row's buttons and boxes, but Space stays the window's play and pause key
+// there too (its shortcut takes the key before the focused button sees it): Return or Enter clicks
+// the focused one instead, as in a dialog.
+class ReturnClicks : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        if (!key->isAutoRepeat())
+            static_cast<QAbstractButton *>(watched)->click();
+        return true;
+    }
+};
+
 void whiteOnBlack(QWidget *widget)
 {
     QPalette palette = widget->palette();
@@ -82,7 +107,7 @@ MainControls::MainControls(QWidget *window, Playlist &playlist, PlaylistHost &ho
         QFont font(QStringLiteral("Small Fonts"));
         font.setPointSizeF(6);
         button->setFont(font);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
         darkFace(button);
     };
     const std::pair<std::string_view, std::pair<SkinButton **, const char *>> skinButtons[] = {
@@ -104,7 +129,8 @@ MainControls::MainControls(QWidget *window, Playlist &playlist, PlaylistHost &ho
             widget = panel;
         } else if (n == "Label1" || n == "Label2") {
             // The song text runs to two lines and comes from tags; the status text is one line.
-            QLabel *label = n == "Label1" ? new SongLabel(parent) : new QLabel(parent);
+            // Both are live: a screen reader hears of every new text (LiveLabel).
+            QLabel *label = n == "Label1" ? new SongLabel(parent) : new LiveLabel(parent);
             label->setTextFormat(Qt::PlainText);
             label->setAlignment(Qt::AlignCenter);
             label->setFrameShape(QFrame::Box);
@@ -119,6 +145,7 @@ MainControls::MainControls(QWidget *window, Playlist &playlist, PlaylistHost &ho
             slider->setValue(0);
             slider->setFocusPolicy(Qt::NoFocus);
             slider->setToolTip(n == "Slider1" ? QStringLiteral("Volume") : QStringLiteral("Balance"));
+            slider->setAccessibleName(slider->toolTip());
             slider->setStyleSheet(QString::fromLatin1(kSliderSheet)
                                   + (n == "Slider1" ? QString::fromLatin1(kVolumeSheet) : QString()));
             (n == "Slider1" ? Slider1 : Slider2) = slider;
@@ -147,7 +174,7 @@ MainControls::MainControls(QWidget *window, Playlist &playlist, PlaylistHost &ho
             // these two the window's background.
             box->setBackgroundRole(QPalette::Window);
             box->setAutoFillBackground(true);
-            box->setFocusPolicy(Qt::NoFocus);
+            box->setFocusPolicy(Qt::TabFocus);
             whiteOnBlack(box);
             darkFace(box);
             // A settings value of 2 shows the box grey; once it leaves grey (a click, or a later
@@ -176,9 +203,12 @@ MainControls::MainControls(QWidget *window, Playlist &playlist, PlaylistHost &ho
         widget->setGeometry(pixelRect(e));
     }
 
+    auto *returnClicks = new ReturnClicks(window);
     const auto row = layout::bottomRow();
-    for (std::size_t i = 0; i < bottomRow.size(); ++i)
+    for (std::size_t i = 0; i < bottomRow.size(); ++i) {
         bottomRow[i] = window->findChild<QWidget *>(nameOf(row[i]));
+        bottomRow[i]->installEventFilter(returnClicks);
+    }
 
     // Front to back where they overlap: the seek bar over the transport strip over the display panel.
     Picture2->lower();

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-SongLabel::SongLabel(QWidget *parent) : QLabel(parent)
+SongLabel::SongLabel(QWidget *parent) : LiveLabel(parent)
 {
     // A title is never markup, whatever characters it holds.
     setTextFormat(Qt::PlainText);
