@@ -46,9 +46,10 @@ private:
     void serve(QLocalSocket *peer);
     void forget(QLocalSocket *peer);
 
-    QLocalServer server_;
-    // The peers whose request has not arrived yet, the longest waiting first.
+    // The peers whose request has not arrived yet, the longest waiting first. Declared before the
+    // server, whose peers leave it as they are deleted with the server.
     std::deque<QLocalSocket *> waiting_;
+    QLocalServer server_;
 };
 
 } // namespace desktop
