@@ -87,6 +87,8 @@ TEST(LocalPath, ReadsOrRefusesTheText)
         {"a percent before no hex digits", "file:///m/%zz.wav", kUriOnly, "/m/%zz.wav"},
         {"escaped UTF-8", "file:///m/%E6%97%A5%E6%9C%AC.mp3", kList, QStringLiteral("/m/日本.mp3")},
         {"raw characters beyond ASCII", QStringLiteral("file:///m/café 1.mp3"), kList, QStringLiteral("/m/café 1.mp3")},
+        // Noncharacters are characters a name may hold, kept as they are (not as U+FFFD).
+        {"escaped noncharacters", "file:///m/%EF%BF%BF%20%23F%EF%BF%BE%20", kList, QStringLiteral("/m/\uFFFF #F\uFFFE ")},
         {"plain paths are not decoded", "/m/100%20.mp3", kList, "/m/100%20.mp3"},
         // invalid UTF-8 bytes
         {"escapes that are not UTF-8", "file:///m/caf%E9.mp3", kList, {}, PathRefusal::Undecodable},

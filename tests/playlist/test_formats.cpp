@@ -176,7 +176,9 @@ TEST(PlaylistFormats, WhatIsWrittenReadsBack)
                             QStringLiteral("/m/ends in a blank "), QStringLiteral("/lists/tab\t"),
                             QStringLiteral("/m/100% #1?.mp3"),    QStringLiteral("/m/ends in a line feed\n"),
                             QStringLiteral("/lists/\uFEFFmarked.mp3"), QStringLiteral("///m/three slashes "),
-                            QStringLiteral("//host-like/share "), QStringLiteral("/ ")};
+                            QStringLiteral("//host-like/share "), QStringLiteral("/ "),
+                            QStringLiteral("/m/\uFFFF #F  "),    QStringLiteral("/lists/\uFFFE\uFFFF.mp3 "),
+                            QStringLiteral("/lists/ \uFFFF"),    QStringLiteral("/m/\uFFFE")};
     for (const Format format : {Format::Mpl, Format::M3u8, Format::M3u, Format::Pls}) {
         const Written written = WritePlaylist(format, paths, kFolder, "UTF-8");
         QStringList kept;

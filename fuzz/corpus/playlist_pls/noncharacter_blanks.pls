@@ -1,0 +1,3 @@
+[playlist]
+File1=￾ ￿  //
+NumberOfEntries=1
