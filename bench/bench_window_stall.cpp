@@ -1,0 +1,489 @@
+// How long the window's thread is held while the real GStreamer engine works: the longest gap
+// between two turns of the window's event loop, seen by a 1 ms timer in the real window on an X
+// server of its own (Xvfb, Qt's xcb platform).
+//
+// Three parts, each with min/median/max:
+//   start-up   the window built, shown and run with a playlist whose song 1 is a MIDI file (the
+//              soundfont is loaded as it prerolls), from the first turn of the loop until the
+//              engine has answered and half a second more; a fresh engine and window each run
+//   opens      200 songs opened and played in turn with the window's Next key: MP3 with and
+//              without a Xing header, wave and MIDI, 30 s each, made by lame and sox as the tests
+//              make them; the figure is the longest gap from the key until the engine has answered
+//   seeks      200 drags of the seek bar's knob, as a user drags it, while a wave file plays
+// Goal: no gap over 16 ms (one frame at 60 Hz). Run pinned and paired, e.g.
+//   taskset -c 2,3 bench_window_stall [--startups N] [--opens N] [--seeks N]
+#include "player/playback/GstMediaEngine.h"
+#include "tests/support/Fixtures.h"
+
+#if __has_include("player/shell/window/frmMain.h")
+#include "player/shell/controller/PlayerController.h"
+#include "player/shell/window/frmMain.h"
+using Services = PlayerServices;
+PlayerController &playerOf(frmMain &window) { return window.controller(); }
+#else
+// The same measure on the window that was still the player itself.
+#include "player/shell/frmMain.h"
+using Services = frmMainServices;
+frmMain &playerOf(frmMain &window) { return window; }
+#endif
+
+#if __has_include("player/playback/EngineProxy.h")
+#include "player/playback/EngineProxy.h"
+using Engine = EngineProxy;
+// The engine has carried out, and answered, everything asked of it.
+bool answered(const Engine &engine) { return engine.isSettled(); }
+#else
+#include "player/playback/DeferredMediaEngine.h"
+using Engine = DeferredMediaEngine;
+// Once ready, every call returns only when the engine has carried it out.
+bool answered(const Engine &engine) { return engine.isReady(); }
+#endif
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <time.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+// ---- an X server of our own ----
+
+class XServer
+{
+public:
+    XServer()
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        const std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                            "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<char *> args;
+        for (const std::string &a : argv)
+            args.push_back(const_cast<char *>(a.c_str()));
+        args.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, args.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        std::string number;
+        char c;
+        pollfd p{fds[0], POLLIN, 0};
+        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (!number.empty())
+            display_ = ":" + number;
+    }
+    ~XServer()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    XServer(const XServer &) = delete;
+    XServer &operator=(const XServer &) = delete;
+
+    const std::string &display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// ---- the watch inside the window ----
+
+// What the window's thread did during a gap: ran (its own CPU time), was put off the CPU by the
+// scheduler for other threads (involuntary switches), or waited for something (voluntary ones).
+struct ThreadUse
+{
+    double cpuMs = 0;
+    long involuntary = 0;
+    long voluntary = 0;
+
+    static ThreadUse now()
+    {
+        ThreadUse use;
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        use.cpuMs = double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+        rusage r{};
+        getrusage(RUSAGE_THREAD, &r);
+        use.involuntary = r.ru_nivcsw;
+        use.voluntary = r.ru_nvcsw;
+        return use;
+    }
+    ThreadUse since(const ThreadUse &before) const
+    {
+        return {cpuMs - before.cpuMs, involuntary - before.involuntary, voluntary - before.voluntary};
+    }
+};
+
+// A 1 ms timer in the window: the gap between two of its turns is how long the window's thread
+// was kept from its event loop.
+class StallWatch
+{
+public:
+    explicit StallWatch(QWidget &window) : timer_(&window)
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            const ThreadUse use = ThreadUse::now();
+            if (last_ >= 0 && double(now - last_) / 1e6 > longest_) {
+                longest_ = double(now - last_) / 1e6;
+                longestUse_ = use.since(lastUse_);
+            }
+            last_ = now;
+            lastUse_ = use;
+            ++turns_;
+        });
+        clock_.start();
+        timer_.start();
+    }
+    // Starts a new span: the longest gap is counted from the next turn on.
+    void reset()
+    {
+        longest_ = 0;
+        longestUse_ = {};
+        last_ = clock_.nsecsElapsed();
+        lastUse_ = ThreadUse::now();
+    }
+    double longest() const { return longest_; }
+    // What the window's thread did during the longest gap.
+    const ThreadUse &longestUse() const { return longestUse_; }
+    long turns() const { return turns_; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = -1;
+    ThreadUse lastUse_;
+    double longest_ = 0;
+    ThreadUse longestUse_;
+    long turns_ = 0;
+};
+
+// Of the gaps over 16 ms: how many the window's thread spent mostly running, how many it was
+// mostly off the CPU having been put off by the scheduler, and how many waiting.
+struct StallKinds
+{
+    int running = 0;
+    int preempted = 0;
+    int waiting = 0;
+    void add(double gapMs, const ThreadUse &use)
+    {
+        if (gapMs <= 16.0)
+            return;
+        if (use.cpuMs >= gapMs / 2)
+            ++running;
+        else if (use.involuntary > 0 && use.involuntary >= use.voluntary)
+            ++preempted;
+        else
+            ++waiting;
+    }
+    void print(const char *what) const
+    {
+        std::printf("  %-32s of those over 16 ms: %d running, %d put off the CPU, %d waiting\n", what, running,
+                    preempted, waiting);
+    }
+};
+
+// Runs the event loop until condition holds (or the bound passes), then for two more turns of the
+// watch, so the gap that ends with the engine's answer is counted.
+bool spinUntil(const StallWatch &watch, const std::function<bool()> &condition, int boundMs = 30000)
+{
+    QElapsedTimer bound;
+    bound.start();
+    while (!condition()) {
+        if (bound.elapsed() > boundMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    const long turns = watch.turns();
+    while (watch.turns() < turns + 2 && bound.elapsed() <= boundMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return true;
+}
+
+void spinFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+struct Figures
+{
+    std::vector<double> values;
+    void add(double v) { values.push_back(v); }
+    void print(const char *what) const
+    {
+        if (values.empty()) {
+            std::printf("%-34s no runs\n", what);
+            return;
+        }
+        std::vector<double> v = values;
+        std::sort(v.begin(), v.end());
+        const double median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+        const long over = std::count_if(v.begin(), v.end(), [](double x) { return x > 16.0; });
+        std::printf("%-34s n=%-4zu min %8.2f  median %8.2f  max %8.2f ms   over 16 ms: %ld\n", what, v.size(),
+                    v.front(), median, v.back(), over);
+    }
+};
+
+// ---- the player ----
+
+struct Install
+{
+    QTemporaryDir dir;
+    QString app;
+
+    Install()
+    {
+        app = dir.path() + QStringLiteral("/app/");
+        const QString images = app + QStringLiteral("images/");
+        QDir().mkpath(images);
+        const QDir skin(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../skin/images"));
+        for (const QString &name : skin.entryList(QDir::Files))
+            QFile::copy(skin.filePath(name), images + name);
+    }
+    void setPlaylist(const QStringList &songs) const
+    {
+        QByteArray lines;
+        for (const QString &path : songs)
+            lines += path.toUtf8() + "\r\n";
+        fixtures::writeAll(app + QStringLiteral("playlist.mpl"), lines);
+    }
+};
+
+struct Player
+{
+    Engine engine{[] { return std::make_unique<GstMediaEngine>(); }};
+    std::unique_ptr<frmMain> window;
+
+    explicit Player(const Install &install)
+    {
+        window = std::make_unique<frmMain>(Services{
+            engine, install.dir.path() + QStringLiteral("/store"),
+            [](const QString &text) { std::fprintf(stderr, "message: %s\n", qPrintable(text)); },
+            [&install](const QString &, const QString &) { return install.dir.path() + QStringLiteral("/app"); }});
+    }
+    ~Player() { window.reset(); }
+
+    // The window's own shortcut for a key, as pressing it runs it.
+    void press(Qt::Key key) const
+    {
+        for (QShortcut *shortcut : window->findChildren<QShortcut *>())
+            if (shortcut->key() == QKeySequence(key)) {
+                Q_EMIT shortcut->activated();
+                return;
+            }
+        std::fprintf(stderr, "no shortcut for key %d\n", int(key));
+    }
+
+    // Drags the seek bar's knob to share of its track, as a user does it (on the knob's label).
+    void dragKnobTo(double share) const
+    {
+        QWidget *bar = window->findChild<QWidget *>(QStringLiteral("KelSlider1"));
+        QWidget *knob = bar ? bar->findChild<QWidget *>(QStringLiteral("Slider")) : nullptr;
+        QLabel *label = bar ? bar->findChild<QLabel *>(QStringLiteral("lblPercent")) : nullptr;
+        if (!knob || !label) {
+            std::fprintf(stderr, "no seek bar\n");
+            return;
+        }
+        const auto onLabel = [&](int barX) { return QPoint(barX - knob->x() - label->x(), knob->height() / 2); };
+        const int grab = knob->x() + 4;
+        const int target = int(std::lround(share * (bar->width() - knob->width()))) + 4;
+        QTest::mousePress(label, Qt::LeftButton, {}, onLabel(grab));
+        QTest::mouseMove(label, onLabel(target));
+        QTest::mouseRelease(label, Qt::LeftButton, {}, onLabel(target));
+    }
+};
+
+int option(int argc, char **argv, const char *name, int fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return std::atoi(argv[i + 1]);
+    return fallback;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int startups = option(argc, argv, "--startups", 10);
+    const int opens = option(argc, argv, "--opens", 200);
+    const int seeks = option(argc, argv, "--seeks", 200);
+
+    XServer x;
+    if (x.display().empty()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    ::setenv("DISPLAY", x.display().c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+
+    // The songs: two of each kind, 30 s long.
+    QTemporaryDir songs;
+    const double seconds = 30;
+    struct Kind
+    {
+        const char *name;
+        QStringList files;
+    };
+    std::vector<Kind> kinds = {{"MP3 with a Xing header", {}}, {"MP3 without a Xing header", {}}, {"wave", {}}, {"MIDI", {}}};
+    for (int k = 0; k < 2; ++k) {
+        const QString n = QString::number(k);
+        kinds[0].files << songs.filePath("xing" + n + ".mp3");
+        kinds[1].files << songs.filePath("plain" + n + ".mp3");
+        kinds[2].files << songs.filePath("tone" + n + ".wav");
+        kinds[3].files << songs.filePath("tune" + n + ".mid");
+        const double hz = 440 + 110 * k;
+        if (!fixtures::makeMp3(kinds[0].files.back(), seconds, hz) || !fixtures::makeMp3(kinds[1].files.back(), seconds, hz, {"-t"})
+            || !fixtures::makeToneWav(kinds[2].files.back(), seconds, hz) || !fixtures::makeMidi(kinds[3].files.back(), seconds)) {
+            std::fprintf(stderr, "the songs could not be made (lame, sox)\n");
+            return 1;
+        }
+    }
+    // Song 1 is MIDI; then the kinds in turn.
+    QStringList list;
+    std::vector<int> kindOf;
+    for (int row = 0; row < std::max(opens, 1) + 1; ++row) {
+        const int kind = (row + 3) % 4;
+        list << kinds[kind].files[(row / 4) % 2];
+        kindOf.push_back(kind);
+    }
+    Install install;
+    install.setPlaylist(list);
+
+    // ---- start-up with a MIDI song 1 ----
+    Figures startup;
+    Figures startupBuild;
+    for (int run = 0; run < startups; ++run) {
+        QElapsedTimer built;
+        built.start();
+        Player player(install);
+        playerOf(*player.window).Form_Load();
+        player.window->show();
+        startupBuild.add(double(built.nsecsElapsed()) / 1e6);
+        StallWatch watch(*player.window);
+        watch.reset();
+        if (!spinUntil(watch, [&] { return answered(player.engine) && player.engine.MediaState() == MediaEngine::Stopped; })) {
+            std::fprintf(stderr, "start-up %d: song 1 did not open\n", run);
+            return 1;
+        }
+        spinFor(500);
+        startup.add(watch.longest());
+    }
+
+    // ---- opens, then seeks, on one player ----
+    Figures perOpen;
+    std::map<int, Figures> perKind;
+    Figures perSeek;
+    StallKinds openKinds;
+    StallKinds seekKinds;
+    int seeksLanded = 0;  // seeks that the engine then read back near the place dragged to
+    double longestOverall = 0;
+    {
+        Player player(install);
+        playerOf(*player.window).Form_Load();
+        player.window->show();
+        StallWatch watch(*player.window);
+        spinUntil(watch, [&] { return answered(player.engine); });
+        spinFor(300);
+        for (int k = 0; k < opens; ++k) {
+            const QString next = list[k + 1];
+            watch.reset();
+            player.press(Qt::Key_B);  // Next: opens and plays the next row
+            if (!spinUntil(watch, [&] {
+                    return answered(player.engine) && player.engine.MediaFile() == next
+                        && player.engine.MediaState() == MediaEngine::Playing;
+                })) {
+                std::fprintf(stderr, "open %d (%s) did not play\n", k + 1, qPrintable(next));
+                return 1;
+            }
+            perOpen.add(watch.longest());
+            openKinds.add(watch.longest(), watch.longestUse());
+            perKind[kindOf[k + 1]].add(watch.longest());
+            longestOverall = std::max(longestOverall, watch.longest());
+        }
+
+        // A wave file plays; its knob is dragged back and forth.
+        int row = 0;
+        while (row < int(kindOf.size()) && kindOf[row] != 2)
+            ++row;
+        player.press(Qt::Key_V);  // Stop
+        spinUntil(watch, [&] { return answered(player.engine); });
+        while (playerOf(*player.window).state().CurrentSong != row + 1) {
+            player.press(Qt::Key_B);
+            spinUntil(watch, [&] { return answered(player.engine); });
+        }
+        spinUntil(watch, [&] { return answered(player.engine) && player.engine.MediaState() == MediaEngine::Playing; });
+        for (int k = 0; k < seeks; ++k) {
+            const double share = 0.1 + 0.8 * ((k * 37) % 100) / 100.0;
+            watch.reset();
+            player.dragKnobTo(share);
+            if (!spinUntil(watch, [&] { return answered(player.engine); })) {
+                std::fprintf(stderr, "seek %d was not answered\n", k + 1);
+                return 1;
+            }
+            perSeek.add(watch.longest());
+            seekKinds.add(watch.longest(), watch.longestUse());
+            longestOverall = std::max(longestOverall, watch.longest());
+            const double duration = player.engine.MediaDuration();
+            if (duration > 0 && std::abs(player.engine.MediaPosition() - share * duration) < 0.1 * duration)
+                ++seeksLanded;
+        }
+    }
+
+    std::printf("The window thread's longest stall (gap between two turns of its event loop), Xvfb %s\n",
+                x.display().c_str());
+    startupBuild.print("start-up: build, load, show");
+    startup.print("start-up (MIDI song 1): longest");
+    perOpen.print("per open (all kinds)");
+    for (const auto &[kind, figures] : perKind)
+        figures.print(("  per open: " + std::string(kinds[std::size_t(kind)].name)).c_str());
+    openKinds.print("opens:");
+    perSeek.print("per seek");
+    seekKinds.print("seeks:");
+    std::printf("%-34s %d of %zu\n", "  seeks read back where dragged", seeksLanded, perSeek.values.size());
+    std::printf("%-34s %.2f ms\n", "longest over opens and seeks", longestOverall);
+    return 0;
+}
