@@ -4,14 +4,12 @@
 
 namespace common {
 
-bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *reason,
-                         std::optional<QFileDevice::Permissions> permissions)
+Outcome<> WriteFileAtomically(const QString &path, const QByteArray &bytes,
+                              std::optional<QFileDevice::Permissions> permissions)
 {
     QSaveFile file(path);
     const auto fail = [&] {
-        if (reason)
-            *reason = file.errorString();
-        return false; // the temporary file goes with `file`
+        return Failure{file.errorString()};  // the temporary file goes with `file`
     };
     // Unbuffered, so a short write is seen here and the temporary file is dropped instead of
     // committed: a buffered QSaveFile can commit a truncated file as a success.
@@ -28,7 +26,7 @@ bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *
     }
     if (!file.commit())
         return fail();
-    return true;
+    return Done;
 }
 
 } // namespace common

@@ -58,7 +58,7 @@ QStringList ArgumentsOf(int argc, char **argv)
     return arguments;
 }
 
-QString ResolveName(const QString &name, const QString &workingFolder, QString *error)
+common::Outcome<QString> ResolveName(const QString &name, const QString &workingFolder)
 {
     // A file whose name looks like a URI ("file:x.mp3") is that file.
     common::PathRules asPlainPath = kNameRules;
@@ -66,15 +66,11 @@ QString ResolveName(const QString &name, const QString &workingFolder, QString *
     common::LocalPath read = common::ReadLocalPath(name, workingFolder, asPlainPath);
     if (!read.ok() || !QFileInfo::exists(read.path))
         read = common::ReadLocalPath(name, workingFolder, kNameRules);
-    if (!read.ok()) {
-        *error = refusalText(read.refusal, name);
-        return {};
-    }
+    if (!read.ok())
+        return common::Failure{refusalText(read.refusal, name)};
     const QString absolute = read.path;
-    if (!QFileInfo::exists(absolute)) {
-        *error = QStringLiteral("%1: no such file or folder: %2").arg(kProgram, shown(name));
-        return {};
-    }
+    if (!QFileInfo::exists(absolute))
+        return common::Failure{QStringLiteral("%1: no such file or folder: %2").arg(kProgram, shown(name))};
     return absolute;
 }
 
@@ -127,12 +123,11 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &workin
     }
     result.enqueue = parser.isSet(enqueue);
     for (const QString &name : parser.positionalArguments()) {
-        QString error;
-        const QString path = ResolveName(name, workingFolder, &error);
-        if (path.isEmpty())
-            result.errors.append(error);
+        const common::Outcome<QString> path = ResolveName(name, workingFolder);
+        if (path)
+            result.paths.append(*path);
         else
-            result.paths.append(path);
+            result.errors.append(path.message());
     }
     return result;
 }

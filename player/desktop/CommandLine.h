@@ -3,6 +3,8 @@
 // Read before anything else of the program exists (no application object, no window), so that a
 // second start can hand its files over at once. Every name given is resolved here, against the
 // folder the program was started in, because the running player that may receive it has its own.
+#include "player/common/Outcome.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -31,7 +33,7 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &workin
 QStringList ArgumentsOf(int argc, char **argv);
 
 // One name, as the command line and a hand-over take it: a path (relative to `workingFolder`) or
-// a file:// URI. Gives the absolute path, or an empty text and the reason in `error`.
-QString ResolveName(const QString &name, const QString &workingFolder, QString *error);
+// a file:// URI. Gives the absolute path, or the one line for standard error.
+common::Outcome<QString> ResolveName(const QString &name, const QString &workingFolder);
 
 } // namespace desktop

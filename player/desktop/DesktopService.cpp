@@ -29,9 +29,8 @@ void DesktopService::Serve(DesktopHost &host)
     QObject::connect(signals_.get(), &SignalBridge::received, session_.get(), &DesktopSession::ExitRequested);
     if (start_.socket) {
         server_ = std::make_unique<InstanceServer>();
-        QString error;
-        if (!server_->listen(QFile::decodeName(start_.socket), &error)) {
-            std::fputs((error + QStringLiteral("; later starts will not reach this player\n")).toLocal8Bit().constData(),
+        if (const common::Outcome<> listening = server_->listen(QFile::decodeName(start_.socket)); !listening) {
+            std::fputs((listening.message() + QStringLiteral("; later starts will not reach this player\n")).toLocal8Bit().constData(),
                        stderr);
             server_.reset();
         } else {

@@ -24,23 +24,19 @@ InstanceServer::~InstanceServer()
     close();
 }
 
-bool InstanceServer::listen(const QString &socket, QString *error)
+common::Outcome<> InstanceServer::listen(const QString &socket)
 {
     // Only a socket is ever removed: anything else at that name is someone's file.
     struct stat info{};
     const QByteArray name = QFile::encodeName(socket);
     if (::lstat(name.constData(), &info) == 0) {
-        if (!S_ISSOCK(info.st_mode)) {
-            *error = QStringLiteral("quenlo: %1 is in the way (not a socket)").arg(socket);
-            return false;
-        }
+        if (!S_ISSOCK(info.st_mode))
+            return common::Failure{QStringLiteral("quenlo: %1 is in the way (not a socket)").arg(socket)};
         QLocalServer::removeServer(socket);
     }
-    if (!server_.listen(socket)) {
-        *error = QStringLiteral("quenlo: cannot listen at %1: %2").arg(socket, server_.errorString());
-        return false;
-    }
-    return true;
+    if (!server_.listen(socket))
+        return common::Failure{QStringLiteral("quenlo: cannot listen at %1: %2").arg(socket, server_.errorString())};
+    return common::Done;
 }
 
 void InstanceServer::close()

@@ -1,5 +1,6 @@
 #pragma once
 // The running player's end of the hand-over (SingleInstance.h has the other end and the election).
+#include "player/common/Outcome.h"
 #include "player/desktop/OpenRequest.h"
 
 #include <QLocalServer>
@@ -31,8 +32,8 @@ public:
     ~InstanceServer() override;
 
     // Listens at `socket`, first removing one left there by an ended player (the caller holds the
-    // election lock, so no live player owns it). False, with the reason, when it cannot.
-    bool listen(const QString &socket, QString *error);
+    // election lock, so no live player owns it). Fails, with the reason, when it cannot.
+    common::Outcome<> listen(const QString &socket);
     // No more requests; the socket file goes.
     void close();
     bool isListening() const { return server_.isListening(); }

@@ -188,11 +188,11 @@ void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath &TrackId, qlonglong P
 
 void MprisPlayerAdaptor::OpenUri(const QString &Uri)
 {
-    const mpris::LocalFile file = mpris::LocalFileFromUri(Uri);
-    QString refusal = file.refusal;
+    const common::Outcome<QString> file = mpris::LocalFileFromUri(Uri);
+    QString refusal = file.message();
     QDBusError::ErrorType error = QDBusError::InvalidArgs;
-    if (refusal.isEmpty() && !service_.host().OpenFile(file.path)) {
-        refusal = QStringLiteral("The player does not play this file: %1").arg(file.path);
+    if (file && !service_.host().OpenFile(*file)) {
+        refusal = QStringLiteral("The player does not play this file: %1").arg(*file);
         error = QDBusError::NotSupported;
     }
     if (!refusal.isEmpty() && service_.calledFromDBus())

@@ -101,32 +101,32 @@ double Seconds(qint64 microseconds)
     return double(microseconds) / 1e6;
 }
 
-LocalFile LocalFileFromUri(const QString &uri)
+common::Outcome<QString> LocalFileFromUri(const QString &uri)
 {
     using common::PathRefusal;
     const common::LocalPath read = common::ReadLocalPath(
         uri, {}, {.plainPaths = false, .relative = false, .fileUris = true, .tidy = common::Tidy::Always});
     switch (read.refusal) {
     case PathRefusal::None: break;
-    case PathRefusal::Nul: return {{}, QStringLiteral("The URI holds a NUL character")};
+    case PathRefusal::Nul: return common::Failure{QStringLiteral("The URI holds a NUL character")};
     // %00 decodes to a NUL, which would cut the path short where the file system reads it.
-    case PathRefusal::EncodedNul: return {{}, QStringLiteral("The file's path holds a NUL character")};
+    case PathRefusal::EncodedNul: return common::Failure{QStringLiteral("The file's path holds a NUL character")};
     case PathRefusal::OtherScheme:
     case PathRefusal::PlainPath:
-    case PathRefusal::Relative: return {{}, QStringLiteral("Only file URIs can be opened: %1").arg(uri)};
-    case PathRefusal::OtherHost: return {{}, QStringLiteral("The file is not on this machine: %1").arg(uri)};
+    case PathRefusal::Relative: return common::Failure{QStringLiteral("Only file URIs can be opened: %1").arg(uri)};
+    case PathRefusal::OtherHost: return common::Failure{QStringLiteral("The file is not on this machine: %1").arg(uri)};
     case PathRefusal::QueryOrFragment:
-        return {{}, QStringLiteral("A file URI has no query or fragment: %1").arg(uri)};
-    case PathRefusal::NotAbsolute: return {{}, QStringLiteral("Not an absolute file path: %1").arg(uri)};
+        return common::Failure{QStringLiteral("A file URI has no query or fragment: %1").arg(uri)};
+    case PathRefusal::NotAbsolute: return common::Failure{QStringLiteral("Not an absolute file path: %1").arg(uri)};
     case PathRefusal::Empty:
-    case PathRefusal::Undecodable: return {{}, QStringLiteral("Not a valid URI: %1").arg(uri)};
+    case PathRefusal::Undecodable: return common::Failure{QStringLiteral("Not a valid URI: %1").arg(uri)};
     }
     const QFileInfo info(read.path);
     if (!info.exists())
-        return {{}, QStringLiteral("No such file: %1").arg(read.path)};
+        return common::Failure{QStringLiteral("No such file: %1").arg(read.path)};
     if (!info.isFile())
-        return {{}, QStringLiteral("Not a file: %1").arg(read.path)};
-    return {read.path, {}};
+        return common::Failure{QStringLiteral("Not a file: %1").arg(read.path)};
+    return read.path;
 }
 
 } // namespace mpris

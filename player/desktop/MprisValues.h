@@ -2,6 +2,7 @@
 // The translations between the player's own values and the ones desktop media controls speak:
 // the volume slider's decibels and an amplitude, the Repeat box and a loop status, a song and its
 // metadata, a file URI and a local path. Plain functions, testable without a bus.
+#include "player/common/Outcome.h"
 #include "player/desktop/MprisHost.h"
 
 #include <QDBusObjectPath>
@@ -45,11 +46,6 @@ double Seconds(qint64 microseconds);
 
 // A URI handed to the player to open: a file URI on this machine (common::ReadLocalPath) naming a
 // file. The local path, tidied, or the reason it was refused.
-struct LocalFile
-{
-    QString path;
-    QString refusal;   // empty when path is good
-};
-LocalFile LocalFileFromUri(const QString &uri);
+common::Outcome<QString> LocalFileFromUri(const QString &uri);
 
 } // namespace mpris

@@ -291,9 +291,8 @@ void Playlist::SavePlaylist(const QString &path) const
     if (QFileInfo::exists(path)
         && ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0)
         fail(QStringLiteral("the file is read-only"));
-    QString reason;
-    if (!common::WriteFileAtomically(path, written.bytes, &reason))
-        fail(reason);
+    if (const common::Outcome<> saved = common::WriteFileAtomically(path, written.bytes); !saved)
+        fail(saved.message());
     if (written.leftOut > 0) {
         const QString text = written.leftOut == 1
                                  ? QStringLiteral("%1 song was left out of the playlist \"%2\": its name holds %3.")

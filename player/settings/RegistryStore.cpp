@@ -166,8 +166,7 @@ bool save(const QString &filePath, const Loaded &before, const Contents &content
         QFile::remove(keep);
         QFile::copy(filePath, keep);
     }
-    return common::WriteFileAtomically(filePath, serialize(contents), nullptr,
-                                       QFile::ReadOwner | QFile::WriteOwner);
+    return common::WriteFileAtomically(filePath, serialize(contents), QFile::ReadOwner | QFile::WriteOwner).ok();
 }
 
 // How long a write waits for another process's write to the store to end. A write holds the lock

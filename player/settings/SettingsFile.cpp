@@ -238,9 +238,8 @@ bool SaveINIFile(SettingsHost &host, const QString &sImagePath)
     QString failure;
     try {
         const QByteArray text = settingsText(host);
-        QString reason;
-        if (!common::WriteFileAtomically(path, text, &reason))
-            failure = describeFailure(path, reason);
+        if (const common::Outcome<> written = common::WriteFileAtomically(path, text); !written)
+            failure = describeFailure(path, written.message());
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }

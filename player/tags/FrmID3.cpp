@@ -193,11 +193,9 @@ void FrmID3::cmdSave_Click()
                         outside.size() == 1 ? QStringLiteral("holds") : QStringLiteral("hold"), filename_));
         return;
     }
-    try {
-        WriteTag(filename_, record);
-    } catch (const std::exception &error) {
+    if (const common::Outcome<> written = WriteTag(filename_, record); !written) {
         // The writer leaves the file as it was; the user keeps the typed texts and may cancel.
-        refuse(QString::fromUtf8(error.what()));
+        refuse(written.message());
         return;
     }
     accept();

@@ -18,10 +18,15 @@ namespace {
 constexpr int TagSize = 128;
 constexpr std::uint8_t NoGenre = 255;
 
+// Thrown inside the writer only; WriteTag turns it into its outcome.
+struct WriteFailure
+{
+    QString message;
+};
+
 [[noreturn]] void fail(const QString &path, const QString &reason)
 {
-    throw std::runtime_error(
-        QStringLiteral("Cannot write the tag of \"%1\": %2").arg(path, reason).toStdString());
+    throw WriteFailure{QStringLiteral("Cannot write the tag of \"%1\": %2").arg(path, reason)};
 }
 
 QString systemMessage(int error)
@@ -111,7 +116,9 @@ QString CharactersOutsideLatin1(const QString &text)
     return found;
 }
 
-void WriteTag(const QString &path, const TagRecord &record)
+namespace {
+
+void writeTag(const QString &path, const TagRecord &record)
 {
     // The system would see the name only up to the NUL and write to another file.
     if (common::holdsNul(path))
@@ -171,4 +178,16 @@ void WriteTag(const QString &path, const TagRecord &record)
     file.fd = -1;
     if (::close(fd) != 0)
         fail(path, systemMessage(errno));
+}
+
+} // namespace
+
+common::Outcome<> WriteTag(const QString &path, const TagRecord &record)
+{
+    try {
+        writeTag(path, record);
+    } catch (const WriteFailure &failure) {
+        return common::Failure{failure.message};
+    }
+    return common::Done;
 }

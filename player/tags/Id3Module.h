@@ -1,6 +1,8 @@
 #pragma once
 // The tag writer: puts an ID3v1 tag (the last 128 bytes of the file) into a song file, over the
 // file's existing tag or appended after its last byte.
+#include "player/common/Outcome.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -26,8 +28,7 @@ QString CharactersOutsideLatin1(const QString &text);
 
 // Writes record into the ID3v1 tag of the existing file at path. The bytes before the tag are never
 // touched, and a file that already has a tag keeps its length, so saving again never adds a second
-// tag. Throws std::runtime_error with a description naming the file, and leaves the file as it was,
-// when the file is missing (it is never created), its name holds a NUL byte, is not a regular file,
-// cannot be opened for
-// writing, or the write fails or comes up short.
-void WriteTag(const QString &path, const TagRecord &record);
+// tag. Fails with a description naming the file, and leaves the file as it was, when the file is
+// missing (it is never created), its name holds a NUL byte, is not a regular file, cannot be opened
+// for writing, or the write fails or comes up short.
+common::Outcome<> WriteTag(const QString &path, const TagRecord &record);

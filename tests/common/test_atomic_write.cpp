@@ -31,20 +31,20 @@ TEST_F(AtomicWrite, ReplacesTheFileWithExactlyTheBytes)
 {
     ASSERT_TRUE(fixtures::writeAll(path, QByteArray(5000, 'o')));
     const QByteArray bytes = QByteArray("new\r\n\0bytes", 11).repeated(300);
-    QString reason = QStringLiteral("untouched");
-    EXPECT_TRUE(common::WriteFileAtomically(path, bytes, &reason));
+    const common::Outcome<> written = common::WriteFileAtomically(path, bytes);
+    EXPECT_TRUE(written.ok());
     EXPECT_EQ(fixtures::readAll(path), bytes);
-    EXPECT_EQ(reason, QStringLiteral("untouched"));
+    EXPECT_EQ(written.message(), QString());
     EXPECT_EQ(filesInDir(), QStringList{"data.txt"});
 
-    EXPECT_TRUE(common::WriteFileAtomically(path, QByteArray()));
+    EXPECT_TRUE(common::WriteFileAtomically(path, QByteArray()).ok());
     EXPECT_EQ(QFile(path).size(), 0);
 }
 
 TEST_F(AtomicWrite, GivesTheNewFileThePermissionsAskedFor)
 {
     const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
-    ASSERT_TRUE(common::WriteFileAtomically(path, "secret", nullptr, ownerOnly));
+    ASSERT_TRUE(common::WriteFileAtomically(path, "secret", ownerOnly).ok());
     EXPECT_EQ(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser), ownerOnly);
     EXPECT_EQ(fixtures::readAll(path), QByteArray("secret"));
 }
@@ -60,7 +60,12 @@ TEST_F(AtomicWrite, AWriteThatFailsPartWayKeepsTheOldFile)
             common::IgnoreFileSizeSignal();
             fixtures::FileSizeLimit limit(64);
             QString reason;
-            const bool written = limit.ok() && common::WriteFileAtomically(path, QByteArray(4096, 'n'), &reason);
+            bool written = false;
+            if (limit.ok()) {
+                const common::Outcome<> outcome = common::WriteFileAtomically(path, QByteArray(4096, 'n'));
+                written = outcome.ok();
+                reason = outcome.message();
+            }
             std::fprintf(stderr, "reason: %s\n", qPrintable(reason));
             std::_Exit(!limit.ok() ? 2 : written || reason.isEmpty() ? 1 : 0);
         },
@@ -73,9 +78,9 @@ TEST_F(AtomicWrite, AFolderThatCannotExistIsReported)
 {
     // Root-proof: nothing can be made below a regular file.
     ASSERT_TRUE(fixtures::writeAll(dir.filePath("plain"), "x"));
-    QString reason;
-    EXPECT_FALSE(common::WriteFileAtomically(dir.filePath("plain/data.txt"), "bytes", &reason));
-    EXPECT_FALSE(reason.isEmpty());
+    const common::Outcome<> written = common::WriteFileAtomically(dir.filePath("plain/data.txt"), "bytes");
+    EXPECT_FALSE(written.ok());
+    EXPECT_FALSE(written.message().isEmpty());
     EXPECT_EQ(fixtures::readAll(dir.filePath("plain")), QByteArray("x"));
     EXPECT_EQ(filesInDir(), QStringList{"plain"});
 }

@@ -80,8 +80,8 @@ protected:
 TEST_F(InstanceTest, AWellFormedRequestIsTakenAndAnswered)
 {
     InstanceServer server;
-    QString error;
-    ASSERT_TRUE(server.listen(files.socket, &error)) << error.toStdString();
+    const common::Outcome<> listening = server.listen(files.socket);
+    ASSERT_TRUE(listening.ok()) << listening.message().toStdString();
     QSignalSpy requests(&server, &InstanceServer::requested);
     const OpenRequest sent{{"/music/a.mp3", "/music/b c.wav"}, false};
     bool closed = false;
@@ -94,8 +94,7 @@ TEST_F(InstanceTest, AWellFormedRequestIsTakenAndAnswered)
 TEST_F(InstanceTest, AMalformedRequestIsDroppedWithoutAnAnswer)
 {
     InstanceServer server;
-    QString error;
-    ASSERT_TRUE(server.listen(files.socket, &error));
+    ASSERT_TRUE(server.listen(files.socket).ok());
     QSignalSpy requests(&server, &InstanceServer::requested);
     for (const QByteArray &bytes : {QByteArray("QUENLO-OPEN 1 PLAY 1 6\na.mp3\0", 29),
                                     QByteArray("$(touch /tmp/owned)\n"), QByteArray(200, '\n')}) {
@@ -113,8 +112,7 @@ TEST_F(InstanceTest, AMalformedRequestIsDroppedWithoutAnAnswer)
 TEST_F(InstanceTest, APeerThatSaysNothingIsDropped)
 {
     InstanceServer server;
-    QString error;
-    ASSERT_TRUE(server.listen(files.socket, &error));
+    ASSERT_TRUE(server.listen(files.socket).ok());
     QLocalSocket peer;
     peer.connectToServer(files.socket);
     ASSERT_TRUE(peer.waitForConnected(kLong));
@@ -128,8 +126,7 @@ TEST_F(InstanceTest, APeerThatSaysNothingIsDropped)
 TEST_F(InstanceTest, IdlePeersNeverKeepAStartOut)
 {
     InstanceServer server;
-    QString error;
-    ASSERT_TRUE(server.listen(files.socket, &error));
+    ASSERT_TRUE(server.listen(files.socket).ok());
     QSignalSpy requests(&server, &InstanceServer::requested);
 
     std::vector<std::unique_ptr<QLocalSocket>> idle;
@@ -166,8 +163,8 @@ TEST_F(InstanceTest, ASocketLeftByAKilledPlayerIsReplaced)
     ASSERT_TRUE(makeStaleSocket(files.socket));
     EXPECT_EQ(HandOver(files.socket, EncodeOpenRequest({{}, true}), kLong), HandOverResult::NoPlayer);
     InstanceServer server;
-    QString error;
-    ASSERT_TRUE(server.listen(files.socket, &error)) << error.toStdString();
+    const common::Outcome<> listening = server.listen(files.socket);
+    ASSERT_TRUE(listening.ok()) << listening.message().toStdString();
     bool closed = false;
     EXPECT_EQ(exchange(EncodeOpenRequest({{}, true}), &closed), QByteArray(kOpenAccepted));
     server.close();
@@ -178,9 +175,9 @@ TEST_F(InstanceTest, AFileInTheWayIsNeverRemoved)
 {
     ASSERT_TRUE(fixtures::writeAll(files.socket, "mine"));
     InstanceServer server;
-    QString error;
-    EXPECT_FALSE(server.listen(files.socket, &error));
-    EXPECT_TRUE(error.contains("not a socket")) << error.toStdString();
+    const common::Outcome<> listening = server.listen(files.socket);
+    EXPECT_FALSE(listening.ok());
+    EXPECT_TRUE(listening.message().contains("not a socket")) << listening.message().toStdString();
     EXPECT_EQ(fixtures::readAll(files.socket), "mine");
 }
 
@@ -207,8 +204,7 @@ TEST_F(InstanceTest, TheFirstClaimIsThePlayerAndLaterOnesHandOver)
     EXPECT_FALSE(other.tryLock(0));
 
     InstanceServer server;
-    QString error;
-    ASSERT_TRUE(server.listen(files.socket, &error));
+    ASSERT_TRUE(server.listen(files.socket).ok());
     first.release();
     QSignalSpy requests(&server, &InstanceServer::requested);
 
@@ -245,8 +241,7 @@ TEST_F(InstanceTest, StartsWaitForAPlayerComingUpHoweverLong)
         EXPECT_EQ(start.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
 
     InstanceServer server;
-    QString error;
-    ASSERT_TRUE(server.listen(files.socket, &error));
+    ASSERT_TRUE(server.listen(files.socket).ok());
     QSignalSpy requests(&server, &InstanceServer::requested);
     player.release();
     for (auto &start : starts) {

@@ -98,9 +98,9 @@ TEST(MprisValues, OnlyFileUrisOfExistingLocalFilesAreOpened)
         {QStringLiteral("file:///%zz.wav"), {}},
     };
     for (const auto &c : cases) {
-        const mpris::LocalFile file = mpris::LocalFileFromUri(c.uri);
-        EXPECT_EQ(file.path, c.path) << c.uri.toStdString();
-        EXPECT_EQ(file.refusal.isEmpty(), !c.path.isEmpty()) << c.uri.toStdString() << ": " << file.refusal.toStdString();
+        const common::Outcome<QString> file = mpris::LocalFileFromUri(c.uri);
+        EXPECT_EQ(file ? *file : QString(), c.path) << c.uri.toStdString();
+        EXPECT_EQ(file.message().isEmpty(), !c.path.isEmpty()) << c.uri.toStdString() << ": " << file.message().toStdString();
     }
 }
 

@@ -758,7 +758,7 @@ TEST_F(FileInfoTest, ANameHoldingANulLeavesTheFileBeforeItAlone)
     EXPECT_EQ(info.Title(), QString());
     TagRecord record;
     record.Title = QStringLiteral("Overwritten");
-    EXPECT_THROW(WriteTag(nul, record), std::runtime_error);
+    EXPECT_FALSE(WriteTag(nul, record).ok());
 
     host.rows = {{nul, "row title", "row artist"}};
     host.selected = 1;

@@ -83,7 +83,7 @@ TEST_F(WriteTagTest, AppendsATagToAnUntaggedMp3)
     const QString p = mp3("song.mp3");
     const QByteArray before = fixtures::readAll(p);
 
-    WriteTag(p, record("Yesterday", "The Beatles", "Help!", "1965", "Remastered"));
+    ASSERT_TRUE(WriteTag(p, record("Yesterday", "The Beatles", "Help!", "1965", "Remastered")).ok());
 
     const QByteArray after = fixtures::readAll(p);
     ASSERT_EQ(after.size(), before.size() + 128);
@@ -125,7 +125,7 @@ TEST_F(WriteTagTest, RewritesAnExistingTagInPlaceKeepingItsGenre)
     const QString p = mp3("tagged.mp3", id3v1("Old Title", "Old Artist", "Old Album", "1999", "old", 17));
     const QByteArray before = fixtures::readAll(p);
 
-    WriteTag(p, record("New Title", "New Artist", "", "2024", "new"));
+    ASSERT_TRUE(WriteTag(p, record("New Title", "New Artist", "", "2024", "new")).ok());
 
     const QByteArray after = fixtures::readAll(p);
     ASSERT_EQ(after.size(), before.size());
@@ -160,7 +160,7 @@ TEST_F(WriteTagTest, RewritesATagLibTag)
         ASSERT_TRUE(file.save(TagLib::MPEG::File::ID3v1, TagLib::File::StripOthers));
     }
     const qint64 length = QFileInfo(p).size();
-    WriteTag(p, record("Edited", "Someone"));
+    ASSERT_TRUE(WriteTag(p, record("Edited", "Someone")).ok());
     EXPECT_EQ(QFileInfo(p).size(), length);
     EXPECT_FALSE(lastBlock(p).contains('\0'));
     const TagLibView t = readWithTagLib(p);
@@ -176,8 +176,8 @@ TEST_F(WriteTagTest, ExplicitGenreIsWritten)
     r.Genre = 32;
     const QString fresh = mp3("fresh.mp3");
     const QString tagged = mp3("tagged.mp3", id3v1("x", "", "", "", "", 17));
-    WriteTag(fresh, r);
-    WriteTag(tagged, r);
+    ASSERT_TRUE(WriteTag(fresh, r).ok());
+    ASSERT_TRUE(WriteTag(tagged, r).ok());
     for (const QString &p : {fresh, tagged}) {
         clsMP3Info info;
         info.setFilename(p);
@@ -186,7 +186,7 @@ TEST_F(WriteTagTest, ExplicitGenreIsWritten)
         EXPECT_EQ(static_cast<unsigned char>(lastBlock(p).at(127)), 32);
     }
     r.Genre = 255;
-    WriteTag(tagged, r);
+    ASSERT_TRUE(WriteTag(tagged, r).ok());
     EXPECT_EQ(static_cast<unsigned char>(lastBlock(tagged).at(127)), 255);
 }
 
@@ -196,9 +196,9 @@ TEST_F(WriteTagTest, SavingTwiceNeverAddsASecondTag)
     const QByteArray audio = fixtures::readAll(p);
     TagRecord first = record("First");
     first.Genre = 8;
-    WriteTag(p, first);
-    WriteTag(p, record("Second", "Artist"));
-    WriteTag(p, record("Third"));
+    ASSERT_TRUE(WriteTag(p, first).ok());
+    ASSERT_TRUE(WriteTag(p, record("Second", "Artist")).ok());
+    ASSERT_TRUE(WriteTag(p, record("Third")).ok());
     const QByteArray after = fixtures::readAll(p);
     ASSERT_EQ(after.size(), audio.size() + 128);
     EXPECT_EQ(sha256(after.left(audio.size())), sha256(audio));
@@ -210,12 +210,12 @@ TEST_F(WriteTagTest, CutsAndPadsFields)
 {
     const QString longText = QStringLiteral("0123456789abcdefghijABCDEFGHIJ-cut-off");
     const QString p = mp3("song.mp3");
-    WriteTag(p, record(longText, longText, longText, QStringLiteral("19999"), longText));
+    ASSERT_TRUE(WriteTag(p, record(longText, longText, longText, QStringLiteral("19999"), longText)).ok());
     const QByteArray block = lastBlock(p);
     const QByteArray thirty("0123456789abcdefghijABCDEFGHIJ");
     EXPECT_EQ(block, id3v1(thirty, thirty, thirty, "1999", thirty, 255));
 
-    WriteTag(p, record("", "", "", "99", ""));
+    ASSERT_TRUE(WriteTag(p, record("", "", "", "99", "")).ok());
     EXPECT_EQ(lastBlock(p).mid(93, 4), QByteArray("99  "));
     clsMP3Info info;
     info.setFilename(p);
@@ -242,7 +242,7 @@ TEST_F(WriteTagTest, WritesLatin1)
     };
     const QString p = mp3("latin.mp3");
     for (const Case &c : cases) {
-        WriteTag(p, record(QString::fromUtf8(c.utf8)));
+        ASSERT_TRUE(WriteTag(p, record(QString::fromUtf8(c.utf8))).ok());
         EXPECT_EQ(lastBlock(p).mid(3, 30), tagtest::field(c.bytes, 30, ' ')) << c.utf8;
         clsMP3Info info;
         info.setFilename(p);
@@ -253,7 +253,7 @@ TEST_F(WriteTagTest, WritesLatin1)
     QString emoji;
     for (int i = 0; i < 31; ++i)
         emoji += QString::fromUtf8("🎵");
-    WriteTag(p, record(emoji));
+    ASSERT_TRUE(WriteTag(p, record(emoji)).ok());
     EXPECT_EQ(lastBlock(p).mid(3, 31), QByteArray(30, '?') + QByteArray(1, ' '));
 }
 
@@ -271,7 +271,7 @@ TEST_F(WriteTagTest, TinyFiles)
     for (const Case &c : cases) {
         const QString p = path("tiny.mp3");
         ASSERT_TRUE(fixtures::writeAll(p, c.bytes));
-        WriteTag(p, record("Tiny"));
+        ASSERT_TRUE(WriteTag(p, record("Tiny")).ok());
         const QByteArray after = fixtures::readAll(p);
         if (c.inPlace) {
             ASSERT_EQ(after.size(), c.bytes.size());
@@ -294,23 +294,20 @@ TEST_F(WriteTagTest, WaveFileGetsATagAppended)
     const QString wav = path("tone.wav");
     ASSERT_TRUE(fixtures::makeToneWav(wav, 0.2));
     const QByteArray before = fixtures::readAll(wav);
-    WriteTag(wav, record("Wave"));
+    ASSERT_TRUE(WriteTag(wav, record("Wave")).ok());
     const QByteArray after = fixtures::readAll(wav);
     ASSERT_EQ(after.size(), before.size() + 128);
     EXPECT_EQ(sha256(after.left(before.size())), sha256(before));
     EXPECT_EQ(after.right(128), id3v1("Wave"));
 }
 
-void expectErrorNaming(const QString &p, const QString &reason, const std::function<void()> &call)
+void expectErrorNaming(const QString &p, const QString &reason, const std::function<common::Outcome<>()> &call)
 {
-    try {
-        call();
-        ADD_FAILURE() << "no error for " << p.toStdString();
-    } catch (const std::runtime_error &e) {
-        const QString message = QString::fromUtf8(e.what());
-        EXPECT_TRUE(message.contains(p)) << e.what();
-        EXPECT_TRUE(message.contains(reason, Qt::CaseInsensitive)) << e.what();
-    }
+    const common::Outcome<> written = call();
+    ASSERT_FALSE(written.ok()) << "no error for " << p.toStdString();
+    const QString message = written.message();
+    EXPECT_TRUE(message.contains(p)) << message.toStdString();
+    EXPECT_TRUE(message.contains(reason, Qt::CaseInsensitive)) << message.toStdString();
 }
 
 // A missing file is an error and is never created, whatever the path looks like.
@@ -320,7 +317,7 @@ TEST_F(WriteTagTest, MissingFileIsAnErrorAndIsNotCreated)
     const QString paths[] = {path("missing.mp3"), path("no/such/folder.mp3"),
                              file + QStringLiteral("/under-a-file.mp3")};
     for (const QString &p : paths) {
-        expectErrorNaming(p, QStringLiteral("does not exist"), [&] { WriteTag(p, record("x")); });
+        expectErrorNaming(p, QStringLiteral("does not exist"), [&] { return WriteTag(p, record("x")); });
         EXPECT_FALSE(QFileInfo::exists(p)) << p.toStdString();
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -344,7 +341,7 @@ TEST_F(WriteTagTest, ReadOnlyFileIsAnErrorAndStaysUnchanged)
         if (!fixtures::UnprivilegedFiles::works(probe))
             GTEST_SKIP() << "file permissions cannot be put in force for this process";
         for (const QString &p : {tagged, untagged})
-            expectErrorNaming(p, QStringLiteral("Permission denied"), [&] { WriteTag(p, record("New")); });
+            expectErrorNaming(p, QStringLiteral("Permission denied"), [&] { return WriteTag(p, record("New")); });
     }
     EXPECT_EQ(fixtures::readAll(tagged), taggedBytes);
     EXPECT_EQ(fixtures::readAll(untagged), untaggedBytes);
@@ -355,12 +352,12 @@ TEST_F(WriteTagTest, FoldersAndFifosAreRefused)
 {
     ASSERT_TRUE(QDir(dir.path()).mkpath("folder.mp3"));
     expectErrorNaming(path("folder.mp3"), QStringLiteral("directory"),
-                      [&] { WriteTag(path("folder.mp3"), record("x")); });
+                      [&] { return WriteTag(path("folder.mp3"), record("x")); });
     EXPECT_TRUE(QDir(path("folder.mp3")).isEmpty());
 
     const QString fifo = path("pipe.mp3");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
-    expectErrorNaming(fifo, QStringLiteral("not a regular file"), [&] { WriteTag(fifo, record("x")); });
+    expectErrorNaming(fifo, QStringLiteral("not a regular file"), [&] { return WriteTag(fifo, record("x")); });
 }
 
 // An append that comes up short (here: the file-size limit stops it part way) is cut back, so the
@@ -377,26 +374,21 @@ TEST_F(WriteTagTest, ShortAppendIsUndone)
             std::signal(SIGXFSZ, SIG_DFL);
             common::IgnoreFileSizeSignal();
             fixtures::FileSizeLimit limit(rlim_t(before.size() + 60));
-            QString error;
-            try {
-                WriteTag(p, record("Too big"));
-            } catch (const std::runtime_error &e) {
-                error = QString::fromUtf8(e.what());
-            }
+            const QString error = WriteTag(p, record("Too big")).message();
             std::fprintf(stderr, "error: %s\n", qPrintable(error));
             std::_Exit(limit.ok() && error.contains(p) ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "error: .*only 60 of 128");
     EXPECT_EQ(fixtures::readAll(p), before);
     // With room again the same save works, once.
-    WriteTag(p, record("Fits"));
+    ASSERT_TRUE(WriteTag(p, record("Fits")).ok());
     EXPECT_EQ(fixtures::readAll(p).size(), before.size() + 128);
 }
 
 TEST_F(WriteTagTest, NonAsciiNames)
 {
     const QString p = mp3(QString::fromUtf8("Sigur Rós – Hoppípolla 日本 🎵.mp3"));
-    WriteTag(p, record(QString::fromUtf8("Hoppípolla")));
+    ASSERT_TRUE(WriteTag(p, record(QString::fromUtf8("Hoppípolla"))).ok());
     clsMP3Info info;
     info.setFilename(p);
     EXPECT_EQ(info.Title(), QString::fromUtf8("Hoppípolla"));
@@ -421,7 +413,7 @@ TEST_F(WriteTagTest, NonUtf8NameCreatesNothing)
     const QString decoded = QFile::decodeName(raw);
     if (QFile::encodeName(decoded) == raw)
         GTEST_SKIP() << "this locale can spell the name; nothing special to check";
-    EXPECT_THROW(WriteTag(decoded, record("x")), std::runtime_error);
+    EXPECT_FALSE(WriteTag(decoded, record("x")).ok());
 
     QStringList names;
     DIR *listing = ::opendir(folder.constData());
