@@ -202,7 +202,8 @@ void BM_LoadPlaylist32767(benchmark::State &state)
     const QString file = bigPlaylist();
     for (auto _ : state) {
         Playlist p(host);
-        p.LoadPlaylist(file);
+        if (!p.LoadPlaylist(file))
+            state.SkipWithError("the playlist did not load");
         if (p.model().Count() != PlaylistModel::kMaxSongs)
             state.SkipWithError("wrong count");
     }
@@ -235,7 +236,8 @@ void BM_LoadPlaylist10000(benchmark::State &state)
     const QString file = tenThousandList(state.range(0) == 1);
     for (auto _ : state) {
         Playlist p(host);
-        p.LoadPlaylist(file);
+        if (!p.LoadPlaylist(file))
+            state.SkipWithError("the playlist did not load");
         if (p.model().Count() != 10000)
             state.SkipWithError("wrong count");
     }
@@ -276,7 +278,8 @@ void BM_SortByFilenameMp3Rows32767(benchmark::State &state)
 {
     NullHost host;
     Playlist p(host);
-    p.LoadPlaylist(bigPlaylist());
+    if (!p.LoadPlaylist(bigPlaylist()))
+        state.SkipWithError("the playlist did not load");
     for (auto _ : state) {
         state.PauseTiming();
         p.Randomize();
@@ -347,7 +350,8 @@ void BM_MemoryOfAFullPlaylist(benchmark::State &state)
     for (auto _ : state) {
         const size_t before = mallinfo2().uordblks;
         auto p = std::make_unique<Playlist>(host);
-        p->LoadPlaylist(file);
+        if (!p->LoadPlaylist(file))
+            state.SkipWithError("the playlist did not load");
         const size_t after = mallinfo2().uordblks;
         state.counters["MB"] = double(after - before) / (1024.0 * 1024.0);
     }

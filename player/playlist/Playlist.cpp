@@ -14,11 +14,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <exception>
 #include <fcntl.h>
 #include <numeric>
 #include <set>
-#include <stdexcept>
 #include <unistd.h>
 #include <utility>
 
@@ -231,7 +229,7 @@ bool Playlist::IsPlaylistFile(const QString &path)
     return file_kinds::IsPlaylistName(path);
 }
 
-bool Playlist::readPlaylist(Batch &batch, const QString &path)
+common::Outcome<bool> Playlist::readPlaylist(Batch &batch, const QString &path)
 {
     if (common::holdsNul(path))
         return false;
@@ -240,12 +238,10 @@ bool Playlist::readPlaylist(Batch &batch, const QString &path)
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Unable to open the playlist \"%1\": %2")
-                                     .arg(path, file.errorString()).toStdString());
+        return common::Failure{QStringLiteral("Unable to open the playlist \"%1\": %2").arg(path, file.errorString())};
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error(QStringLiteral("Unable to read the playlist \"%1\": %2")
-                                     .arg(path, file.errorString()).toStdString());
+        return common::Failure{QStringLiteral("Unable to read the playlist \"%1\": %2").arg(path, file.errorString())};
     file.close();
 
     const QStringList entries =
@@ -265,24 +261,26 @@ bool Playlist::readPlaylist(Batch &batch, const QString &path)
     return true;
 }
 
-void Playlist::LoadPlaylist(const QString &path)
+common::Outcome<> Playlist::LoadPlaylist(const QString &path)
 {
     Batch batch(rowMaker());
     batch.progress = host_.StartProgress(QStringLiteral("Loading the playlist..."));
-    const bool read = readPlaylist(batch, path);
+    const common::Outcome<bool> read = readPlaylist(batch, path);
+    if (!read)
+        return common::Failure{read.message()};  // nothing was taken: the batch goes unfinished
     finish(batch);
-    if (read && model_.Count() >= 1)
+    if (*read && model_.Count() >= 1)
         host_.ShowCurrentSong(1);
+    return common::Done;
 }
 
-void Playlist::SavePlaylist(const QString &path) const
+common::Outcome<> Playlist::SavePlaylist(const QString &path) const
 {
     const auto fail = [&](const QString &reason) {
-        throw std::runtime_error(QStringLiteral("Unable to save the playlist \"%1\": %2")
-                                     .arg(path, reason).toStdString());
+        return common::Failure{QStringLiteral("Unable to save the playlist \"%1\": %2").arg(path, reason)};
     };
     if (common::holdsNul(path))
-        fail(QStringLiteral("the name holds a NUL character"));
+        return fail(QStringLiteral("the name holds a NUL character"));
     const playlist_formats::Format format = playlist_formats::FormatOf(path);
     const playlist_formats::Written written =
         playlist_formats::WritePlaylist(format, model_.Filenames(), QFileInfo(path).absolutePath());
@@ -290,15 +288,16 @@ void Playlist::SavePlaylist(const QString &path) const
     // allow even when the file itself is read-only; a read-only playlist must stay as it is.
     if (QFileInfo::exists(path)
         && ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0)
-        fail(QStringLiteral("the file is read-only"));
+        return fail(QStringLiteral("the file is read-only"));
     if (const common::Outcome<> saved = common::WriteFileAtomically(path, written.bytes); !saved)
-        fail(saved.message());
+        return fail(saved.message());
     if (written.leftOut > 0) {
         const QString text = written.leftOut == 1
                                  ? QStringLiteral("%1 song was left out of the playlist \"%2\": its name holds %3.")
                                  : QStringLiteral("%1 songs were left out of the playlist \"%2\": their names hold %3.");
         host_.ShowMessage(text.arg(QString::number(written.leftOut), path, playlist_formats::LeftOutReason(format)));
     }
+    return common::Done;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -402,68 +401,53 @@ void Playlist::Clear()
 // ---------------------------------------------------------------------------------------------
 // Commands
 
-template <typename Command>
-void Playlist::guarded(Command command)
-{
-    try {
-        command();
-    } catch (const std::exception &e) {
-        host_.ShowMessage(QString::fromUtf8(e.what()));
-    }
-}
-
 void Playlist::OpenCommand()
 {
-    guarded([this] {
-        const QString name = host_.OpenFileName(kOpenFilter);
-        if (name.isEmpty())
-            return;
-        if (IsPlaylistFile(name))
-            LoadPlaylist(name);
-        else
-            AddSong(name);  // a refused type is ignored without a message
-    });
+    const QString name = host_.OpenFileName(kOpenFilter);
+    if (name.isEmpty())
+        return;
+    if (!IsPlaylistFile(name))
+        AddSong(name);  // a refused type is ignored without a message
+    else if (const common::Outcome<> loaded = LoadPlaylist(name); !loaded)
+        host_.ShowMessage(loaded.message());
 }
 
 void Playlist::SaveCommand()
 {
-    guarded([this] {
-        const QString name = host_.SaveFileName(kSaveFilter);
-        if (!name.isEmpty())
-            SavePlaylist(name);
-    });
+    const QString name = host_.SaveFileName(kSaveFilter);
+    if (name.isEmpty())
+        return;
+    if (const common::Outcome<> saved = SavePlaylist(name); !saved)
+        host_.ShowMessage(saved.message());
 }
 
 void Playlist::DropFiles(const QStringList &paths)
 {
-    guarded([&] {
-        Batch batch(rowMaker());
-        batch.progress = host_.StartProgress(QStringLiteral("Adding songs..."));
-        bool playlistRead = false;
-        QStringList failures;
-        for (const QString &path : paths) {
-            if (common::holdsNul(path))
-                continue;
-            if (QFileInfo(path).isDir()) {
-                walkFolder(batch, path);
-            } else if (IsPlaylistFile(path)) {
-                // A dropped playlist opens as the open command opens it; one that cannot be read
-                // is reported and the rest of the drop still goes in.
-                try {
-                    playlistRead = readPlaylist(batch, path) || playlistRead;
-                } catch (const std::runtime_error &e) {
-                    failures << QString::fromUtf8(e.what());
-                }
-            } else {
-                addSong(batch, path);
-            }
-            if (!batch.keepGoing())
-                break;
+    Batch batch(rowMaker());
+    batch.progress = host_.StartProgress(QStringLiteral("Adding songs..."));
+    bool playlistRead = false;
+    QStringList failures;
+    for (const QString &path : paths) {
+        if (common::holdsNul(path))
+            continue;
+        if (QFileInfo(path).isDir()) {
+            walkFolder(batch, path);
+        } else if (IsPlaylistFile(path)) {
+            // A dropped playlist opens as the open command opens it; one that cannot be read
+            // is reported and the rest of the drop still goes in.
+            if (const common::Outcome<bool> read = readPlaylist(batch, path); !read)
+                failures << read.message();
+            else
+                playlistRead = *read || playlistRead;
+        } else {
+            addSong(batch, path);
         }
-        finish(batch);
-        if (playlistRead && model_.Count() >= 1)
-            host_.ShowCurrentSong(1);
-        if (!failures.isEmpty())
-            host_.ShowMessage(failures.join(QLatin1Char('\n')));
-    });
+        if (!batch.keepGoing())
+            break;
+    }
+    finish(batch);
+    if (playlistRead && model_.Count() >= 1)
+        host_.ShowCurrentSong(1);
+    if (!failures.isEmpty())
+        host_.ShowMessage(failures.join(QLatin1Char('\n')));
 }

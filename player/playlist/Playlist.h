@@ -6,9 +6,10 @@
 // One difference from a pair of separate lists: AddSong appends the path together with the row
 // (the model keeps them in one record), so callers never append to lstFilenames themselves.
 //
-// Errors: LoadPlaylist and SavePlaylist throw std::runtime_error (what() is the message) and then
-// have changed nothing. The commands (OpenCommand, SaveCommand, DropFiles) are event handlers:
-// they catch every error and show it through the host.
+// Errors: LoadPlaylist and SavePlaylist fail with the message for the user (common::Outcome) and
+// then have changed nothing. The commands (OpenCommand, SaveCommand, DropFiles) show such a message
+// through the host.
+#include "player/common/Outcome.h"
 #include "player/playlist/PlaylistHost.h"
 #include "player/playlist/PlaylistModel.h"
 #include "player/playlist/RowReader.h"
@@ -64,12 +65,12 @@ public:
     static bool IsPlaylistFile(const QString &path);
     // Appends the songs listed in the file (a missing file, a folder or a hidden file: nothing
     // happens), then makes song 1 current when the playlist is not empty. The name's extension
-    // gives the format. Throws when the file cannot be read; nothing is added then.
-    void LoadPlaylist(const QString &path);
+    // gives the format. Fails when the file cannot be read; nothing is added then.
+    common::Outcome<> LoadPlaylist(const QString &path);
     // Writes every path in the format the name's extension gives (.mpl for any other name),
-    // replacing the file atomically. Throws on failure; the old file is then untouched. Paths the
-    // format cannot hold (a line break in the name) are left out and the user is told how many.
-    void SavePlaylist(const QString &path) const;
+    // replacing the file atomically. On failure the old file is untouched. Paths the format cannot
+    // hold (a line break in the name) are left out and the user is told how many.
+    common::Outcome<> SavePlaylist(const QString &path) const;
 
     // --- reorders (the "Sort By" submenu) ---
     void SortByArtist();    // artist, then title; rows swap texts in place
@@ -98,7 +99,8 @@ private:
     // when the playlist would be.
     bool admits(Batch &batch, const QString &path, int pending) const;
     bool addSong(Batch &batch, const QString &path);
-    bool readPlaylist(Batch &batch, const QString &path);
+    // False when there was nothing to read (no such file, a folder, a hidden file).
+    common::Outcome<bool> readPlaylist(Batch &batch, const QString &path);
     void walkFolder(Batch &batch, const QString &path);
     void finish(Batch &batch);
     // The row-making the readers run, on several threads at once.
@@ -106,7 +108,6 @@ private:
     // Replaces every row by the row of paths[order[i]] at position i, order being what arrange gives.
     void rebuild(const QStringList &paths, const std::function<std::vector<int>()> &arrange);
     std::vector<QString> column(int which) const;
-    template <typename Command> void guarded(Command command);
 
     PlaylistHost &host_;
     PlaylistModel model_;

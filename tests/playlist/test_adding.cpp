@@ -201,7 +201,7 @@ TEST(Invariants, HoldAfterEveryOperationWithOneNoticeEach)
         {"AddSong refused", [](Playlist &p, FakeHost &) { p.AddSong("/y/new.ogg"); }, 4},
         {"AddFolder", [&](Playlist &p, FakeHost &) { p.AddFolder(dir.filePath("tree")); }, 6},
         {"DropFiles", [&](Playlist &p, FakeHost &) { p.DropFiles({dir.filePath("tree"), "/y/z.mp3"}); }, 7},
-        {"LoadPlaylist", [&](Playlist &p, FakeHost &) { p.LoadPlaylist(list); }, 6},
+        {"LoadPlaylist", [&](Playlist &p, FakeHost &) { EXPECT_TRUE(p.LoadPlaylist(list).ok()); }, 6},
         {"DeleteSong 2", [](Playlist &p, FakeHost &) { p.DeleteSong(2); }, 3},
         {"DeleteSong last", [](Playlist &p, FakeHost &) { p.DeleteSong(4); }, 3},
         {"DeleteSong none", [](Playlist &p, FakeHost &) { p.DeleteSong(0); }, 4},

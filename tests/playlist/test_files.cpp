@@ -26,7 +26,7 @@ TEST_F(Files, SavedBytesAreOnePathPerLineEachEndedByCrLf)
     ASSERT_TRUE(playlist.AddSong("/a.mp3"));
     ASSERT_TRUE(playlist.AddSong("/D/b.wav"));
     ASSERT_TRUE(playlist.AddSong("/a.mp3"));
-    playlist.SavePlaylist(file);
+    EXPECT_TRUE(playlist.SavePlaylist(file).ok());
     EXPECT_EQ(fixtures::readAll(file), QByteArray("/a.mp3\r\n/D/b.wav\r\n/a.mp3\r\n"));
 }
 
@@ -34,10 +34,10 @@ TEST_F(Files, AnEmptyPlaylistIsAnEmptyFileAndLoadsAsNothing)
 {
     const QString file = dir.filePath("empty.mpl");
     ASSERT_TRUE(fixtures::writeAll(file, "old contents\r\n"));
-    playlist.SavePlaylist(file);
+    EXPECT_TRUE(playlist.SavePlaylist(file).ok());
     EXPECT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(QFileInfo(file).size(), 0);
-    playlist.LoadPlaylist(file);
+    EXPECT_TRUE(playlist.LoadPlaylist(file).ok());
     EXPECT_EQ(playlist.model().Count(), 0);
     EXPECT_TRUE(host.shown.empty());  // no song made current
 }
@@ -68,7 +68,7 @@ TEST_F(Files, EveryLineEndingIsRead)
         Playlist p(h);
         const QString file = dir.filePath("in.mpl");
         ASSERT_TRUE(fixtures::writeAll(file, c.bytes));
-        p.LoadPlaylist(file);
+        EXPECT_TRUE(p.LoadPlaylist(file).ok());
         EXPECT_EQ(p.model().Filenames(), c.paths) << c.name;
         EXPECT_TRUE(invariantsHold(p.model())) << c.name;
         EXPECT_EQ(h.shown, c.paths.isEmpty() ? std::vector<int>{} : std::vector<int>{1}) << c.name;
@@ -81,7 +81,7 @@ TEST_F(Files, LoadingAppendsAndMakesTheFirstSongCurrent)
     ASSERT_TRUE(fixtures::writeAll(file, "/3.wav\r\n/4.wav\r\n/5.mid\r\n"));
     ASSERT_TRUE(playlist.AddSong("/1.wav"));
     ASSERT_TRUE(playlist.AddSong("/2.wav"));
-    playlist.LoadPlaylist(file);
+    EXPECT_TRUE(playlist.LoadPlaylist(file).ok());
     EXPECT_EQ(playlist.model().Filenames(), (QStringList{"/1.wav", "/2.wav", "/3.wav", "/4.wav", "/5.mid"}));
     EXPECT_TRUE(invariantsHold(playlist.model()));
     EXPECT_EQ(host.shown, std::vector<int>{1});
@@ -98,12 +98,12 @@ TEST_F(Files, NamesBeyondAsciiRoundTripAsUtf8)
     playlist.AddFolder(music);
     ASSERT_EQ(playlist.model().Count(), 2);
     const QString file = dir.filePath(QString::fromUtf8("списък.mpl"));
-    playlist.SavePlaylist(file);
+    EXPECT_TRUE(playlist.SavePlaylist(file).ok());
     EXPECT_EQ(fixtures::readAll(file), song.toUtf8() + "\r\n" + (music + QString::fromUtf8("/ÿ.wav")).toUtf8() + "\r\n");
 
     const QStringList titles{playlist.model().Title(1), playlist.model().Title(2)};
     playlist.Clear();
-    playlist.LoadPlaylist(file);
+    EXPECT_TRUE(playlist.LoadPlaylist(file).ok());
     EXPECT_EQ(playlist.model().Filenames(), (QStringList{song, music + QString::fromUtf8("/ÿ.wav")}));
     EXPECT_EQ((QStringList{playlist.model().Title(1), playlist.model().Title(2)}), titles);
     EXPECT_TRUE(QFileInfo::exists(playlist.model().Path(1)));  // the name still finds the file
@@ -113,7 +113,7 @@ TEST_F(Files, MissingFoldersAndHiddenFilesLoadAsNothing)
 {
     ASSERT_TRUE(touch(dir.filePath(".hidden.mpl"), "/a.wav\r\n"));
     for (const QString &path : {dir.filePath("missing.mpl"), dir.path(), dir.filePath(".hidden.mpl")}) {
-        playlist.LoadPlaylist(path);
+        EXPECT_TRUE(playlist.LoadPlaylist(path).ok());
         EXPECT_EQ(playlist.model().Count(), 0) << path.toStdString();
     }
     EXPECT_TRUE(host.shown.empty());
@@ -126,7 +126,7 @@ TEST_F(Files, AFailedSaveKeepsTheOldFileAndTellsWhy)
     // Root-proof: nothing can be created below a regular file.
     const QString notAFolder = dir.filePath("plain");
     ASSERT_TRUE(fixtures::writeAll(notAFolder, "keep me"));
-    EXPECT_THROW(playlist.SavePlaylist(notAFolder + "/list.mpl"), std::runtime_error);
+    EXPECT_FALSE(playlist.SavePlaylist(notAFolder + "/list.mpl").ok());
     EXPECT_EQ(fixtures::readAll(notAFolder), QByteArray("keep me"));
 
     host.saveName = notAFolder + "/list.mpl";
@@ -153,15 +153,11 @@ TEST_F(Files, ASaveThatFailsPartWayKeepsTheOldFile)
             std::signal(SIGXFSZ, SIG_DFL);
             common::IgnoreFileSizeSignal();
             fixtures::FileSizeLimit limit(64);
-            bool threw = false;
-            try {
-                playlist.SavePlaylist(file);
-            } catch (const std::runtime_error &) {
-                threw = true;
-            }
+            const common::Outcome<> saved = playlist.SavePlaylist(file);
+            const bool failed = !saved.ok() && saved.message().contains(file);
             playlist.SaveCommand();
             const bool told = host.messages.size() == 1 && host.messages[0].contains(file);
-            std::_Exit(limit.ok() && threw && told && playlist.model().Count() == 100 ? 0 : 1);
+            std::_Exit(limit.ok() && failed && told && playlist.model().Count() == 100 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(fixtures::readAll(file), QByteArray("/old.wav\r\n"));
@@ -179,7 +175,7 @@ TEST_F(Files, AReadOnlyTargetIsNotReplaced)
     ASSERT_TRUE(playlist.AddSong("/new.wav"));
     {
         fixtures::UnprivilegedFiles asUser;
-        EXPECT_THROW(playlist.SavePlaylist(target), std::runtime_error);
+        EXPECT_FALSE(playlist.SavePlaylist(target).ok());
     }
     EXPECT_EQ(fixtures::readAll(target), QByteArray("/old.wav\r\n"));
 }
@@ -194,7 +190,7 @@ TEST_F(Files, AnUnreadablePlaylistChangesNothingAndTellsWhy)
     ASSERT_TRUE(playlist.AddSong("/first.mid"));
     {
         fixtures::UnprivilegedFiles asUser;
-        EXPECT_THROW(playlist.LoadPlaylist(file), std::runtime_error);
+        EXPECT_FALSE(playlist.LoadPlaylist(file).ok());
         host.openName = file;
         playlist.OpenCommand();
     }
@@ -212,10 +208,10 @@ TEST_F(Files, SaveClearLoadGivesTheSameOrderWithTitlesReadAfresh)
     ASSERT_TRUE(playlist.AddSong(song));
     ASSERT_TRUE(playlist.AddSong("/a.mid"));
     const QString file = dir.filePath("round.mpl");
-    playlist.SavePlaylist(file);
+    EXPECT_TRUE(playlist.SavePlaylist(file).ok());
     ASSERT_TRUE(fixtures::makeMp3(song, 0.1, 440, {"-b", "32", "--tt", "After", "--id3v1-only"}));
     playlist.Clear();
-    playlist.LoadPlaylist(file);
+    EXPECT_TRUE(playlist.LoadPlaylist(file).ok());
     EXPECT_EQ(playlist.model().Filenames(), (QStringList{"/z.wav", song, "/a.mid"}));
     EXPECT_EQ(playlist.model().Title(2), id3("After"));
 }
@@ -246,7 +242,7 @@ TEST_F(Files, OtherPlayersListsLoadWithTheirSongsTitles)
         ASSERT_TRUE(p.AddSong("/before.wav"));
         const QString file = dir.filePath(QStringLiteral("lists/") + c.name);
         ASSERT_TRUE(fixtures::writeAll(file, c.bytes));
-        p.LoadPlaylist(file);
+        EXPECT_TRUE(p.LoadPlaylist(file).ok());
         EXPECT_EQ(rowsOf(p.model()), (QStringList{"/before.wav|/before|Unknown", song + "|" + id3("Real Title") + "|" + id3("Band"),
                                                   dir.filePath("lists/tone.wav") + "|" + dir.filePath("lists/tone") + "|Unknown",
                                                   song + "|" + id3("Real Title") + "|" + id3("Band")}))
@@ -264,11 +260,11 @@ TEST_F(Files, ASavedM3u8ReadsBackAsTheSamePlaylist)
         ASSERT_TRUE(playlist.AddSong(path));
     const QString file = folder + "/saved.m3u8";
     ASSERT_TRUE(QDir().mkpath(folder));
-    playlist.SavePlaylist(file);
+    EXPECT_TRUE(playlist.SavePlaylist(file).ok());
     EXPECT_EQ(fixtures::readAll(file),
               ("#EXTM3U\r\na.mp3\r\nsub/b.wav\r\n/elsewhere/c.mid\r\n" + folder + "/#odd.mp3\r\n").toUtf8());
     playlist.Clear();
-    playlist.LoadPlaylist(file);
+    EXPECT_TRUE(playlist.LoadPlaylist(file).ok());
     EXPECT_EQ(playlist.model().Filenames(), paths);
     EXPECT_TRUE(host.messages.isEmpty());
 }
@@ -283,9 +279,9 @@ TEST_F(Files, ANameWithALineFeedComesBackWhole)
     playlist.AddFolder(dir.filePath("music"));
     ASSERT_EQ(playlist.model().Filenames(), (QStringList{dir.filePath("music/plain.wav"), odd}));
     const QString file = dir.filePath("lf.mpl");
-    playlist.SavePlaylist(file);
+    EXPECT_TRUE(playlist.SavePlaylist(file).ok());
     playlist.Clear();
-    playlist.LoadPlaylist(file);
+    EXPECT_TRUE(playlist.LoadPlaylist(file).ok());
     EXPECT_EQ(playlist.model().Filenames(), (QStringList{dir.filePath("music/plain.wav"), odd}));
     EXPECT_TRUE(QFileInfo::exists(playlist.model().Path(2)));
     EXPECT_TRUE(host.messages.isEmpty());
@@ -324,7 +320,7 @@ TEST_F(Files, NamesAFormatCannotHoldAreLeftOutAndCounted)
         EXPECT_EQ(host.messages, QStringList{c.message.arg(file)}) << c.name;
         FakeHost h;
         Playlist back(h);
-        back.LoadPlaylist(file);
+        EXPECT_TRUE(back.LoadPlaylist(file).ok());
         EXPECT_EQ(back.model().Filenames(), c.back) << c.name;
     }
     EXPECT_EQ(playlist.model().Count(), 4);  // saving changes nothing in the playlist
@@ -350,7 +346,7 @@ TEST_F(Files, APathHoldingANulIsNeverASong)
         Playlist p(h);
         const QString file = dir.filePath(name);
         ASSERT_TRUE(fixtures::writeAll(file, bytes));
-        p.LoadPlaylist(file);
+        EXPECT_TRUE(p.LoadPlaylist(file).ok());
         EXPECT_EQ(p.model().Filenames(), QStringList{good}) << name;
     }
     EXPECT_FALSE(playlist.AddSong(nul));

@@ -102,9 +102,9 @@ TEST_F(Id3v2Rows, FoldersAndPlaylistFilesReadTheTagsToo)
     EXPECT_EQ(m.Title(2), QStringLiteral("Beta"));
 
     const QString list = dir.filePath("list.mpl");
-    playlist.SavePlaylist(list);
+    EXPECT_TRUE(playlist.SavePlaylist(list).ok());
     playlist.Clear();
-    playlist.LoadPlaylist(list);
+    EXPECT_TRUE(playlist.LoadPlaylist(list).ok());
     ASSERT_EQ(m.Count(), 3);
     EXPECT_EQ(m.Title(1), QStringLiteral("Alpha ") + Unicode);
     EXPECT_EQ(m.Artist(2), QStringLiteral("V2 Artist"));

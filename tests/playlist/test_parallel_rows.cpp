@@ -156,7 +156,7 @@ TEST_F(ParallelRows, APlaylistLoadGivesItsRowsInFileOrder)
 
     Playlist playlist(host);
     playlist.AddSong("/before/first.wav");
-    playlist.LoadPlaylist(list);
+    EXPECT_TRUE(playlist.LoadPlaylist(list).ok());
     ASSERT_TRUE(invariantsHold(playlist.model()));
     const QStringList expected = QStringList{"/before/first.wav|/before/first|Unknown"} + sequentialRows(lines);
     EXPECT_EQ(rowsOf(playlist.model()), expected);
@@ -215,7 +215,7 @@ TEST_P(CancelAt, ALoadKeepsTheRowsTakenSoFarInOrder)
     ASSERT_TRUE(fixtures::writeAll(list, bytes));
     host.cancelAfter = GetParam();
     Playlist playlist(host);
-    playlist.LoadPlaylist(list);
+    EXPECT_TRUE(playlist.LoadPlaylist(list).ok());
     ASSERT_TRUE(invariantsHold(playlist.model()));
     EXPECT_EQ(rowsOf(playlist.model()), sequentialRows(all).mid(0, GetParam()));
 }

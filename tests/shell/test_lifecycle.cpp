@@ -33,17 +33,19 @@ public:
     void LoadINIFile() override { log << QStringLiteral("LoadINIFile"); }
     void LoadImages() override { log << QStringLiteral("LoadImages"); }
     void SetPictures() override { log << QStringLiteral("SetPictures"); }
-    void LoadPlaylist(const QString &path) override
+    common::Outcome<> LoadPlaylist(const QString &path) override
     {
         log << QStringLiteral("LoadPlaylist %1").arg(path);
         if (playlistFails)
-            throw std::runtime_error("playlist.mpl is unreadable");
+            return common::Failure{QStringLiteral("playlist.mpl is unreadable")};
+        return common::Done;
     }
-    void SavePlaylist(const QString &path) override
+    common::Outcome<> SavePlaylist(const QString &path) override
     {
         log << QStringLiteral("SavePlaylist %1").arg(path);
         if (playlistFails)
-            throw std::runtime_error("playlist.mpl is read-only");
+            return common::Failure{QStringLiteral("playlist.mpl is read-only")};
+        return common::Done;
     }
     void SaveINIFile() override { log << QStringLiteral("SaveINIFile"); }
     void ReleaseSongInfo() override { log << QStringLiteral("ReleaseSongInfo"); }

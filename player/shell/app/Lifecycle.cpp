@@ -6,29 +6,31 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <exception>
-#include <stdexcept>
 
 namespace lifecycle {
 namespace {
 
 // Shut-down must reach its end whatever one step does; a failure is told, never fatal.
-void tryStep(LifecycleSteps &steps, const std::function<void()> &step) noexcept
+void tryStep(LifecycleSteps &steps, const std::function<common::Outcome<>()> &step) noexcept
 {
-    runGuarded(step, [&steps](const QString &text) { steps.showMessage(text); });
+    runGuarded(
+        [&] {
+            if (const common::Outcome<> done = step(); !done)
+                steps.showMessage(done.message());
+        },
+        [&steps](const QString &text) { steps.showMessage(text); });
 }
 
 // Deleting is only ever the user's wish to start afresh next time, so a file that is already gone
 // is fine; one that stays is told.
-void removeIfPresent(const QString &path)
+common::Outcome<> removeIfPresent(const QString &path)
 {
     if (!QFileInfo::exists(path))
-        return;
+        return common::Done;
     QFile file(path);
     if (!file.remove())
-        throw std::runtime_error(QStringLiteral("Could not delete %1: %2")
-                                     .arg(path, file.errorString())
-                                     .toStdString());
+        return common::Failure{QStringLiteral("Could not delete %1: %2").arg(path, file.errorString())};
+    return common::Done;
 }
 
 } // namespace
@@ -56,7 +58,7 @@ void startup(MediaEngine &engine, PlayerState &state, LifecycleSteps &steps)
     const QString playlist = install::startupPlaylist(state.sAppPath);
     if (QFileInfo::exists(playlist)) {
         // A playlist that cannot be read must not keep the player from opening.
-        tryStep(steps, [&] { steps.LoadPlaylist(playlist); });
+        tryStep(steps, [&] { return steps.LoadPlaylist(playlist); });
     }
 }
 
@@ -64,18 +66,18 @@ void shutdown(const PlayerState &state, LifecycleSteps &steps) noexcept
 {
     tryStep(steps, [&] {
         const QString playlist = install::startupPlaylist(state.sAppPath);
-        if (state.bSavePlaylist)
-            steps.SavePlaylist(playlist);
-        else
-            removeIfPresent(playlist);
+        return state.bSavePlaylist ? steps.SavePlaylist(playlist) : removeIfPresent(playlist);
     });
     tryStep(steps, [&] {
-        if (state.bSaveSettings)
-            steps.SaveINIFile();
-        else
-            removeIfPresent(install::settingsFile(state.sImagePath));
+        if (!state.bSaveSettings)
+            return removeIfPresent(install::settingsFile(state.sImagePath));
+        steps.SaveINIFile();
+        return common::Done;
     });
-    tryStep(steps, [&] { steps.ReleaseSongInfo(); });
+    tryStep(steps, [&] {
+        steps.ReleaseSongInfo();
+        return common::Done;
+    });
 }
 
 } // namespace lifecycle

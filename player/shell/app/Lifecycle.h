@@ -2,6 +2,7 @@
 // Start-up and shut-down of the player: which step runs when. The steps themselves belong to their
 // subsystems; the window hands them over through LifecycleSteps, so the order can be checked
 // without a window.
+#include "player/common/Outcome.h"
 #include "player/shell/controller/PlayerState.h"
 
 #include <QString>
@@ -19,9 +20,10 @@ public:
     virtual void LoadINIFile() = 0;
     virtual void LoadImages() = 0;
     virtual void SetPictures() = 0;
-    // These may throw std::runtime_error; start-up and shut-down report it and go on.
-    virtual void LoadPlaylist(const QString &path) = 0;
-    virtual void SavePlaylist(const QString &path) = 0;
+    // A failure is the message for the user; start-up and shut-down show it and go on.
+    virtual common::Outcome<> LoadPlaylist(const QString &path) = 0;
+    virtual common::Outcome<> SavePlaylist(const QString &path) = 0;
+    // These report their own errors; anything they throw is shown and the shut-down goes on.
     virtual void SaveINIFile() = 0;
     virtual void ReleaseSongInfo() = 0;
     // A modal message box titled "Quenlo" with an OK button.

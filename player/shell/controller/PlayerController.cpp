@@ -316,8 +316,8 @@ QString PlayerController::RegistryQuery(const QString &valueName, const QString 
 void PlayerController::LoadINIFile() { ::LoadINIFile(*static_cast<SettingsHost *>(this), state_.sImagePath); }
 void PlayerController::LoadImages() { skin_.LoadImages(state_.sImagePath); }
 void PlayerController::SetPictures() { skin_.SetPictures(); }
-void PlayerController::LoadPlaylist(const QString &path) { playlist_.LoadPlaylist(path); }
-void PlayerController::SavePlaylist(const QString &path) { playlist_.SavePlaylist(path); }
+common::Outcome<> PlayerController::LoadPlaylist(const QString &path) { return playlist_.LoadPlaylist(path); }
+common::Outcome<> PlayerController::SavePlaylist(const QString &path) { return playlist_.SavePlaylist(path); }
 
 void PlayerController::SaveINIFile()
 {

@@ -200,8 +200,8 @@ private:
     void LoadINIFile() override;
     void LoadImages() override;
     void SetPictures() override;
-    void LoadPlaylist(const QString &path) override;
-    void SavePlaylist(const QString &path) override;
+    common::Outcome<> LoadPlaylist(const QString &path) override;
+    common::Outcome<> SavePlaylist(const QString &path) override;
     void SaveINIFile() override;
     void ReleaseSongInfo() override;
 
