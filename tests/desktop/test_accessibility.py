@@ -7,8 +7,11 @@ role, name, value and state, presses Play through the button's action interface 
 play: the status bar's text, the song label, the playlist's current row, the seek bar's value and
 range, and MPRIS all say so. Every wait is bounded polling; nothing depends on speed.
 
-Run by ctest as: dbus-run-session -- /usr/bin/python3 test_accessibility.py <folder of quenlo>
+Run by ctest as: /usr/bin/python3 test_accessibility.py <folder of quenlo>. It runs itself again
+under dbus-run-session with a runtime folder of its own: the AT-SPI bus launcher puts its socket in
+the runtime folder (else in ~/.cache), so two runs at once would otherwise share one socket.
 """
+import faulthandler
 import os
 import shutil
 import signal
@@ -269,7 +272,25 @@ class ScreenReaderView(unittest.TestCase):
                  "a status bar saying Paused")
 
 
+def run_on_private_buses(bin_dir):
+    """This script again, on a session bus of its own whose AT-SPI bus is its own too."""
+    scratch = tempfile.mkdtemp(prefix="quenlo-atspi-bus-")
+    try:
+        runtime = os.path.join(scratch, "run")
+        os.makedirs(runtime, mode=0o700)
+        env = dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=scratch, QUENLO_ATSPI_PRIVATE_BUS="1")
+        return subprocess.run(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), bin_dir],
+                              env=env).returncode
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
 if __name__ == "__main__":
+    if os.environ.get("QUENLO_ATSPI_PRIVATE_BUS") != "1":
+        sys.exit(run_on_private_buses(os.path.abspath(sys.argv[1])))
     BIN_DIR = os.path.abspath(sys.argv.pop(1))
+    # Every wait is bounded; should a call into the bus hang all the same, say where before ctest's
+    # own timeout ends the test without a word.
+    faulthandler.dump_traceback_later(240, exit=True)
     # pyatspi reaches libatspi through names that libatspi calls deprecated: not this test's concern.
     unittest.main(verbosity=2, warnings="ignore")
