@@ -21,8 +21,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_STRIP_FILES ON)
 # The libraries the program, its player module and the slider plugin link, as dpkg-shlibdeps finds
-# them; what is only loaded at run time is named here: GStreamer's decoders and sinks for the three
-# song types, the MIDI synthesizer's sound font, Qt's platform plugins and the fonts the skin names.
+# them; what is only loaded at run time is named here: GStreamer's decoders and sinks for the song
+# types (base: Ogg, Vorbis, Opus; good: FLAC, the MP4 demuxer, mpg123; bad: faad for M4A's AAC),
+# the MIDI synthesizer's sound font, Qt's platform plugins and the fonts the skin names.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, fluid-soundfont-gm, qt6-qpa-plugins, fonts-dejavu-core")

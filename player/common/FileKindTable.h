@@ -11,15 +11,18 @@
 
 namespace file_kinds {
 
-enum class Kind { None, Mp3, Wave, Midi, Mpl, M3u, M3u8, Pls };
+enum class Kind { None, Mp3, Wave, Midi, Flac, Ogg, Oga, Opus, M4a, Mpl, M3u, M3u8, Pls };
 
 struct FileKind
 {
     Kind kind;
     bool song;                  // else a playlist
+    // A song type that walks, drops, the open dialog and other players' lists take only while
+    // "Play FLAC, Ogg, Opus and M4A files" is on (a file of it named on purpose is always taken).
+    bool byOption;
     // The end of a name of this kind, letter case ignored. The song types and ".mpl" have always
-    // been told by the last three characters alone ("xmpl" is a playlist), other players' lists
-    // by their whole extension.
+    // been told by the last three characters alone ("xmpl" is a playlist), the later song types and
+    // other players' lists by their whole extension.
     std::string_view nameEnd;
     // The MIME types of the kind, ';' after each, the first the kind's own and the rest its aliases.
     std::string_view mimeTypes;
@@ -30,17 +33,27 @@ struct FileKind
     std::string_view saveFilter;
 };
 
+// The open dialog's one entry for the song types taken by the option.
+inline constexpr std::string_view kMoreFormatsFilter = "FLAC, Ogg, Opus and M4A Files";
+
 // In the order the dialogs and the MIME lists show them.
-inline constexpr std::array<FileKind, 7> kFileKinds{{
-    {Kind::Mp3, true, "mp3",
+inline constexpr std::array<FileKind, 12> kFileKinds{{
+    {Kind::Mp3, true, false, "mp3",
      "audio/mpeg;audio/mp3;audio/x-mp3;audio/mpeg3;audio/x-mpeg;audio/x-mpeg-3;audio/mpg;audio/x-mpg;",
      "MP3 Audio", {}},
-    {Kind::Wave, true, "wav", "audio/wav;audio/x-wav;audio/wave;audio/vnd.wave;audio/x-pn-wav;", "Wave Files", {}},
-    {Kind::Midi, true, "mid", "audio/midi;audio/x-midi;audio/mid;audio/sp-midi;", "MIDI Files", {}},
-    {Kind::Mpl, false, "mpl", "audio/x-quenlo-playlist;", "PlayList", "Playlist"},
-    {Kind::M3u, false, ".m3u", "audio/x-mpegurl;audio/mpegurl;", "Other Players' Playlists", {}},
-    {Kind::M3u8, false, ".m3u8", "application/vnd.apple.mpegurl;", "Other Players' Playlists", "M3U8 Playlist"},
-    {Kind::Pls, false, ".pls", "audio/x-scpls;", "Other Players' Playlists", {}},
+    {Kind::Wave, true, false, "wav", "audio/wav;audio/x-wav;audio/wave;audio/vnd.wave;audio/x-pn-wav;", "Wave Files", {}},
+    {Kind::Midi, true, false, "mid", "audio/midi;audio/x-midi;audio/mid;audio/sp-midi;", "MIDI Files", {}},
+    // The types the desktop's MIME database gives these names: ".ogg" is Ogg Vorbis, ".oga" any
+    // Ogg audio (Ogg FLAC among it), ".opus" Ogg Opus.
+    {Kind::Flac, true, true, ".flac", "audio/flac;audio/x-flac;", kMoreFormatsFilter, {}},
+    {Kind::Ogg, true, true, ".ogg", "audio/x-vorbis+ogg;audio/vorbis;audio/x-vorbis;", kMoreFormatsFilter, {}},
+    {Kind::Oga, true, true, ".oga", "audio/ogg;audio/x-ogg;audio/x-flac+ogg;audio/x-oggflac;", kMoreFormatsFilter, {}},
+    {Kind::Opus, true, true, ".opus", "audio/x-opus+ogg;audio/opus;", kMoreFormatsFilter, {}},
+    {Kind::M4a, true, true, ".m4a", "audio/mp4;audio/x-m4a;audio/m4a;", kMoreFormatsFilter, {}},
+    {Kind::Mpl, false, false, "mpl", "audio/x-quenlo-playlist;", "PlayList", "Playlist"},
+    {Kind::M3u, false, false, ".m3u", "audio/x-mpegurl;audio/mpegurl;", "Other Players' Playlists", {}},
+    {Kind::M3u8, false, false, ".m3u8", "application/vnd.apple.mpegurl;", "Other Players' Playlists", "M3U8 Playlist"},
+    {Kind::Pls, false, false, ".pls", "audio/x-scpls;", "Other Players' Playlists", {}},
 }};
 
 // The open dialog's last entry, for a song picked by any name (a refused type is then ignored).

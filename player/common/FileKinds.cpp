@@ -45,7 +45,7 @@ QStringList MimeTypes()
     return types;
 }
 
-QString OpenFilter()
+QString OpenFilter(bool moreFormats)
 {
     QStringList entries;
     QString label;
@@ -56,6 +56,8 @@ QString OpenFilter()
         patterns.clear();
     };
     for (const FileKind &kind : kFileKinds) {
+        if (kind.byOption && !moreFormats)
+            continue;
         if (text(kind.openFilter) != label) {
             flush();
             label = text(kind.openFilter);

@@ -19,14 +19,19 @@ inline bool IsSong(Kind kind) { return kind != Kind::None && Entry(kind).song; }
 inline bool IsPlaylist(Kind kind) { return kind != Kind::None && !Entry(kind).song; }
 inline bool IsSongName(QStringView name) { return IsSong(KindOf(name)); }
 inline bool IsPlaylistName(QStringView name) { return IsPlaylist(KindOf(name)); }
+// A song type taken only while "Play FLAC, Ogg, Opus and M4A files" is on.
+inline bool IsByOption(Kind kind) { return IsSong(kind) && Entry(kind).byOption; }
+// Whether an add of the playlist (a walk, a drop, the open dialog, another player's list) takes
+// songs of the kind: the three first song types always, the others with moreFormats.
+inline bool Takes(Kind kind, bool moreFormats) { return IsSong(kind) && (moreFormats || !Entry(kind).byOption); }
 
 // Every MIME type of every kind, in the table's order, each once.
 QStringList MimeTypes();
 
-// The playlist's open dialog filter: one entry per song type, the playlist types (other players'
-// lists under one entry), then "All Files (*.*)"; entries separated by ";;" as QFileDialog takes
-// them.
-QString OpenFilter();
+// The playlist's open dialog filter: one entry per song type (the types taken by the option under
+// one entry, only with moreFormats), the playlist types (other players' lists under one entry),
+// then "All Files (*.*)"; entries separated by ";;" as QFileDialog takes them.
+QString OpenFilter(bool moreFormats = false);
 // The save dialog's filter: the types the player writes.
 QString SaveFilter();
 

@@ -66,6 +66,9 @@ struct Playlist::Batch
     bool full = false;
     bool stopped = false;
     int undecodable = 0;  // names a folder walk had to leave out
+    // FLAC, Ogg, Opus and M4A files passed over while the option is off; mutable, as admits() is a
+    // question that also counts what it turned away.
+    mutable int passedOver = 0;
 
     // Takes the rows made so far (all of them when waitForAll), telling the progress of each.
     void collect(bool waitForAll)
@@ -105,10 +108,15 @@ RowReader::MakeRow Playlist::rowMaker() const
     return [prefer = preferId3v2_](const QString &path) { return MakeSong(path, prefer); };
 }
 
-bool Playlist::admits(Batch &batch, const QString &path, int pending) const
+bool Playlist::admits(Batch &batch, const QString &path, int pending, bool named) const
 {
-    if (SongTypeOf(path) == SongType::None)  // also every name holding a NUL
+    const file_kinds::Kind kind = file_kinds::KindOf(path);  // None for every name holding a NUL
+    if (!file_kinds::IsSong(kind))
         return false;
+    if (!named && !file_kinds::Takes(kind, moreFormats_)) {
+        ++batch.passedOver;
+        return false;
+    }
     if (model_.Count() + batch.queued + pending >= PlaylistModel::kMaxSongs) {
         batch.full = true;
         return false;
@@ -116,9 +124,9 @@ bool Playlist::admits(Batch &batch, const QString &path, int pending) const
     return true;
 }
 
-bool Playlist::addSong(Batch &batch, const QString &path)
+bool Playlist::addSong(Batch &batch, const QString &path, bool named)
 {
-    if (!admits(batch, path, 0))
+    if (!admits(batch, path, 0, named))
         return false;
     batch.reader.add(path);
     ++batch.queued;
@@ -138,6 +146,8 @@ void Playlist::finish(Batch &batch)
         notices << kFullMessage;
     if (batch.undecodable > 0)
         notices << SkippedNamesMessage(batch.undecodable);
+    if (batch.passedOver > 0)
+        notices << PassedOverMessage(batch.passedOver);
     if (!notices.isEmpty())
         host_.ShowMessage(notices.join(QStringLiteral("\n\n")));
 }
@@ -149,6 +159,15 @@ QString Playlist::SkippedNamesMessage(int count)
                       : QStringLiteral("%1 songs or folders were skipped: their names are not valid UTF-8 text, "
                                        "so the player cannot name them.")
                             .arg(count);
+}
+
+QString Playlist::PassedOverMessage(int count)
+{
+    const QString what = count == 1 ? QStringLiteral("1 FLAC, Ogg, Opus or M4A file was passed over")
+                                    : QStringLiteral("%1 FLAC, Ogg, Opus or M4A files were passed over").arg(count);
+    return what
+           + QStringLiteral(". To add such files, tick \"Play FLAC, Ogg, Opus and M4A files\" in Player Options "
+                            "(Preferences, Options in the window's menu).");
 }
 
 bool Playlist::AddSong(const QString &path)
@@ -403,7 +422,7 @@ void Playlist::Clear()
 
 void Playlist::OpenCommand()
 {
-    const QString name = host_.OpenFileName(kOpenFilter);
+    const QString name = host_.OpenFileName(file_kinds::OpenFilter(moreFormats_));
     if (name.isEmpty())
         return;
     if (!IsPlaylistFile(name))
@@ -423,6 +442,16 @@ void Playlist::SaveCommand()
 
 void Playlist::DropFiles(const QStringList &paths)
 {
+    dropFiles(paths, false);
+}
+
+void Playlist::NamedPaths(const QStringList &paths)
+{
+    dropFiles(paths, true);
+}
+
+void Playlist::dropFiles(const QStringList &paths, bool named)
+{
     Batch batch(rowMaker());
     batch.progress = host_.StartProgress(QStringLiteral("Adding songs..."));
     bool playlistRead = false;
@@ -440,7 +469,7 @@ void Playlist::DropFiles(const QStringList &paths)
             else
                 playlistRead = *read || playlistRead;
         } else {
-            addSong(batch, path);
+            addSong(batch, path, named);
         }
         if (!batch.keepGoing())
             break;

@@ -40,16 +40,25 @@ public:
     static const QString kFullMessage;
     // What a folder walk says about the names it had to leave out (not valid UTF-8).
     static QString SkippedNamesMessage(int count);
+    // What an add says about the FLAC, Ogg, Opus and M4A files it passed over while the option that
+    // takes them is off.
+    static QString PassedOverMessage(int count);
 
     // --- adding ---
     // "Prefer ID3v2 tags": an MP3's row takes its ID3v2 tag's texts over its ID3v1 tag's (off: the
     // ID3v2 tag is read only where there is no ID3v1 title). Rows already made stay as they are.
     bool PreferId3v2() const { return preferId3v2_; }
     void setPreferId3v2(bool on) { preferId3v2_ = on; }
+    // "Play FLAC, Ogg, Opus and M4A files": walks, drops, the open dialog and other players' lists
+    // take those types too (off: they are passed over, and the add says how many). Songs named on
+    // purpose (NamedPaths) are taken whatever the option says.
+    bool MoreFormats() const { return moreFormats_; }
+    void setMoreFormats(bool on) { moreFormats_ = on; }
 
     // Appends a row for path (title and artist from its tag or its name) with path beside it. False
-    // when its type is not MP3, wave or MIDI (last three characters, any case), when the path holds
-    // a NUL byte (no file is named so), or when the playlist is full (the user is told).
+    // when its type is not MP3, wave or MIDI (last three characters, any case) nor, with
+    // MoreFormats, FLAC, Ogg, Opus or M4A (whole extension), when the path holds a NUL byte (no file
+    // is named so), or when the playlist is full (the user is told).
     bool AddSong(const QString &path);
     // Appends every song of the folder tree under path: in each folder its subfolders first, each
     // one completely, then its own files; both by name ignoring case, hidden entries left out.
@@ -92,13 +101,18 @@ public:
     // system says) is walked, a playlist file loaded (song 1 then becomes current), anything else
     // goes to AddSong.
     void DropFiles(const QStringList &paths);
+    // Paths named on purpose (the command line, "Open with", a later start's hand-over, the desktop's
+    // media controls): taken as a drop takes them, except that a song of a type the option takes is
+    // added whatever the option says (the songs of a folder named so still follow it).
+    void NamedPaths(const QStringList &paths);
 
 private:
     struct Batch;
     // True when path may join the batch after `pending` more of its songs; marks the batch full
     // when the playlist would be.
-    bool admits(Batch &batch, const QString &path, int pending) const;
-    bool addSong(Batch &batch, const QString &path);
+    bool admits(Batch &batch, const QString &path, int pending, bool named = false) const;
+    bool addSong(Batch &batch, const QString &path, bool named = false);
+    void dropFiles(const QStringList &paths, bool named);
     // False when there was nothing to read (no such file, a folder, a hidden file).
     common::Outcome<bool> readPlaylist(Batch &batch, const QString &path);
     void walkFolder(Batch &batch, const QString &path);
@@ -112,4 +126,5 @@ private:
     PlaylistHost &host_;
     PlaylistModel model_;
     bool preferId3v2_ = false;
+    bool moreFormats_ = false;
 };

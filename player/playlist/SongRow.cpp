@@ -9,17 +9,19 @@ SongType SongTypeOf(const QString &name)
     case file_kinds::Kind::Mp3: return SongType::Mp3;
     case file_kinds::Kind::Wave:
     case file_kinds::Kind::Midi: return SongType::WaveOrMidi;
-    default: return SongType::None;
+    case file_kinds::Kind::None: return SongType::None;
+    default: return file_kinds::IsSong(file_kinds::KindOf(name)) ? SongType::Tagged : SongType::None;
     }
 }
 
 PlaylistSong MakeSong(const QString &path, bool preferId3v2)
 {
     PlaylistSong song{path, {}, {}};
-    if (SongTypeOf(path) == SongType::Mp3) {
+    const SongType type = SongTypeOf(path);
+    if (type == SongType::Mp3 || type == SongType::Tagged) {
         // The tag layer keeps nothing between calls, so the threads that make rows at once share
         // nothing either.
-        SongTexts texts = Mp3SongTexts(path, preferId3v2);
+        SongTexts texts = type == SongType::Mp3 ? Mp3SongTexts(path, preferId3v2) : TaggedSongTexts(path);
         song.title = std::move(texts.title);
         song.artist = std::move(texts.artist);
     } else {

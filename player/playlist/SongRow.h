@@ -6,13 +6,16 @@
 
 #include <QString>
 
-// The types the playlist accepts (the song kinds of common/FileKindTable.h): by the last three
-// characters of the name, no dot needed. A name holding a NUL is of no type.
-enum class SongType { None, Mp3, WaveOrMidi };
+// The types the playlist accepts (the song kinds of common/FileKindTable.h): MP3, wave and MIDI by
+// the last three characters of the name, no dot needed; FLAC, Ogg, Opus and M4A (Tagged: their
+// texts come from their own tags) by their whole extension. A name holding a NUL is of no type.
+// Which of them an add takes is the playlist's business (the option for the Tagged ones).
+enum class SongType { None, Mp3, WaveOrMidi, Tagged };
 SongType SongTypeOf(const QString &name);
 
 // The row for path: an MP3's title and artist from its tags (or, without one, from its name; see
 // Mp3SongTexts for which tag wins, preferId3v2 being "Prefer ID3v2 tags"), a wave or MIDI file's
-// title from its path with artist "Unknown". The path must be of an accepted type. Reads the file
+// title from its path with artist "Unknown", a FLAC, Ogg, Opus or M4A file's from its tags (or its
+// name: TaggedSongTexts). The path must be of an accepted type. Reads the file
 // afresh on every call.
 PlaylistSong MakeSong(const QString &path, bool preferId3v2 = false);

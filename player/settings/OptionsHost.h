@@ -1,5 +1,5 @@
 #pragma once
-// What the options dialog reads and writes of the main window: the five options of the player state
+// What the options dialog reads and writes of the main window: the options of the player state
 // record, the caption, and the song of the selected playlist row for the caption preview. The main
 // window implements it; the dialog never sees the window or the playlist.
 #include <QString>
@@ -29,6 +29,9 @@ public:
     // "Prefer ID3v2 tags": kept in the user's store, and told to the playlist.
     virtual bool bPreferID3v2() const = 0;
     virtual void setPreferID3v2(bool on) = 0;
+    // "Play FLAC, Ogg, Opus and M4A files": kept in the user's store, and told to the playlist.
+    virtual bool bMoreFormats() const = 0;
+    virtual void setMoreFormats(bool on) = 0;
     virtual QString sPlayerName() const = 0;
     virtual void setPlayerName(const QString &name) = 0;
 

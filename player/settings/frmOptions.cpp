@@ -43,11 +43,11 @@ protected:
     }
 };
 
-QCheckBox *makeBox(QWidget *parent, const char *name, const char *caption, int top)
+QCheckBox *makeBox(QWidget *parent, const char *name, const char *caption, int top, int width = 2415)
 {
     auto *box = new QCheckBox(QString::fromLatin1(caption), parent);
     box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(rectOf(120, top, 2415, 255));
+    box->setGeometry(rectOf(120, top, width, 255));
     return box;
 }
 
@@ -61,8 +61,9 @@ frmOptions::frmOptions(OptionsHost &host, QWidget *parent)
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Player Options"));
     setAttribute(Qt::WA_DeleteOnClose);
-    // One row taller than the four boxes need, for "Prefer ID3v2 tags" below them.
-    setFixedSize(px(3165), px(2445));
+    // Two rows taller than the four boxes need, for "Prefer ID3v2 tags" and "Play FLAC, Ogg, Opus
+    // and M4A files" below them.
+    setFixedSize(px(3660), px(2805));
     // The captions were measured for a narrow face; a narrower cut of the desktop's font keeps them
     // whole in their fixed boxes.
     QFont narrow = font();
@@ -87,6 +88,8 @@ frmOptions::frmOptions(OptionsHost &host, QWidget *parent)
     cbScroll = makeBox(this, "cbScroll", "Scroll Title", 1200);
     cbDelete = makeBox(this, "cbDelete", "Confirm Song Deletion", 1560);
     cbPreferID3v2 = makeBox(this, "cbPreferID3v2", "Prefer ID3v2 tags", 1920);
+    // The longest caption; the dialog is wider than the four boxes need, for it.
+    cbMoreFormats = makeBox(this, "cbMoreFormats", "Play FLAC, Ogg, Opus and M4A files", 2280, 3420);
 
     // Scrolling follows the box at once, whether the user or the loading below ticks it.
     connect(cbScroll, &QCheckBox::toggled, this, [this](bool ticked) { host_.setScrollTitle(ticked); });
@@ -121,6 +124,8 @@ void frmOptions::Form_Load()
         cbDelete->setChecked(true);
     if (host_.bPreferID3v2())
         cbPreferID3v2->setChecked(true);
+    if (host_.bMoreFormats())
+        cbMoreFormats->setChecked(true);
 }
 
 void frmOptions::Form_Unload()
@@ -130,6 +135,7 @@ void frmOptions::Form_Unload()
     host_.setConfirmDelete(cbDelete->checkState() != Qt::Unchecked);
     host_.setScrollTitle(cbScroll->checkState() != Qt::Unchecked);
     host_.setPreferID3v2(cbPreferID3v2->checkState() != Qt::Unchecked);
+    host_.setMoreFormats(cbMoreFormats->checkState() != Qt::Unchecked);
     host_.setPlayerName(Text1->text());
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The options dialog "Player Options": the player title and five switches, edited on the main
+// The options dialog "Player Options": the player title and six switches, edited on the main
 // window's state record through an OptionsHost. Not modal. It is filled from the record when it
 // opens, "Scroll Title" and the typed title act at once, and closing it (its close button, Esc, or
 // the main window closing) copies every control back. It has no OK or Cancel: closing applies.
@@ -33,6 +33,7 @@ public:
     QCheckBox *cbScroll = nullptr;
     QCheckBox *cbDelete = nullptr;
     QCheckBox *cbPreferID3v2 = nullptr;
+    QCheckBox *cbMoreFormats = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -100,3 +100,15 @@ SongTexts Mp3SongTexts(const QString &path, bool preferId3v2)
         texts.title = fileNameTitle(path);
     return texts;
 }
+
+SongTexts TaggedSongTexts(const QString &path)
+{
+    SongTexts texts = trimmed(TagsFromFilename(path));
+    if (texts.title.isEmpty()) {
+        // The name without its extension (these types' names end in a dot and three or four letters).
+        const qsizetype p = path.lastIndexOf(QLatin1Char('/')) + 1;
+        const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+        texts.title = dot > p ? path.mid(p, dot - p) : path.mid(p);
+    }
+    return texts;
+}

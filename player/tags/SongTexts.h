@@ -30,3 +30,9 @@ SongTexts Mp3SongTexts(const QString &path, bool preferId3v2);
 // title comes first, when there is no ID3v2 title, or when the file cannot be read. The tag editor's
 // refresh asks it, so a row that shows an ID3v2 title keeps it after an edit of the ID3v1 tag.
 std::optional<SongTexts> Id3v2RowTexts(const QString &path, bool preferId3v2);
+
+// The texts of a FLAC, Ogg (Vorbis, Opus or FLAC inside) or M4A file's row: from the file's own tag,
+// else what its name gives, as for an untagged MP3 (TagsFromFilename, and the file name without its
+// extension when that leaves the title empty). A file that is missing or cannot be read is shown by
+// its name. Nothing is written. Pure and reentrant, as Mp3SongTexts.
+SongTexts TaggedSongTexts(const QString &path);

@@ -4,6 +4,7 @@
 #include "tests/playback/GstTestSupport.h"
 #include "tests/support/AudioCapture.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/TaggedFixtures.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -63,6 +64,13 @@ const DurationCase kCases[] = {
     {"WaveMono8kHz", "mono.wav", [](const QString &p) { return fixtures::makeToneWav(p, 1.25, 440, 8000, 1); }, 1.25},
     {"Midi", "note.mid", [](const QString &p) { return fixtures::makeMidi(p, 1.5); }, 1.5},
     {"MidiUpperCaseSuffix", "NOTE.MID", [](const QString &p) { return fixtures::makeMidi(p, 2.0); }, 2.0},
+    // The types of "Play FLAC, Ogg, Opus and M4A files". (The AAC encoder pads the start, which the
+    // MP4 file's edit list takes away again.)
+    {"Flac", "tone.flac", [](const QString &p) { return fixtures::makeTaggedSong(p, 2.5); }, 2.5},
+    {"OggVorbis", "tone.ogg", [](const QString &p) { return fixtures::makeTaggedSong(p, 2.5); }, 2.5},
+    {"OggFlac", "tone.oga", [](const QString &p) { return fixtures::makeTaggedSong(p, 2.5); }, 2.5},
+    {"Opus", "tone.opus", [](const QString &p) { return fixtures::makeTaggedSong(p, 2.5); }, 2.5},
+    {"M4a", "tone.m4a", [](const QString &p) { return fixtures::makeTaggedSong(p, 2.5); }, 2.5},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, GstDuration, ::testing::ValuesIn(kCases),

@@ -4,6 +4,7 @@
 // unreadable files and folders can be tested also when the tests run as root.
 #include "player/playlist/Playlist.h"
 #include "player/playlist/PlaylistHost.h"
+#include "player/playlist/SongRow.h"
 #include "tests/support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -121,8 +122,7 @@ inline ::testing::AssertionResult invariantsHold(const PlaylistModel &m)
             return ::testing::AssertionFailure() << "row " << n << " cells differ from its song";
         if (paths[n - 1] != m.Path(n))
             return ::testing::AssertionFailure() << "path " << n << " not aligned";
-        const QString type = paths[n - 1].right(3).toLower();
-        if (type != "mp3" && type != "wav" && type != "mid")
+        if (SongTypeOf(paths[n - 1]) == SongType::None)
             return ::testing::AssertionFailure() << "refused type listed: " << paths[n - 1].toStdString();
     }
     return ::testing::AssertionSuccess();

@@ -51,6 +51,8 @@ public:
     void setConfirmDelete(bool on) override { record.bConfirmDelete = on; }
     bool bPreferID3v2() const override { return preferId3v2; }
     void setPreferID3v2(bool on) override { preferId3v2 = on; }
+    bool bMoreFormats() const override { return moreFormats; }
+    void setMoreFormats(bool on) override { moreFormats = on; }
     QString sPlayerName() const override { return record.sPlayerName; }
     void setPlayerName(const QString &name) override { record.sPlayerName = name; }
     void setFormTitleAndCaption(const QString &text) override
@@ -67,6 +69,7 @@ public:
 
     Record record;
     bool preferId3v2 = false;
+    bool moreFormats = false;
     QString sFormTitle = QStringLiteral("untouched");
     QStringList captions;
     std::vector<CaptionSong> songs = {{"Intro", "Nobody"}, {"Second", "Someone"}, {"Song", "Band"}};
@@ -137,7 +140,8 @@ TEST_F(OptionsDialogTest, ControlsCarryTheirNamesAndCaptions)
                                                           {"cbSavePlaylist", "Save Playlist on Exit"},
                                                           {"cbScroll", "Scroll Title"},
                                                           {"cbDelete", "Confirm Song Deletion"},
-                                                          {"cbPreferID3v2", "Prefer ID3v2 tags"}};
+                                                          {"cbPreferID3v2", "Prefer ID3v2 tags"},
+                                                          {"cbMoreFormats", "Play FLAC, Ogg, Opus and M4A files"}};
     for (const auto &[name, caption] : boxes) {
         auto *box = d.findChild<QCheckBox *>(QString::fromLatin1(name));
         ASSERT_TRUE(box) << name;
@@ -150,6 +154,7 @@ TEST_F(OptionsDialogTest, ControlsCarryTheirNamesAndCaptions)
     EXPECT_LT(d.cbSavePlaylist->y(), d.cbScroll->y());
     EXPECT_LT(d.cbScroll->y(), d.cbDelete->y());
     EXPECT_LT(d.cbDelete->y(), d.cbPreferID3v2->y());
+    EXPECT_LT(d.cbPreferID3v2->y(), d.cbMoreFormats->y());
 }
 
 // What a screen reader reads: the title box named by its caption (the label-for relation and the
@@ -169,12 +174,12 @@ TEST_F(OptionsDialogTest, TheTitleBoxIsNamedByItsCaptionAndTabVisitsEveryControl
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     d.Text1->setFocus();
     QStringList visited{QApplication::focusWidget()->objectName()};
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 7; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << QApplication::focusWidget()->objectName();
     }
     EXPECT_EQ(visited, (QStringList{"Text1", "cbSave", "cbSavePlaylist", "cbScroll", "cbDelete", "cbPreferID3v2",
-                                    "Text1"}));
+                                    "cbMoreFormats", "Text1"}));
 }
 
 // The layout in twips (15 to a pixel): left, top, width, height, and the dialog's fixed size.
@@ -194,6 +199,7 @@ TEST_F(OptionsDialogTest, ControlsStandWhereTheLayoutPutsThem)
         {"cbScroll", "Scroll Title", 120, 1200, 2415, 255},
         {"cbDelete", "Confirm Song Deletion", 120, 1560, 2415, 255},
         {"cbPreferID3v2", "Prefer ID3v2 tags", 120, 1920, 2415, 255},
+        {"cbMoreFormats", "Play FLAC, Ogg, Opus and M4A files", 120, 2280, 3420, 255},
     };
     frmOptions &d = open();
     const auto px = [](int twips) { return twips / 15; };
@@ -209,7 +215,9 @@ TEST_F(OptionsDialogTest, ControlsStandWhereTheLayoutPutsThem)
         else
             EXPECT_EQ(qobject_cast<QCheckBox *>(w)->text(), caption);
     }
-    EXPECT_EQ(d.size(), QSize(px(3165), px(2445)));
+    EXPECT_EQ(d.size(), QSize(px(3660), px(2805)));
+    // The longest caption is whole in its box.
+    EXPECT_LE(d.cbMoreFormats->sizeHint().width(), d.cbMoreFormats->width());
     EXPECT_EQ(d.minimumSize(), d.maximumSize()) << "fixed size";
     EXPECT_FALSE(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(d.windowFlags() & Qt::WindowCloseButtonHint);
@@ -229,19 +237,34 @@ TEST_F(OptionsDialogTest, EditedControlsReachTheRecordOnlyWhenTheDialogCloses)
     EXPECT_EQ(host.record, (Record{false, true, false, false, "Pasted"}));
 }
 
-// "Prefer ID3v2 tags" opens as the host has it and reaches it only when the dialog closes, like
-// the other switches.
-TEST_F(OptionsDialogTest, PreferId3v2OpensAsTheHostHasItAndClosesIntoIt)
+// "Prefer ID3v2 tags" and "Play FLAC, Ogg, Opus and M4A files" open as the host has them and reach
+// it only when the dialog closes, like the other switches; each box moves its own option only.
+TEST_F(OptionsDialogTest, TheStoredSwitchesOpenAsTheHostHasThemAndCloseIntoIt)
 {
-    for (bool start : {false, true}) {
-        host.preferId3v2 = start;
-        frmOptions &d = open();
-        d.show();
-        EXPECT_EQ(d.cbPreferID3v2->isChecked(), start);
-        clickBox(d.cbPreferID3v2);
-        EXPECT_EQ(host.preferId3v2, start);
-        closeDialog();
-        EXPECT_EQ(host.preferId3v2, !start);
+    struct Case
+    {
+        const char *name;
+        bool FakeOptionsHost::*option;
+        bool FakeOptionsHost::*other;
+        QCheckBox *frmOptions::*box;
+    };
+    const Case cases[] = {
+        {"cbPreferID3v2", &FakeOptionsHost::preferId3v2, &FakeOptionsHost::moreFormats, &frmOptions::cbPreferID3v2},
+        {"cbMoreFormats", &FakeOptionsHost::moreFormats, &FakeOptionsHost::preferId3v2, &frmOptions::cbMoreFormats},
+    };
+    for (const Case &c : cases) {
+        for (bool start : {false, true}) {
+            host.*(c.option) = start;
+            host.*(c.other) = false;
+            frmOptions &d = open();
+            d.show();
+            EXPECT_EQ((d.*(c.box))->isChecked(), start) << c.name;
+            clickBox(d.*(c.box));
+            EXPECT_EQ(host.*(c.option), start) << c.name;
+            closeDialog();
+            EXPECT_EQ(host.*(c.option), !start) << c.name;
+            EXPECT_FALSE(host.*(c.other)) << c.name;
+        }
     }
 }
 

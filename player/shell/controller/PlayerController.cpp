@@ -2,6 +2,7 @@
 
 #include "player/playback/MediaEngine.h"
 #include "player/settings/ColorValue.h"
+#include "player/settings/MoreFormatsSetting.h"
 #include "player/settings/PreferId3v2Setting.h"
 #include "player/settings/SettingsFile.h"
 #include "player/shell/controller/Guarded.h"
@@ -38,6 +39,7 @@ void PlayerController::Form_Load()
 {
     // Before start-up loads the last playlist, whose rows the option shapes.
     playlist_.setPreferId3v2(ReadPreferID3v2(registryStore()));
+    playlist_.setMoreFormats(ReadMoreFormats(registryStore()));
     lifecycle::startup(services_.engine, state_, *this);
     if (!mpris_)
         mpris_ = std::make_unique<PlayerMprisHost>(*this);
@@ -106,8 +108,9 @@ void PlayerController::OpenPaths(const QStringList &paths, bool play)
 {
     const int before = playlist_.model().Count();
     // In order, as one drop takes them: a song added, a folder walked, a playlist file loaded as
-    // Open loads it; one progress box and one message for the lot.
-    playlist_.DropFiles(paths);
+    // Open loads it; one progress box and one message for the lot. Named on purpose, a song of any
+    // type the player plays goes in, whatever "Play FLAC, Ogg, Opus and M4A files" says.
+    playlist_.NamedPaths(paths);
     if (play && playlist_.model().Count() > before)
         guarded([&] { PlaySong(int16_t(before + 1)); });
 }

@@ -87,7 +87,11 @@ QString PlayerMprisHost::albumOf(const QString &path) const
         return album_;
     albumPath_ = path;
     // The tag that names the row names the album too (an unreadable file has none).
-    album_ = SongTypeOf(path) == SongType::Mp3 ? Mp3SongTexts(path, player_.playlist().PreferId3v2()).album : QString();
+    switch (SongTypeOf(path)) {
+    case SongType::Mp3: album_ = Mp3SongTexts(path, player_.playlist().PreferId3v2()).album; break;
+    case SongType::Tagged: album_ = TaggedSongTexts(path).album; break;
+    default: album_.clear(); break;
+    }
     return album_;
 }
 

@@ -3,6 +3,7 @@
 #include "player/playback/MediaEngine.h"
 #include "player/playlist/PlaylistMenu.h"
 #include "player/settings/ColorValue.h"
+#include "player/settings/MoreFormatsSetting.h"
 #include "player/settings/PreferId3v2Setting.h"
 #include "player/shell/controller/PlayerController.h"
 #include "player/shell/window/DialogPlacement.h"
@@ -69,6 +70,17 @@ void PlayerDialogs::setPreferID3v2(bool on)
         return;
     player_.playlist().setPreferId3v2(on);
     WritePreferID3v2(player_.registryStore(), on);
+}
+
+bool PlayerDialogs::bMoreFormats() const { return player_.playlist().MoreFormats(); }
+
+void PlayerDialogs::setMoreFormats(bool on)
+{
+    // Stored when it changes; walks, drops and loads from now on follow it. Rows already made stay.
+    if (on == player_.playlist().MoreFormats())
+        return;
+    player_.playlist().setMoreFormats(on);
+    WriteMoreFormats(player_.registryStore(), on);
 }
 
 QString PlayerDialogs::sPlayerName() const { return player_.state().sPlayerName; }

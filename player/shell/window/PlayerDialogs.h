@@ -51,6 +51,8 @@ private:
     void setConfirmDelete(bool on) override;
     bool bPreferID3v2() const override;
     void setPreferID3v2(bool on) override;
+    bool bMoreFormats() const override;
+    void setMoreFormats(bool on) override;
     QString sPlayerName() const override;
     void setPlayerName(const QString &name) override;
     void setFormTitleAndCaption(const QString &text) override;

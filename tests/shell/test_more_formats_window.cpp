@@ -1,0 +1,174 @@
+// "Play FLAC, Ogg, Opus and M4A files" through the real window: off by default, a file manager's
+// drop of a folder then passes the later types over and says how many in the one box; the box in
+// the options dialog stores the option in the user's store, after which the same drop takes them;
+// paths named on purpose go in whatever the option says; a second start reads the option back.
+#include "WindowFixture.h"
+
+#include "player/playlist/Playlist.h"
+#include "player/playlist/PlaylistView.h"
+#include "player/settings/RegistryStore.h"
+#include "player/settings/frmOptions.h"
+#include "tests/support/TaggedFixtures.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+class MoreFormatsWindow : public WindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        music = dir.filePath("music");
+        ASSERT_TRUE(QDir().mkpath(music + "/sub"));
+        ASSERT_TRUE(fixtures::makeMp3(music + "/a.mp3", 0.2));
+        for (const char *name : {"b.flac", "c.ogg", "d.opus", "e.m4a", "sub/f.oga"})
+            ASSERT_TRUE(fixtures::makeTaggedSong(music + "/" + name, 0.3)) << name;
+    }
+
+    frmOptions *openOptions(frmMain &window)
+    {
+        window.show();
+        child<QAction>(window, "mnuOptions")->trigger();
+        frmOptions *options = window.findChild<frmOptions *>();
+        EXPECT_TRUE(options && options->isVisible());
+        return options;
+    }
+
+    void closeOptions(frmOptions *options)
+    {
+        ASSERT_TRUE(options->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static void tick(QCheckBox *box)
+    {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
+    }
+
+    // A file manager's drop of the paths on the list, as file URLs.
+    static void drop(frmMain &window, const QStringList &paths)
+    {
+        auto *list = window.findChild<PlaylistView *>(QStringLiteral("lstPlayList1"));
+        ASSERT_TRUE(list);
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString &p : paths)
+            urls << QUrl::fromLocalFile(p);
+        mime.setUrls(urls);
+        const QPoint at(10, 10);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->viewport(), &move);
+        QDropEvent event(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->viewport(), &event);
+        EXPECT_TRUE(event.isAccepted());
+    }
+
+    // Bounded waiting for an add that may finish beside the window's thread.
+    static bool eventually(const std::function<bool()> &done)
+    {
+        QDeadlineTimer deadline(30000);
+        while (!done() && !deadline.hasExpired())
+            QTest::qWait(5);
+        return done();
+    }
+
+    std::optional<RegistryStore::Value> stored() const
+    {
+        return RegistryStore(store).value(QStringLiteral("SoftWare\\Quenlo"), QStringLiteral("PlayMoreFormats"));
+    }
+
+    QStringList under(const QStringList &names) const
+    {
+        QStringList paths;
+        for (const QString &n : names)
+            paths << music + "/" + n;
+        return paths;
+    }
+
+    QString music;
+};
+
+TEST_F(MoreFormatsWindow, OffByDefaultThenTickedStoredAndTakenByTheNextDrop)
+{
+    auto window = start();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    const PlaylistModel &model = window->controller().playlist().model();
+
+    drop(*window, {music});
+    ASSERT_TRUE(eventually([&] { return !messages.isEmpty(); }));
+    EXPECT_EQ(model.Filenames(), under({"a.mp3"}));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], Playlist::PassedOverMessage(5));
+
+    frmOptions *options = openOptions(*window);
+    ASSERT_TRUE(options);
+    QCheckBox *box = child<QCheckBox>(*options, "cbMoreFormats");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), QStringLiteral("Play FLAC, Ogg, Opus and M4A files"));
+    EXPECT_FALSE(box->isChecked()) << "off by default";
+    EXPECT_GT(box->y(), options->cbPreferID3v2->y()) << "below the existing boxes";
+    EXPECT_LE(box->geometry().bottom(), options->height());
+    EXPECT_FALSE(stored().has_value());
+    tick(box);
+    closeOptions(options);
+    ASSERT_TRUE(stored().has_value());
+    EXPECT_EQ(stored()->type, 4u);
+    EXPECT_EQ(stored()->data, QByteArray("\x01\x00\x00\x00", 4));
+    EXPECT_TRUE(window->controller().playlist().MoreFormats());
+
+    messages.clear();
+    window->controller().playlist().Clear();
+    drop(*window, {music});
+    ASSERT_TRUE(eventually([&] { return model.Count() == 6; })) << model.Count();
+    EXPECT_EQ(model.Filenames(), under({"sub/f.oga", "a.mp3", "b.flac", "c.ogg", "d.opus", "e.m4a"}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// The command line, "Open with", a later start's hand-over and the media controls all come in as
+// paths named on purpose.
+TEST_F(MoreFormatsWindow, PathsNamedOnPurposeGoInWhateverTheOptionSays)
+{
+    auto window = start();
+    ASSERT_FALSE(window->controller().playlist().MoreFormats());
+    window->controller().OpenPaths(under({"d.opus", "b.flac", "sub"}), false);
+    const PlaylistModel &model = window->controller().playlist().model();
+    ASSERT_TRUE(eventually([&] { return !messages.isEmpty(); }));
+    EXPECT_EQ(model.Filenames(), under({"d.opus", "b.flac"}));
+    // The folder named with them is walked by the option's rule.
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], Playlist::PassedOverMessage(1));
+}
+
+TEST_F(MoreFormatsWindow, ASecondStartReadsTheStoredOption)
+{
+    {
+        auto window = start();
+        frmOptions *options = openOptions(*window);
+        ASSERT_TRUE(options);
+        tick(options->cbMoreFormats);
+        closeOptions(options);
+        ASSERT_TRUE(window->close());
+    }
+    auto again = start();
+    EXPECT_TRUE(again->controller().playlist().MoreFormats());
+    frmOptions *options = openOptions(*again);
+    ASSERT_TRUE(options);
+    EXPECT_TRUE(options->cbMoreFormats->isChecked());
+    tick(options->cbMoreFormats);
+    closeOptions(options);
+    ASSERT_TRUE(stored().has_value());
+    EXPECT_EQ(stored()->data, QByteArray("\x00\x00\x00\x00", 4));
+    EXPECT_FALSE(again->controller().playlist().MoreFormats());
+    again->close();
+}
+
+} // namespace
