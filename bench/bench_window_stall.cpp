@@ -60,8 +60,6 @@ bool answered(const Engine &engine) { return engine.isReady(); }
 #include <memory>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <time.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -124,30 +122,29 @@ private:
 
 // ---- the watch inside the window ----
 
-// What the window's thread did during a gap: ran (its own CPU time), was put off the CPU by the
-// scheduler for other threads (involuntary switches), or waited for something (voluntary ones).
+// What the window's thread did during a gap: ran (its own CPU time), waited on a run queue for a
+// CPU (ready to run while other threads had the cores), or neither: waited for something.
 struct ThreadUse
 {
     double cpuMs = 0;
-    long involuntary = 0;
-    long voluntary = 0;
+    double queuedMs = 0;
 
+    // The kernel's scheduler figures for the calling thread: time on a CPU, time waiting on a run
+    // queue (nanoseconds).
     static ThreadUse now()
     {
         ThreadUse use;
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        use.cpuMs = double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-        rusage r{};
-        getrusage(RUSAGE_THREAD, &r);
-        use.involuntary = r.ru_nivcsw;
-        use.voluntary = r.ru_nvcsw;
+        if (FILE *f = std::fopen("/proc/thread-self/schedstat", "r")) {
+            unsigned long long running = 0, queued = 0;
+            if (std::fscanf(f, "%llu %llu", &running, &queued) == 2) {
+                use.cpuMs = double(running) / 1e6;
+                use.queuedMs = double(queued) / 1e6;
+            }
+            std::fclose(f);
+        }
         return use;
     }
-    ThreadUse since(const ThreadUse &before) const
-    {
-        return {cpuMs - before.cpuMs, involuntary - before.involuntary, voluntary - before.voluntary};
-    }
+    ThreadUse since(const ThreadUse &before) const { return {cpuMs - before.cpuMs, queuedMs - before.queuedMs}; }
 };
 
 // A 1 ms timer in the window: the gap between two of its turns is how long the window's thread
@@ -196,12 +193,12 @@ private:
     long turns_ = 0;
 };
 
-// Of the gaps over 16 ms: how many the window's thread spent mostly running, how many it was
-// mostly off the CPU having been put off by the scheduler, and how many waiting.
+// Of the gaps over 16 ms: how many the window's thread spent mostly running, how many mostly
+// ready to run but waiting for a CPU that other threads had, and how many waiting for something.
 struct StallKinds
 {
     int running = 0;
-    int preempted = 0;
+    int queued = 0;
     int waiting = 0;
     void add(double gapMs, const ThreadUse &use)
     {
@@ -209,15 +206,16 @@ struct StallKinds
             return;
         if (use.cpuMs >= gapMs / 2)
             ++running;
-        else if (use.involuntary > 0 && use.involuntary >= use.voluntary)
-            ++preempted;
+        else if (use.queuedMs >= gapMs / 2)
+            ++queued;
         else
             ++waiting;
     }
     void print(const char *what) const
     {
-        std::printf("  %-32s of those over 16 ms: %d running, %d put off the CPU, %d waiting\n", what, running,
-                    preempted, waiting);
+        std::printf("  %-32s of those over 16 ms: %d running, %d waiting for a CPU, %d waiting for something "
+                    "else\n",
+                    what, running, queued, waiting);
     }
 };
 
