@@ -198,11 +198,17 @@ class ScreenReaderView(unittest.TestCase):
         return "\n".join("%s %r" % (n.getRoleName(), n.name) for n in self.nodes())
 
     def test_transport_buttons_are_named_push_buttons_with_a_press_action(self):
-        for name in ("Previous Track", "Play", "Pause", "Stop", "Next Track"):
+        # "Show Playlist" stands in the list's place while the list is hidden.
+        for name in ("Previous Track", "Play", "Pause", "Stop", "Next Track", "Show Playlist"):
             with self.subTest(button=name):
                 button = self.control("push button", name)
                 action = button.queryAction()
                 self.assertEqual([action.getName(i) for i in range(action.nActions)], ["Press"])
+
+    def test_panels_are_named(self):
+        for name in ("Display", "Transport", "Playlist"):
+            with self.subTest(panel=name):
+                self.control("panel", name)
 
     def test_sliders_have_names_and_values(self):
         for name, minimum, maximum in (("Volume", -3000, 0), ("Balance", -3000, 3000)):

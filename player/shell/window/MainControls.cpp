@@ -126,6 +126,10 @@ MainControls::MainControls(QWidget *window, Playlist &playlist, PlaylistHost &ho
             auto *panel = new PanelLabel(parent);
             panel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             (n == "Picture2" ? Picture2 : n == "Picture3" ? Picture3 : Picture4) = panel;
+            // Screen readers name the groups: the song display, the transport strip, the list's frame.
+            panel->setAccessibleName(n == "Picture2"   ? QStringLiteral("Display")
+                                     : n == "Picture3" ? QStringLiteral("Transport")
+                                                       : QStringLiteral("Playlist"));
             widget = panel;
         } else if (n == "Label1" || n == "Label2") {
             // The song text runs to two lines and comes from tags; the status text is one line.

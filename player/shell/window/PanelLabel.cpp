@@ -1,10 +1,67 @@
 #include "player/shell/window/PanelLabel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPixmap>
 
+namespace {
+
+class PanelLabelAccessible final : public QAccessibleWidget
+{
+public:
+    explicit PanelLabelAccessible(PanelLabel *label) : QAccessibleWidget(label) {}
+
+    QAccessible::Role role() const override { return isButton() ? QAccessible::Button : QAccessible::Pane; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return label()->text();
+        return QAccessibleWidget::text(t);
+    }
+
+    QStringList actionNames() const override
+    {
+        return isButton() ? QStringList{pressAction()} : QStringList{};
+    }
+
+    void doAction(const QString &actionName) override
+    {
+        // Only while it shows: hidden, "Show Playlist" has nothing to show.
+        if (isButton() && actionName == pressAction() && widget()->isEnabled() && widget()->isVisible())
+            label()->click();
+    }
+
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    PanelLabel *label() const { return static_cast<PanelLabel *>(widget()); }
+    bool isButton() const { return !label()->text().isEmpty(); }
+};
+
+QAccessibleInterface *makeInterface(const QString &className, QObject *object)
+{
+    return className == QLatin1String("PanelLabel") ? new PanelLabelAccessible(static_cast<PanelLabel *>(object))
+                                                     : nullptr;
+}
+
+} // namespace
+
 PanelLabel::PanelLabel(QWidget *parent) : QLabel(parent)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(makeInterface);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+void PanelLabel::click()
+{
+    Q_EMIT pressed(Qt::LeftButton, mapToGlobal(QPointF(rect().center())));
+    Q_EMIT released(Qt::LeftButton);
+    Q_EMIT clicked();
 }
 
 void PanelLabel::setPicture(const QPixmap &picture)

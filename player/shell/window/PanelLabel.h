@@ -2,6 +2,9 @@
 // A picture panel or text label of the skinned window that keeps its mouse presses: a press on it
 // never reaches the window background (so it never drags the window) and is told with its button
 // and the pointer's screen position, for the panels that open a pop-up menu.
+//
+// A screen reader sees a picture panel as a panel named by its accessible name, and a label with a
+// text (cmdShowPlaylist) as a push button named by its text whose Press action is click().
 #include <QLabel>
 #include <QPointF>
 
@@ -13,6 +16,9 @@ public:
 
     // Shows the picture unscaled and takes its size, as a skinned panel does.
     void setPicture(const QPixmap &picture);
+
+    // What a left click does, without a mouse: pressed (at the middle), released, clicked.
+    void click();
 
 Q_SIGNALS:
     void pressed(Qt::MouseButton button, QPointF globalPos);
