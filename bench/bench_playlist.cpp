@@ -31,7 +31,7 @@ public:
     void ShowCurrentSong(int16_t) override {}
     void PlaySong(int16_t) override {}
     bool bConfirmDelete() const override { return false; }
-    QString OpenFileName(const QString &) override { return {}; }
+    QStringList OpenFileNames(const QString &) override { return {}; }
     QString SaveFileName(const QString &) override { return {}; }
     bool AskYesNo(const QString &, const QString &) override { return true; }
     void ShowMessage(const QString &) override {}

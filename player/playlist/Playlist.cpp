@@ -412,6 +412,26 @@ void Playlist::DeleteSong(int n)
     model_.RemoveSong(n);
 }
 
+void Playlist::DeleteSongs(std::vector<int> ns)
+{
+    std::erase_if(ns, [this](int n) { return n < 1 || n > model_.Count(); });
+    std::sort(ns.begin(), ns.end());
+    ns.erase(std::unique(ns.begin(), ns.end()), ns.end());
+    if (ns.size() <= 1) {
+        if (!ns.empty())
+            DeleteSong(ns.front());
+        return;
+    }
+    if (host_.bConfirmDelete()) {
+        const QString text = QStringLiteral("Are you sure you want to remove these %1 songs from your playlist?\r\n"
+                                            "The songs will still be on your computer.")
+                                 .arg(ns.size());
+        if (!host_.AskYesNo(QStringLiteral("Are you sure?"), text))
+            return;
+    }
+    model_.RemoveSongs(std::move(ns));
+}
+
 void Playlist::Clear()
 {
     model_.Clear();
@@ -422,13 +442,11 @@ void Playlist::Clear()
 
 void Playlist::OpenCommand()
 {
-    const QString name = host_.OpenFileName(file_kinds::OpenFilter(moreFormats_));
-    if (name.isEmpty())
-        return;
-    if (!IsPlaylistFile(name))
-        AddSong(name);  // a refused type is ignored without a message
-    else if (const common::Outcome<> loaded = LoadPlaylist(name); !loaded)
-        host_.ShowMessage(loaded.message());
+    // What the dialog gives goes in as a drop of the same names would: songs added (a refused type
+    // without a word), playlists loaded, folders walked.
+    const QStringList names = host_.OpenFileNames(file_kinds::OpenFilter(moreFormats_));
+    if (!names.isEmpty())
+        DropFiles(names);
 }
 
 void Playlist::SaveCommand()

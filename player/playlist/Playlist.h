@@ -92,10 +92,15 @@ public:
     // Removes song n (1-based) after the confirmation box when bConfirmDelete is on. An n outside
     // the playlist (0: no song selected) does nothing.
     void DeleteSong(int n);
+    // Removes the songs numbered in ns (numbers outside the playlist and repeats are left out) after
+    // one confirmation naming how many, when bConfirmDelete is on. One song goes as DeleteSong does.
+    // As for one, the rows keep their bold marks and the current song's number stays.
+    void DeleteSongs(std::vector<int> ns);
     void Clear();
 
     // --- commands (event handlers: they catch and report every error) ---
-    void OpenCommand();   // "Open" / "&Open": a playlist file is loaded, any other file added
+    // "Open" / "&Open": the chosen files and folders go in as DropFiles takes them.
+    void OpenCommand();
     void SaveCommand();   // "Save" / "&Save"
     // Files and folders dropped from a file manager, in the order delivered: a folder (as the file
     // system says) is walked, a playlist file loaded (song 1 then becomes current), anything else

@@ -1,12 +1,23 @@
 #include "player/playlist/PlaylistDialogs.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QHash>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -17,6 +28,48 @@ QString firstSuffix(const QString &entry)
     const QRegularExpressionMatch match = pattern.match(entry);
     return match.hasMatch() ? match.captured(1) : QString();
 }
+
+// The open dialog. Qt's own accept would open a selected folder in the dialog and refuse a typed
+// name that does not exist; here both are a choice.
+class OpenDialog : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+
+    QStringList chosen;
+
+protected:
+    void accept() override
+    {
+        const auto *box = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (box && box->text().endsWith(QLatin1Char('/'))) {
+            QFileDialog::accept(); // a folder's name typed with its slash: go in, as a shell would
+            return;
+        }
+        const QStringList files = selectedFiles();
+        if (files.isEmpty())
+            return;
+        chosen = playlist_dialogs::InShownOrder(files, shownPaths());
+        QDialog::accept();
+    }
+
+private:
+    // The paths of the rows the dialog's visible view shows, top to bottom.
+    QStringList shownPaths() const
+    {
+        QStringList paths;
+        for (const QAbstractItemView *view : findChildren<QAbstractItemView *>()) {
+            if (!view->isVisible() || !view->model() || qobject_cast<const QHeaderView *>(view))
+                continue;
+            const QModelIndex root = view->rootIndex();
+            const int rows = view->model()->rowCount(root);
+            for (int row = 0; row < rows; ++row)
+                paths << view->model()->index(row, 0, root).data(QFileSystemModel::FilePathRole).toString();
+            break;
+        }
+        return paths;
+    }
+};
 
 // The chosen name, or empty when the user cancels. A name typed without a suffix means a playlist:
 // on saving, one of the type chosen in the dialog.
@@ -46,11 +99,37 @@ QString askFileName(QWidget *parent, const QString &filter, QFileDialog::AcceptM
 
 namespace playlist_dialogs {
 
-QString OpenFileName(QWidget *parent, const QString &filter, DialogFolders &folders)
+QStringList OpenFileNames(QWidget *parent, const QString &filter, DialogFolders &folders)
 {
     // Any name the user types is passed on, present or not: a missing song is listed like any other
     // and a missing playlist loads as nothing.
-    return askFileName(parent, filter, QFileDialog::AcceptOpen, folders);
+    OpenDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(QStringLiteral("mpl"));
+    dialog.setDirectory(folders.StartFolder(DialogFolders::Dialog::Open));
+    if (dialog.exec() != QDialog::Accepted || dialog.chosen.isEmpty())
+        return {};
+    folders.Chosen(DialogFolders::Dialog::Open, dialog.chosen.first());
+    return dialog.chosen;
+}
+
+QStringList InShownOrder(const QStringList &chosen, const QStringList &shown)
+{
+    QHash<QString, int> place;
+    for (int i = 0; i < shown.size(); ++i)
+        place.insert(QDir::cleanPath(shown[i]), i);
+    std::vector<std::pair<int, QString>> keyed;
+    keyed.reserve(size_t(chosen.size()));
+    for (const QString &path : chosen)
+        keyed.emplace_back(place.value(QDir::cleanPath(path), std::numeric_limits<int>::max()), path);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList ordered;
+    ordered.reserve(chosen.size());
+    for (auto &[key, path] : keyed)
+        ordered << std::move(path);
+    return ordered;
 }
 
 QString SaveFileName(QWidget *parent, const QString &filter, DialogFolders &folders)

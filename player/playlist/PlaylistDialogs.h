@@ -6,6 +6,7 @@
 #include "player/playlist/PlaylistHost.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -13,9 +14,14 @@ class QWidget;
 
 namespace playlist_dialogs {
 
-// The open dialog: one file, which need not exist (".mpl" added to a name typed without a suffix);
-// "" when cancelled. It starts in the folder `folders` gives and tells it the choice.
-QString OpenFileName(QWidget *parent, const QString &filter, DialogFolders &folders);
+// The open dialog: one or several files, and folders too (a folder selected, or its name typed, and
+// Open pressed; a double click or a typed name ending in "/" still opens the folder in the dialog).
+// A typed name need not exist (".mpl" added to one typed without a suffix). The choice comes in the
+// order the dialog shows it, names it does not show after those in the order typed; empty when
+// cancelled. It starts in the folder `folders` gives and tells it the choice.
+QStringList OpenFileNames(QWidget *parent, const QString &filter, DialogFolders &folders);
+// The chosen names in the order of `shown` (the dialog's rows), the others after in their own order.
+QStringList InShownOrder(const QStringList &chosen, const QStringList &shown);
 // The save dialog: asks before replacing a file, and adds the chosen type's extension (".mpl" unless
 // the user picks another) to a name typed without a suffix, so that the open command later
 // recognises the file as a playlist and the save writes that format; "" when cancelled. Its start

@@ -5,6 +5,7 @@
 // window, and tests give it a fake.
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -31,8 +32,9 @@ public:
     virtual bool bConfirmDelete() const = 0;          // ask before removing a song
 
     // --- dialogs (all modal) ---
-    // The open dialog with the given filter ("Text (*.x);;Text (*.y)"); "" when cancelled.
-    virtual QString OpenFileName(const QString &filter) = 0;
+    // The open dialog with the given filter ("Text (*.x);;Text (*.y)"): the files and folders chosen,
+    // in the order the dialog showed them; empty when cancelled.
+    virtual QStringList OpenFileNames(const QString &filter) = 0;
     // The save dialog with the given filter; "" when cancelled.
     virtual QString SaveFileName(const QString &filter) = 0;
     // A question box with the question icon, Yes and No, Yes the default; true for Yes.

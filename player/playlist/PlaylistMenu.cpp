@@ -64,7 +64,7 @@ void PlaylistMenu::ConnectTo(Playlist &playlist, PlaylistView &view)
     connect(mnuOpen, &QAction::triggered, this, [p] { p->OpenCommand(); });
     connect(mnuSave, &QAction::triggered, this, [p] { p->SaveCommand(); });
     connect(mnuClear, &QAction::triggered, this, [p] { p->Clear(); });
-    connect(mnuDelete, &QAction::triggered, v, [p, v] { p->DeleteSong(v->SelectedSong()); });
+    connect(mnuDelete, &QAction::triggered, v, [p, v] { p->DeleteSongs(v->SelectedSongs()); });
     connect(mnuArtist, &QAction::triggered, this, [p] { p->SortByArtist(); });
     connect(mnuTitle, &QAction::triggered, this, [p] { p->SortByTitle(); });
     connect(mnuFilename, &QAction::triggered, this, [p] { p->SortByFilename(); });

@@ -70,6 +70,31 @@ void PlaylistModel::RemoveSong(int n)
         Q_EMIT dataChanged(index(n - 1, NumberColumn), index(Count() - 1, NumberColumn), {Qt::DisplayRole});
 }
 
+void PlaylistModel::RemoveSongs(std::vector<int> ns)
+{
+    std::erase_if(ns, [this](int n) { return !valid(n); });
+    std::sort(ns.begin(), ns.end());
+    ns.erase(std::unique(ns.begin(), ns.end()), ns.end());
+    if (ns.empty())
+        return;
+    // From the last run up, so that the numbers of the runs still to go stay as they were.
+    size_t end = ns.size();
+    while (end > 0) {
+        size_t begin = end - 1;
+        while (begin > 0 && ns[begin - 1] == ns[begin] - 1)
+            --begin;
+        const int first = ns[begin] - 1;
+        const int last = ns[end - 1] - 1;
+        beginRemoveRows({}, first, last);
+        rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
+        endRemoveRows();
+        end = begin;
+    }
+    const int firstMoved = ns.front() - 1;
+    if (firstMoved < Count())
+        Q_EMIT dataChanged(index(firstMoved, NumberColumn), index(Count() - 1, NumberColumn), {Qt::DisplayRole});
+}
+
 void PlaylistModel::Clear()
 {
     if (rows_.empty())

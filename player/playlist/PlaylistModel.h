@@ -57,6 +57,10 @@ public:
     void Append(std::vector<PlaylistSong> songs);
     // Removes song n; the rows below move up (and so are renumbered). Bold stays with its song.
     void RemoveSong(int n);
+    // Removes the songs numbered in ns (any order; numbers outside the list and repeats are left
+    // out), as RemoveSong does for one: one removal notice per run of adjacent rows, then one notice
+    // for the renumbered rows below the first.
+    void RemoveSongs(std::vector<int> ns);
     void Clear();
     // Replaces every row (a rebuild): no row is bold afterwards.
     void ReplaceAll(std::vector<PlaylistSong> songs);

@@ -141,7 +141,7 @@ PlaylistView::PlaylistView(Playlist &playlist, PlaylistHost &host, QWidget *pare
     setItemsExpandable(false);
     setUniformRowHeights(true);
     setSortingEnabled(false);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(false);
@@ -224,11 +224,28 @@ void PlaylistView::changeEvent(QEvent *event)
 
 int PlaylistView::SelectedSong() const
 {
-    const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows(PlaylistModel::NumberColumn)
-                                                  : QModelIndexList();
-    if (rows.isEmpty())
+    const QItemSelectionModel *selection = selectionModel();
+    if (!selection)
         return 0;
-    return rows.first().data().toString().toInt();
+    const QModelIndex current = selection->currentIndex();
+    if (current.isValid() && selection->isRowSelected(current.row()))
+        return current.row() + 1;
+    const std::vector<int> songs = SelectedSongs();
+    return songs.empty() ? 0 : songs.front();
+}
+
+std::vector<int> PlaylistView::SelectedSongs() const
+{
+    std::vector<int> songs;
+    if (!selectionModel())
+        return songs;
+    // Walked by ranges: Ctrl+A over 32,767 rows is one range, not 32,767 indexes.
+    for (const QItemSelectionRange &range : selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            songs.push_back(row + 1);
+    std::sort(songs.begin(), songs.end());
+    songs.erase(std::unique(songs.begin(), songs.end()), songs.end());
+    return songs;
 }
 
 void PlaylistView::selectAndShowSong(int n)
@@ -243,7 +260,7 @@ void PlaylistView::selectAndShowSong(int n)
 void PlaylistView::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Delete) {  // with or without Shift, Ctrl, Alt
-        playlist_.DeleteSong(SelectedSong());
+        playlist_.DeleteSongs(SelectedSongs());
         event->accept();
         return;
     }
@@ -257,7 +274,10 @@ void PlaylistView::mousePressEvent(QMouseEvent *event)
         return;
     }
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid()) {
+    if (index.isValid() && selectionModel()->isRowSelected(index.row())) {
+        // On one of several selected rows: the menu works on them all.
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    } else if (index.isValid()) {
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     } else {
         selectionModel()->clearSelection();

@@ -7,6 +7,7 @@
 #include <QTreeView>
 
 #include <cstdint>
+#include <vector>
 
 class Playlist;
 class PlaylistHost;
@@ -24,8 +25,12 @@ public:
     // Both must outlive the view; the view shows playlist.model().
     PlaylistView(Playlist &playlist, PlaylistHost &host, QWidget *parent = nullptr);
 
-    // The selected song: the selected row's "Number" as an integer; 0 when no row is selected.
+    // The selected song: the selected row's "Number" as an integer; 0 when no row is selected. With
+    // several rows selected (Shift-click, Ctrl-click, Ctrl+A), the one last clicked or moved to when
+    // it is among them, else the first.
     int SelectedSong() const;
+    // Every selected song's number, in playlist order.
+    std::vector<int> SelectedSongs() const;
     // Makes song n the only selected row and scrolls it into view (n outside the list: nothing).
     void selectAndShowSong(int n);
 

@@ -36,6 +36,7 @@ public:
     bool confirmDelete = false;
     std::deque<bool> answers;          // next AskYesNo answers; No when empty
     QString openName, saveName;        // what the dialogs return
+    QStringList openNames;             // several names for the open dialog
     int cancelAfter = -1;              // KeepGoing returns false once this many songs are found
 
     std::vector<int> shown, played;    // ShowCurrentSong / PlaySong arguments
@@ -49,7 +50,14 @@ public:
     void ShowCurrentSong(int16_t index) override { shown.push_back(index); }
     void PlaySong(int16_t index) override { played.push_back(index); }
     bool bConfirmDelete() const override { return confirmDelete; }
-    QString OpenFileName(const QString &filter) override { filters << filter; return openName; }
+    // openNames when given, else openName alone (none when it is empty).
+    QStringList OpenFileNames(const QString &filter) override
+    {
+        filters << filter;
+        if (!openNames.isEmpty())
+            return openNames;
+        return openName.isEmpty() ? QStringList() : QStringList{openName};
+    }
     QString SaveFileName(const QString &filter) override { filters << filter; return saveName; }
     bool AskYesNo(const QString &title, const QString &text) override
     {

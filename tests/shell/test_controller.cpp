@@ -56,7 +56,7 @@ public:
     void selectAndShowSong(int) override {}
     void ShowPlaylistMenu(const QPoint &) override {}
     void showMessageBox(const QString &text) override { log << QStringLiteral("box ") + text; }
-    QString OpenFileName(const QString &, DialogFolders &) override { return {}; }
+    QStringList OpenFileNames(const QString &, DialogFolders &) override { return {}; }
     QString SaveFileName(const QString &, DialogFolders &) override { return {}; }
     bool AskYesNo(const QString &, const QString &) override { return false; }
     std::unique_ptr<PlaylistProgress> StartProgress(const QString &) override { return nullptr; }

@@ -290,7 +290,7 @@ void PlayerController::setStatePicture(StateButton button, int imageIndex)
 
 void PlayerController::ShowCurrentSong(int16_t index) { transport_.ShowCurrentSong(index); }
 void PlayerController::PlaySong(int16_t index) { transport_.PlaySong(index); }
-QString PlayerController::OpenFileName(const QString &filter) { return view_.OpenFileName(filter, dialogFolders_); }
+QStringList PlayerController::OpenFileNames(const QString &filter) { return view_.OpenFileNames(filter, dialogFolders_); }
 QString PlayerController::SaveFileName(const QString &filter) { return view_.SaveFileName(filter, dialogFolders_); }
 bool PlayerController::AskYesNo(const QString &title, const QString &text) { return view_.AskYesNo(title, text); }
 

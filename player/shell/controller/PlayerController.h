@@ -188,7 +188,7 @@ private:
     void ShowCurrentSong(int16_t index) override;
     void PlaySong(int16_t index) override;
     bool bConfirmDelete() const override { return state_.bConfirmDelete; }
-    QString OpenFileName(const QString &filter) override;
+    QStringList OpenFileNames(const QString &filter) override;
     QString SaveFileName(const QString &filter) override;
     bool AskYesNo(const QString &title, const QString &text) override;
     void ShowMessage(const QString &text) override { showMessage(text); }

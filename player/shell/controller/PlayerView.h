@@ -72,7 +72,7 @@ public:
 
     // ---- dialogs over the window ----
     virtual void showMessageBox(const QString &text) = 0; // a warning titled "Quenlo"
-    virtual QString OpenFileName(const QString &filter, DialogFolders &folders) = 0;
+    virtual QStringList OpenFileNames(const QString &filter, DialogFolders &folders) = 0;
     virtual QString SaveFileName(const QString &filter, DialogFolders &folders) = 0;
     virtual bool AskYesNo(const QString &title, const QString &text) = 0;
     virtual std::unique_ptr<PlaylistProgress> StartProgress(const QString &label) = 0;

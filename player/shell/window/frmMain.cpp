@@ -405,9 +405,9 @@ void frmMain::showMessageBox(const QString &text)
     box.exec();
 }
 
-QString frmMain::OpenFileName(const QString &filter, DialogFolders &folders)
+QStringList frmMain::OpenFileNames(const QString &filter, DialogFolders &folders)
 {
-    return playlist_dialogs::OpenFileName(this, filter, folders);
+    return playlist_dialogs::OpenFileNames(this, filter, folders);
 }
 
 QString frmMain::SaveFileName(const QString &filter, DialogFolders &folders)

@@ -71,7 +71,7 @@ private:
     void selectAndShowSong(int row) override;
     void ShowPlaylistMenu(const QPoint &globalPos) override;
     void showMessageBox(const QString &text) override;
-    QString OpenFileName(const QString &filter, DialogFolders &folders) override;
+    QStringList OpenFileNames(const QString &filter, DialogFolders &folders) override;
     QString SaveFileName(const QString &filter, DialogFolders &folders) override;
     bool AskYesNo(const QString &title, const QString &text) override;
     std::unique_ptr<PlaylistProgress> StartProgress(const QString &label) override;
