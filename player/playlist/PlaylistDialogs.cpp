@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHash>
 #include <QHeaderView>
@@ -41,12 +42,24 @@ public:
 protected:
     void accept() override
     {
-        const auto *box = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        auto *box = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         if (box && box->text().endsWith(QLatin1Char('/'))) {
-            QFileDialog::accept(); // a folder's name typed with its slash: go in, as a shell would
+            // A folder's name typed with its slash: go in, as a shell would.
+            const QString folder = directory().absoluteFilePath(box->text());
+            if (QFileInfo(folder).isDir()) {
+                setDirectory(folder);
+                box->clear();
+            }
             return;
         }
-        const QStringList files = selectedFiles();
+        // The name box holds what was typed, or the names of the rows selected in the list (the
+        // dialog writes them there), so it is read first: Qt's own reading would drop a typed name
+        // that does not exist once another one is selected, and takes a typed folder's name for a
+        // playlist's.
+        const QString typed = box ? box->text().trimmed() : QString();
+        const QStringList files = typed.isEmpty()
+                                      ? selectedFiles()
+                                      : playlist_dialogs::TypedNames(typed, directory().absolutePath(), defaultSuffix());
         if (files.isEmpty())
             return;
         chosen = playlist_dialogs::InShownOrder(files, shownPaths());
@@ -113,6 +126,29 @@ QStringList OpenFileNames(QWidget *parent, const QString &filter, DialogFolders 
         return {};
     folders.Chosen(DialogFolders::Dialog::Open, dialog.chosen.first());
     return dialog.chosen;
+}
+
+QStringList TypedNames(const QString &text, const QString &folder, const QString &defaultSuffix)
+{
+    QStringList names;
+    if (text.contains(QLatin1Char('"'))) {
+        static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
+        for (const QRegularExpressionMatch &match : quoted.globalMatch(text))
+            if (!match.captured(1).isEmpty())
+                names << match.captured(1);
+    } else {
+        names << text;
+    }
+    const QDir dir(folder);
+    for (QString &name : names) {
+        if (name == QLatin1String("~") || name.startsWith(QLatin1String("~/")))
+            name = QDir::homePath() + name.mid(1);
+        name = QDir::cleanPath(dir.absoluteFilePath(name));
+        const QFileInfo info(name);
+        if (!defaultSuffix.isEmpty() && !info.fileName().contains(QLatin1Char('.')) && !info.isDir())
+            name += QLatin1Char('.') + defaultSuffix;
+    }
+    return names;
 }
 
 QStringList InShownOrder(const QStringList &chosen, const QStringList &shown)

@@ -20,6 +20,9 @@ namespace playlist_dialogs {
 // order the dialog shows it, names it does not show after those in the order typed; empty when
 // cancelled. It starts in the folder `folders` gives and tells it the choice.
 QStringList OpenFileNames(QWidget *parent, const QString &filter, DialogFolders &folders);
+// The names typed in the open dialog's name box: one name, or several each in double quotes; relative
+// to `folder`, "~" the home folder; a name without a suffix that names no folder gets defaultSuffix.
+QStringList TypedNames(const QString &text, const QString &folder, const QString &defaultSuffix);
 // The chosen names in the order of `shown` (the dialog's rows), the others after in their own order.
 QStringList InShownOrder(const QStringList &chosen, const QStringList &shown);
 // The save dialog: asks before replacing a file, and adds the chosen type's extension (".mpl" unless

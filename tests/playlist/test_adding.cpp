@@ -205,6 +205,8 @@ TEST(Invariants, HoldAfterEveryOperationWithOneNoticeEach)
         {"DeleteSong 2", [](Playlist &p, FakeHost &) { p.DeleteSong(2); }, 3},
         {"DeleteSong last", [](Playlist &p, FakeHost &) { p.DeleteSong(4); }, 3},
         {"DeleteSong none", [](Playlist &p, FakeHost &) { p.DeleteSong(0); }, 4},
+        {"DeleteSongs run", [](Playlist &p, FakeHost &) { p.DeleteSongs({3, 2, 3}); }, 2},
+        {"DeleteSongs all", [](Playlist &p, FakeHost &) { p.DeleteSongs({1, 2, 3, 4, 5}); }, 0},
         {"Clear", [](Playlist &p, FakeHost &) { p.Clear(); }, 0},
         {"SortByTitle", [](Playlist &p, FakeHost &) { p.SortByTitle(); }, 4},
         {"SortByArtist", [](Playlist &p, FakeHost &) { p.SortByArtist(); }, 4},

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -79,6 +80,50 @@ TEST(Dialogs, ProgressAppearsAfterHalfASecondAndCancelStops)
     EXPECT_TRUE(stopped);
     progress.reset();
     EXPECT_EQ(dialog(), nullptr);  // gone with its owner
+}
+
+// What the open dialog's name box gives: one name or several in quotes, relative to the dialog's
+// folder; a name without a suffix is a playlist unless a folder has that name.
+TEST(Dialogs, TypedNamesAreReadAsTheOpenDialogTakesThem)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid() && QDir(dir.path()).mkdir("sub"));
+    const QString f = dir.path();
+    const struct
+    {
+        QString typed;
+        QStringList names;
+    } cases[] = {
+        {"song.wav", {f + "/song.wav"}},
+        {"\"b.wav\" \"a.wav\"", {f + "/b.wav", f + "/a.wav"}},
+        {"\"\" \"a.wav\"", {f + "/a.wav"}},
+        {"party", {f + "/party.mpl"}},
+        {"sub", {f + "/sub"}},
+        {"\"sub\" \"party\"", {f + "/sub", f + "/party.mpl"}},
+        {"/elsewhere/x.mp3", {"/elsewhere/x.mp3"}},
+        {"../up.mid", {QDir::cleanPath(f + "/../up.mid")}},
+        {"~/m.mp3", {QDir::homePath() + "/m.mp3"}},
+        {"with space.wav", {f + "/with space.wav"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(playlist_dialogs::TypedNames(c.typed, f, "mpl"), c.names) << c.typed.toStdString();
+}
+
+TEST(Dialogs, ChosenNamesComeInTheOrderShownTheOthersAfter)
+{
+    const QStringList shown{"/f/sub", "/f/a.wav", "/f/b.wav", "/f/c.mid"};
+    const struct
+    {
+        QStringList chosen;
+        QStringList ordered;
+    } cases[] = {
+        {{"/f/c.mid", "/f/a.wav"}, {"/f/a.wav", "/f/c.mid"}},
+        {{"/f/b.wav", "/g/z.wav", "/f/sub", "/g/y.wav"}, {"/f/sub", "/f/b.wav", "/g/z.wav", "/g/y.wav"}},
+        {{"/f//a.wav", "/f/sub/"}, {"/f/sub/", "/f//a.wav"}}, // the same places, spelt otherwise
+        {{}, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(playlist_dialogs::InShownOrder(c.chosen, shown), c.ordered) << c.chosen.join(',').toStdString();
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 #include "tests/playlist/PlaylistTestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QDir>
+#include <QFileSystemModel>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -20,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -43,6 +47,33 @@ void typeAndAccept(QFileDialog *dialog, const QString &name)
     box->setFocus();
     box->setText(name);
     QTest::keyClick(box, Qt::Key_Return);
+}
+
+// Opens the folder in the dialog and waits until its list shows the folder's entries, as the user
+// sees them before choosing.
+void showFolder(QFileDialog *dialog, const QString &folder)
+{
+    dialog->selectNameFilter(QStringLiteral("All Files (*.*)"));
+    dialog->setDirectory(folder);
+    auto *view = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+    ASSERT_NE(view, nullptr);
+    const int entries = int(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+    const auto shownFiles = [view] {
+        QStringList names;
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+            const QModelIndex index = view->model()->index(row, 0, view->rootIndex());
+            if (!QFileInfo(index.data(QFileSystemModel::FilePathRole).toString()).isDir())
+                names << index.data().toString();
+        }
+        return names;
+    };
+    QTRY_VERIFY(view->model()->rowCount(view->rootIndex()) >= entries);
+    // The dialog sorts its rows by name a moment after it has them.
+    const auto sorted = [&shownFiles] {
+        const QStringList names = shownFiles();
+        return std::is_sorted(names.begin(), names.end());
+    };
+    QTRY_VERIFY(sorted());
 }
 
 QByteArray tagBlock(const QByteArray &title, const QByteArray &artist)
@@ -311,6 +342,112 @@ TEST_F(PlaylistWindow, OnlyTheCurrentRowIsBoldAfterRemovalsAboveIt)
     clickRow(1);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowPoint(1));
     EXPECT_EQ(boldRows(model()), std::vector<int>{1});
+}
+
+TEST_F(PlaylistWindow, SeveralSelectedSongsGoAfterOneQuestionAndThePlayingSongPlaysOn)
+{
+    QStringList songs;
+    for (int i = 1; i <= 6; ++i)
+        songs << dir.filePath(QStringLiteral("m/%1.wav").arg(i));
+    for (const QString &p : songs)
+        ASSERT_TRUE(touch(p) && window->controller().playlist().AddSong(p));
+    clickRow(4);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowPoint(4));
+    ASSERT_TRUE(model().IsBold(4));
+    window->controller().state().bConfirmDelete = true;
+
+    struct Case
+    {
+        const char *name;
+        QMessageBox::StandardButton answer;
+        QStringList left;
+        int bold; // row bold afterwards
+    };
+    const Case cases[] = {
+        {"answered No", QMessageBox::No, songs, 4},
+        {"answered Yes", QMessageBox::Yes, {songs[2], songs[3], songs[5]}, 2},
+    };
+    for (const Case &c : cases) {
+        clickRow(1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowPoint(2));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(5));
+        ASSERT_EQ(list->SelectedSongs(), (std::vector<int>{1, 2, 5}));
+        list->setFocus();
+        engine.clearCalls();
+        int asked = 0;
+        whenModal<QMessageBox>([&](QMessageBox *box) {
+            ++asked;
+            EXPECT_EQ(box->windowTitle(), "Are you sure?");
+            EXPECT_EQ(box->text(), "Are you sure you want to remove these 3 songs from your playlist?\r\n"
+                                   "The songs will still be on your computer.");
+            box->button(c.answer)->click();
+        });
+        QTest::keyClick(list, Qt::Key_Delete);
+        EXPECT_EQ(asked, 1) << c.name;
+        EXPECT_EQ(model().Filenames(), c.left) << c.name;
+        EXPECT_TRUE(invariantsHold(model())) << c.name;
+        EXPECT_EQ(boldRows(model()), std::vector<int>{c.bold}) << c.name;
+        // The playing song plays on under its old number, as after one removal.
+        EXPECT_EQ(window->controller().state().CurrentSong, 4) << c.name;
+        EXPECT_EQ(engine.MediaFile(), songs[3]) << c.name;
+        EXPECT_TRUE(engine.calls().isEmpty()) << c.name;
+    }
+    for (const QString &p : songs)
+        EXPECT_TRUE(QFileInfo::exists(p)); // the files themselves are never touched
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(PlaylistWindow, OpenTakesSeveralFilesInTheOrderShownAndFoldersWalkedAsADropWalksThem)
+{
+    const QString folder = dir.filePath("several");
+    for (const char *name : {"b.wav", "a.wav", "c.mid", "sub/y.wav", "sub/x.mp3", "sub/deeper/z.wav"})
+        ASSERT_TRUE(touch(folder + QLatin1Char('/') + QLatin1String(name)));
+    struct Case
+    {
+        const char *typed; // in the dialog's name box, inside the folder
+        QStringList added; // relative to the folder
+    };
+    const Case cases[] = {
+        {"\"c.mid\" \"b.wav\" \"a.wav\"", {"a.wav", "b.wav", "c.mid"}}, // as the dialog lists them
+        {"\"b.wav\" \"gone.wav\" \"a.wav\"", {"a.wav", "b.wav", "gone.wav"}}, // a name not shown comes last
+        {"sub", {"sub/deeper/z.wav", "sub/x.mp3", "sub/y.wav"}},          // subfolders first, as a drop
+        {"\"sub\" \"a.wav\"", {"sub/deeper/z.wav", "sub/x.mp3", "sub/y.wav", "a.wav"}},
+    };
+    for (const Case &c : cases) {
+        window->controller().playlist().Clear();
+        whenModal<QFileDialog>([&](QFileDialog *dialog) {
+            showFolder(dialog, folder);
+            if (::testing::Test::HasFailure()) {
+                dialog->reject();
+                return;
+            }
+            typeAndAccept(dialog, QString::fromUtf8(c.typed));
+        });
+        QTest::mouseClick(child<QPushButton>(*window, "Command1"), Qt::LeftButton);
+        QStringList expected;
+        for (const QString &a : c.added)
+            expected << folder + QLatin1Char('/') + a;
+        EXPECT_EQ(model().Filenames(), expected) << c.typed;
+        EXPECT_TRUE(invariantsHold(model()));
+    }
+
+    // A folder's name typed with its slash opens it in the dialog, as before; nothing is added.
+    window->controller().playlist().Clear();
+    QString shownAfter;
+    whenModal<QFileDialog>([&](QFileDialog *dialog) {
+        showFolder(dialog, folder);
+        auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(box, nullptr);
+        box->setText(QStringLiteral("sub/"));
+        QTest::keyClick(box, Qt::Key_Return);
+        shownAfter = dialog->directory().absolutePath();
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->reject();
+    });
+    QTest::mouseClick(child<QPushButton>(*window, "Command1"), Qt::LeftButton);
+    EXPECT_EQ(shownAfter, folder + QStringLiteral("/sub"));
+    EXPECT_EQ(model().Count(), 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 TEST_F(PlaylistWindow, ClearButtonAndItemEmptyTheListWhileTheSongPlaysOn)
