@@ -7,6 +7,7 @@
 #include <QFileSystemModel>
 #include <QHash>
 #include <QHeaderView>
+#include <QSet>
 #include <QLineEdit>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -52,14 +53,29 @@ protected:
             }
             return;
         }
-        // The name box holds what was typed, or the names of the rows selected in the list (the
-        // dialog writes them there), so it is read first: Qt's own reading would drop a typed name
-        // that does not exist once another one is selected, and takes a typed folder's name for a
-        // playlist's.
+        // Qt's choice holds the rows selected in the list (folders too) and, when none is, the
+        // names typed. Read the name box as well: a row selected by typing its name leaves out the
+        // typed names of folders, and Qt gives a typed folder's name the playlist suffix (it looks
+        // for the folder in the program's working folder, not in the dialog's). A typed name that
+        // names nothing counts only when nothing is selected: the dialog may have written a row's
+        // bare name into the box.
+        QStringList files = selectedFiles();
+        const QString suffix = QLatin1Char('.') + defaultSuffix();
+        for (QString &file : files) {
+            if (file.endsWith(suffix) && !QFileInfo::exists(file) && QFileInfo(file.chopped(suffix.size())).isDir())
+                file.chop(suffix.size());
+        }
+        const bool rowsSelected = files.size() > 0 && QFileInfo::exists(files.first());
         const QString typed = box ? box->text().trimmed() : QString();
-        const QStringList files = typed.isEmpty()
-                                      ? selectedFiles()
-                                      : playlist_dialogs::TypedNames(typed, directory().absolutePath(), defaultSuffix());
+        QSet<QString> have;
+        for (const QString &file : files)
+            have.insert(QDir::cleanPath(file));
+        for (const QString &name : playlist_dialogs::TypedNames(typed, directory().absolutePath(), defaultSuffix())) {
+            if (have.contains(name) || (rowsSelected && !QFileInfo::exists(name)))
+                continue;
+            have.insert(name);
+            files << name;
+        }
         if (files.isEmpty())
             return;
         chosen = playlist_dialogs::InShownOrder(files, shownPaths());

@@ -409,7 +409,6 @@ TEST_F(PlaylistWindow, OpenTakesSeveralFilesInTheOrderShownAndFoldersWalkedAsADr
     };
     const Case cases[] = {
         {"\"c.mid\" \"b.wav\" \"a.wav\"", {"a.wav", "b.wav", "c.mid"}}, // as the dialog lists them
-        {"\"b.wav\" \"gone.wav\" \"a.wav\"", {"a.wav", "b.wav", "gone.wav"}}, // a name not shown comes last
         {"sub", {"sub/deeper/z.wav", "sub/x.mp3", "sub/y.wav"}},          // subfolders first, as a drop
         {"\"sub\" \"a.wav\"", {"sub/deeper/z.wav", "sub/x.mp3", "sub/y.wav", "a.wav"}},
     };
