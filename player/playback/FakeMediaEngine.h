@@ -37,6 +37,13 @@ public:
     }
     void scriptPosition(double seconds) { position_ = seconds; }
     void scriptState(int state);   // announces the change like the real engine
+    // The song plays out: the place reaches the length and the engine stops by itself, as the real
+    // one does at the end of its stream.
+    void scriptEnd()
+    {
+        position_ = duration_;
+        changeState(Stopped);
+    }
 
     // Commands received, in order: "MediaFile <path>", "MediaPlay", "MediaPause", "MediaStop",
     // "MediaPosition <seconds>", "MediaVolume <n>", "MediaBalance <n>".

@@ -2,7 +2,6 @@
 
 #include "player/playback/FormatTime.h"
 
-#include <cmath>
 
 QString RotateCaption(const QString &caption)
 {
@@ -64,12 +63,12 @@ void StatusDisplay::TimesAndEnd(const QString &word)
     else
         host_.setStatusLabel(word + QStringLiteral("0:00/0:00"));
 
-    // 4. The end of the song: the rounded position has reached the whole seconds of the length,
-    // about half a second before the engine would report it. With no file open there is no song to
-    // end; only a play request that failed to open its file moves on (bStoppedByUser false), so a
-    // list that was just filled does not start playing by itself.
-    if (engine_.MediaState() == MediaEngine::NoFile && host_.bStoppedByUser())
-        return;
-    if (RoundHalfEven(engine_.MediaPosition()) >= std::trunc(engine_.MediaDuration()))
+    // 4. The end of the song. A song ends when the engine reports its end: the state it falls
+    // to by itself at the end of the stream (step 1), or the start of the next song's stream when
+    // songs follow each other without a gap. The rounded position is no end: it would cut up to a
+    // second and a half off every song, and end a song paused in its last second. Only with no
+    // file open, where no end can come, does a play request that failed to open its file move on
+    // (bStoppedByUser false); so a list that was just filled does not start playing by itself.
+    if (engine_.MediaState() == MediaEngine::NoFile && !host_.bStoppedByUser())
         transport_.imgNext_Click();
 }

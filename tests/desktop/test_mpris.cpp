@@ -618,10 +618,10 @@ TEST_F(Mpris, TheEndOfASongIsToldAndTheRunningPositionNever)
     EXPECT_EQ(log.changes.size(), 2u) << log.changedKeys().join(QLatin1Char(';')).toStdString();
     EXPECT_TRUE(log.seeks.empty());
 
-    // The song's end: the timer moves on to the next song, the bus learns of it and of the new
+    // The song's end (the engine stopped by itself): the timer moves on to the next song, the bus learns of it and of the new
     // song's position.
     log.clear();
-    engine.scriptPosition(200);
+    engine.scriptEnd();
     tick();
     ASSERT_EQ(window->controller().state().CurrentSong, 2);
     ASSERT_TRUE(seen(log, 1, 1));

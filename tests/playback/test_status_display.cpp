@@ -141,28 +141,36 @@ TEST_F(StatusTest, NoFileAndUnknownStates)
     EXPECT_EQ(host.seekValueWrites, 0);
 }
 
-TEST_F(StatusTest, TheEndOfTheSongIsTheRoundedPositionReachingTheWholeSeconds)
+TEST_F(StatusTest, ASongEndsWhenTheEngineReportsItsEndNotWhenThePositionNearsTheLength)
 {
+    // The rounded place reaching the whole seconds of the length is no end: only the engine's own
+    // stop at the end of the stream is, and never a pause however near the end.
     struct Case { double duration, position; int state; bool advances; };
-    const Case cases[] = {{180.3, 179.4, MediaEngine::Playing, false}, {180.3, 179.5, MediaEngine::Playing, true},
-                          {180.3, 179.9, MediaEngine::Playing, true},  {180.3, 180.3, MediaEngine::Playing, true},
-                          {180.3, 120.0, MediaEngine::Playing, false}, {180.3, 179.4, MediaEngine::Paused, false},
-                          {180.3, 179.5, MediaEngine::Paused, true},
-                          // The length's fraction is cut off, not rounded: 180.7 ends at 180 too.
-                          {180.7, 179.5, MediaEngine::Playing, true},  {180.7, 179.4, MediaEngine::Playing, false}};
+    const Case cases[] = {{180.3, 179.4, MediaEngine::Playing, false}, {180.3, 179.5, MediaEngine::Playing, false},
+                          {180.3, 179.9, MediaEngine::Playing, false}, {180.3, 180.3, MediaEngine::Playing, false},
+                          {180.3, 120.0, MediaEngine::Playing, false}, {180.3, 179.5, MediaEngine::Paused, false},
+                          {180.3, 180.3, MediaEngine::Paused, false},  {180.7, 179.5, MediaEngine::Playing, false},
+                          {3.0, 2.6, MediaEngine::Paused, false},
+                          // The engine stopped by itself: the end, wherever it reports the place.
+                          {180.3, 180.3, MediaEngine::Stopped, true},  {180.3, 179.4, MediaEngine::Stopped, true},
+                          {3.0, 3.0, MediaEngine::Stopped, true}};
     for (const Case &c : cases) {
         engine.setDefaultDuration(c.duration);
         playAt(1, c.position);
         if (c.state == MediaEngine::Paused)
             transport.imgPause_Click();
+        if (c.state == MediaEngine::Stopped)
+            engine.scriptState(MediaEngine::Stopped);
         engine.clearCalls();
-        display.Timer1_Timer();
+        for (int tick = 0; tick < 4; ++tick)
+            display.Timer1_Timer();
         if (c.advances) {
             EXPECT_EQ(host.currentSong, 2) << c.position << " of " << c.duration << " state " << c.state;
             EXPECT_EQ(engine.calls(), (QStringList{"MediaFile " + FakeTransportHost::pathOf(2), "MediaPlay"}));
         } else {
             EXPECT_EQ(host.currentSong, 1) << c.position << " of " << c.duration << " state " << c.state;
             EXPECT_TRUE(engine.calls().isEmpty()) << c.position;
+            EXPECT_EQ(engine.MediaState(), c.state) << c.position;
         }
     }
 }
@@ -189,11 +197,14 @@ TEST_F(StatusTest, AListPlaysThroughByItselfAndStopsAfterTheLastSong)
         engine.setDurationFor(FakeTransportHost::pathOf(row), lengths[row - 1]);
     transport.PlaySong(1);
 
-    // Half a second a tick, the engine following the clock.
+    // Half a second a tick, the engine following the clock and stopping at the end of the file.
     QStringList opened;
     for (int tick = 0; tick < 60; ++tick) {
-        if (engine.MediaState() == MediaEngine::Playing)
+        if (engine.MediaState() == MediaEngine::Playing) {
             engine.scriptPosition(engine.MediaPosition() + 0.5);
+            if (engine.MediaPosition() >= engine.MediaDuration())
+                engine.scriptEnd();
+        }
         const QString before = engine.MediaFile();
         display.Timer1_Timer();
         if (engine.MediaFile() != before)
@@ -215,6 +226,8 @@ TEST_F(StatusTest, WithRepeatTheListGoesRoundAgain)
     QList<int> order;
     for (int tick = 0; tick < 40; ++tick) {
         engine.scriptPosition(engine.MediaPosition() + 0.5);
+        if (engine.MediaPosition() >= engine.MediaDuration())
+            engine.scriptEnd();
         const int before = host.currentSong;
         display.Timer1_Timer();
         if (host.currentSong != before)
@@ -225,12 +238,15 @@ TEST_F(StatusTest, WithRepeatTheListGoesRoundAgain)
     EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
 }
 
-TEST_F(StatusTest, SeekingToTheRightEndEndsTheSongAtTheNextTick)
+TEST_F(StatusTest, SeekingToTheRightEndEndsTheSongWhenTheEngineReachesTheEnd)
 {
     playAt(1, 10.0);
     host.percent = 100;
     transport.KelSlider1_Moved();
     EXPECT_DOUBLE_EQ(engine.MediaPosition(), 227.4);
+    display.Timer1_Timer();
+    EXPECT_EQ(host.currentSong, 1);   // the engine is still playing what is left
+    engine.scriptEnd();
     display.Timer1_Timer();
     EXPECT_EQ(host.currentSong, 2);
 
@@ -273,22 +289,32 @@ TEST_F(StatusTest, NoFileOpenDoesNotStartAListThatWasJustFilled)
 
 TEST_F(StatusTest, ASongThatCannotBeOpenedIsSkippedAtTheNextTick)
 {
-    // Asked to play, a song that will not open still counts as started: the next tick moves on.
-    struct Case { const char *how; void (*reach)(Transport &, StatusDisplay &); };
-    const Case cases[] = {
-        {"by the end of the song before", [](Transport &, StatusDisplay &d) { d.Timer1_Timer(); }},
-        {"by the user after a stop", [](Transport &t, StatusDisplay &) { t.imgStop_Click(); t.PlaySong(2); }},
-    };
+    // Asked to play, a song that will not open still counts as started: the next end-of-song test
+    // moves on. After a stop by the user that is the next tick; after the end of the song before,
+    // it is the same tick's end-of-song test, which reads the engine afresh once it has moved on.
+    struct Case { const char *how; bool byTheEnd; };
+    const Case cases[] = {{"by the end of the song before", true}, {"by the user after a stop", false}};
     engine.setUnplayable(FakeTransportHost::pathOf(2));
     for (const Case &c : cases) {
         playAt(1, 227.0);
-        c.reach(transport, display);
-        EXPECT_EQ(host.currentSong, 2) << c.how;
-        EXPECT_EQ(engine.MediaState(), MediaEngine::NoFile) << c.how;
-        EXPECT_FALSE(host.stoppedByUser) << c.how;
+        if (c.byTheEnd) {
+            engine.scriptEnd();
+        } else {
+            transport.imgStop_Click();
+            transport.PlaySong(2);
+            EXPECT_EQ(host.currentSong, 2) << c.how;
+            EXPECT_EQ(engine.MediaState(), MediaEngine::NoFile) << c.how;
+            EXPECT_FALSE(host.stoppedByUser) << c.how;
+        }
+        engine.clearCalls();
         display.Timer1_Timer();
         EXPECT_EQ(host.currentSong, 3) << c.how;
         EXPECT_EQ(engine.MediaState(), MediaEngine::Playing) << c.how;
+        EXPECT_FALSE(host.rows[1].unplayable.isEmpty()) << c.how;
+        const QStringList through2 = {"MediaFile " + FakeTransportHost::pathOf(2), "MediaPlay",
+                                      "MediaFile " + FakeTransportHost::pathOf(3), "MediaPlay"};
+        const QStringList from3 = {"MediaFile " + FakeTransportHost::pathOf(3), "MediaPlay"};
+        EXPECT_EQ(engine.calls(), c.byTheEnd ? through2 : from3) << c.how;
     }
 }
 

@@ -37,8 +37,7 @@ namespace {
 // Generous: the tests share the machine with others, sanitizers included.
 constexpr int kLongWaitMs = 20000;
 
-// Tone songs last 2.2 s: the end-of-song test fires once the rounded position reaches 2 s, so
-// each one plays for 1.5 to 2 s before the player moves on.
+// Tone songs last 2.2 s, and each one is heard whole before the player moves on.
 constexpr double kToneSeconds = 2.2;
 constexpr double kMp3Hz = 660;
 constexpr double kWavHz = 1000;
@@ -244,14 +243,15 @@ TEST_F(EndToEnd, PlaylistPlaysThroughByItselfInOrderThenRestsOnTheFirstSong)
     EXPECT_EQ((std::vector<bool>{model.IsBold(1), model.IsBold(2), model.IsBold(3)}),
               (std::vector<bool>{true, false, false}));
 
-    // What came out: each song's own sound, for most of its length.
+    // What came out: each song's own sound, for its whole length.
     const std::vector<Change> s = starts();
     ASSERT_EQ(s.size(), 3u);
     const double lengths[] = {s[1].at - s[0].at, s[2].at - s[1].at, endedAt - s[2].at};
-    for (const double length : lengths) {
-        EXPECT_GT(length, 1.0);
-        EXPECT_LT(length, kToneSeconds + 0.3);
-    }
+    // (Where a song starts in the capture is read when the start is reported, a little late.)
+    for (const double length : {lengths[0], lengths[1]})
+        EXPECT_NEAR(length, kToneSeconds, 0.1);
+    EXPECT_GT(lengths[2], 1.8);
+    EXPECT_LT(lengths[2], kToneSeconds + 1.0);
     EXPECT_NEAR(toneFrequency(capture, s[0].at + 0.2, s[1].at - 0.2), kMp3Hz, 3);
     EXPECT_NEAR(toneFrequency(capture, s[1].at + 0.2, s[2].at - 0.2), kWavHz, 3);
     // The MIDI note is a piano's, not a tone: well above silence is enough.

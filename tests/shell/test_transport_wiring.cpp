@@ -387,9 +387,13 @@ TEST_F(TransportWiring, ASongShorterThanHalfASecondPlaysWithoutTroublingTheSeekB
     ASSERT_TRUE(seek.knob);
     click("imgPlay");
     const int knobAt = seek.knob->x();
-    tick(); // the empty range takes the position without moving the knob, and the song ends
+    tick(); // the empty range takes the position without moving the knob
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(seek.knob->x(), knobAt);
+    EXPECT_EQ(window->controller().state().CurrentSong, 1);  // still playing: no end reported yet
+    engine.scriptEnd();
+    tick();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(window->controller().state().CurrentSong, 2);
 }
 
