@@ -1,14 +1,135 @@
 #include "player/playback/BoundedTeardown.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <condition_variable>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <deque>
+#include <link.h>
 #include <memory>
 #include <mutex>
+#include <sys/syscall.h>
 #include <thread>
+#include <ucontext.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace gstsupport {
 
 namespace {
+
+// Where a thread must not be stopped: the code of the libraries whose locks the whole program
+// shares (the allocator's, the loader's, GLib's type system, GStreamer's registry, Qt's event
+// queues, the player's own). An element's code, or code in no library (compiled at run time),
+// holds only its own pipeline's locks.
+const char *const kSharedLibraries[] = {
+    "/libc.so", "/ld-linux", "libglib-2.0", "libgobject-2.0", "libgio-2.0", "libgmodule-2.0",
+    "libgthread-2.0", "libgstreamer-1.0", "libstdc++", "libgcc_s", "libQt6", "libquenlo", "libpulse",
+    "libasound", "libfluidsynth", "libdbus", "libsystemd", "libasan", "liblsan", "libubsan", "libtsan",
+};
+
+struct CodeRange
+{
+    std::uintptr_t begin, end;
+};
+
+// Filled once, before the first thread is stopped; read by the signal handler only.
+std::vector<CodeRange> g_sharedCode;
+std::once_flag g_stopperReady;
+
+// The threads put to sleep, as the handler writes them (no lock may be taken there).
+std::array<std::atomic<pid_t>, 256> g_asleep{};
+std::atomic<int> g_asleepCount{0};
+
+int stopSignal()
+{
+    return SIGRTMIN + 5;
+}
+
+int collectSharedCode(dl_phdr_info *info, std::size_t, void *)
+{
+    const char *name = info->dlpi_name ? info->dlpi_name : "";
+    const bool shared = std::any_of(std::begin(kSharedLibraries), std::end(kSharedLibraries),
+                                    [&](const char *library) { return std::strstr(name, library); });
+    if (!shared)
+        return 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr) &segment = info->dlpi_phdr[i];
+        if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X))
+            g_sharedCode.push_back({info->dlpi_addr + segment.p_vaddr, info->dlpi_addr + segment.p_vaddr + segment.p_memsz});
+    }
+    return 0;
+}
+
+std::uintptr_t interruptedAt(void *context)
+{
+    const auto *uc = static_cast<const ucontext_t *>(context);
+#if defined(__x86_64__)
+    return std::uintptr_t(uc->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+    return std::uintptr_t(uc->uc_mcontext.pc);
+#else
+    (void)uc;
+    return 0; // unknown: never stopped
+#endif
+}
+
+void sleepForGood(int, siginfo_t *, void *context)
+{
+    const std::uintptr_t at = interruptedAt(context);
+    if (at == 0)
+        return;
+    for (const CodeRange &range : g_sharedCode)
+        if (at >= range.begin && at < range.end)
+            return; // inside shared code: the stopper tries again
+    const int slot = g_asleepCount.fetch_add(1);
+    if (slot < int(g_asleep.size()))
+        g_asleep[std::size_t(slot)] = pid_t(syscall(SYS_gettid));
+    for (;;)
+        pause();
+}
+
+void prepareStopper()
+{
+    std::call_once(g_stopperReady, [] {
+        dl_iterate_phdr(collectSharedCode, nullptr);
+        struct sigaction action = {};
+        action.sa_sigaction = sleepForGood;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(stopSignal(), &action, nullptr);
+    });
+}
+
+// Whether the thread is running (or ready to) rather than waiting: only such a thread uses the
+// processor, and only such a one is worth catching.
+bool isRunning(pid_t thread)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", int(thread));
+    FILE *file = std::fopen(path, "r");
+    if (!file)
+        return false;
+    char line[512] = {};
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    const char *end = read ? std::strrchr(line, ')') : nullptr;
+    return end && end[1] == ' ' && end[2] == 'R';
+}
+
+bool isAsleep(pid_t thread)
+{
+    const int count = std::min(g_asleepCount.load(), int(g_asleep.size()));
+    for (int i = 0; i < count; ++i)
+        if (g_asleep[std::size_t(i)].load() == thread)
+            return true;
+    return false;
+}
 
 struct Change
 {
@@ -91,9 +212,73 @@ private:
 
 } // namespace
 
-bool setStateBounded(GstElement *element, GstState state, std::chrono::milliseconds timeout)
+void StreamingThreads::note(GstMessage *message)
 {
-    return TeardownPool::instance().run(element, state, timeout);
+    if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_STREAM_STATUS)
+        return;
+    GstStreamStatusType type;
+    GstElement *owner = nullptr;
+    gst_message_parse_stream_status(message, &type, &owner);
+    // Posted by the thread itself as it enters its loop and as it leaves it for good.
+    const pid_t thread = pid_t(syscall(SYS_gettid));
+    const std::lock_guard lock(mutex_);
+    if (type == GST_STREAM_STATUS_TYPE_ENTER)
+        running_.insert(thread);
+    else if (type == GST_STREAM_STATUS_TYPE_LEAVE)
+        running_.erase(thread);
+}
+
+void StreamingThreads::stop()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        if (stopping_)
+            return;
+        stopping_ = true;
+    }
+    prepareStopper();
+    std::thread([self = shared_from_this()] { self->stopAll(); }).detach();
+}
+
+int StreamingThreads::stopped() const
+{
+    const std::lock_guard lock(mutex_);
+    return int(stopped_.size());
+}
+
+void StreamingThreads::stopAll()
+{
+    // A thread is signalled while the lock is held: one that is leaving must take the lock first, so
+    // its number cannot pass to another thread in between. It stops only when caught outside shared
+    // code, so it is asked again (often at first, then now and then) until it has stopped or left.
+    for (int round = 0;; ++round) {
+        {
+            const std::lock_guard lock(mutex_);
+            for (auto it = running_.begin(); it != running_.end();) {
+                if (isAsleep(*it)) {
+                    stopped_.insert(*it);
+                    it = running_.erase(it);
+                    continue;
+                }
+                if (isRunning(*it))
+                    syscall(SYS_tgkill, getpid(), *it, stopSignal());
+                ++it;
+            }
+            if (running_.empty())
+                return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(round < 1000 ? 2 : 100));
+    }
+}
+
+bool setStateBounded(GstElement *element, GstState state, std::chrono::milliseconds timeout,
+                     const std::shared_ptr<StreamingThreads> &threads)
+{
+    if (TeardownPool::instance().run(element, state, timeout))
+        return true;
+    if (threads)
+        threads->stop();
+    return false;
 }
 
 int abandonedStateChanges()

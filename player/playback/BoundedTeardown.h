@@ -10,14 +10,49 @@
 // The workers are a small pool of long-lived threads fed from one queue, so a song change costs no
 // thread of its own. One worker serves as a rule (the engine waits for each change in turn); a
 // worker held by an abandoned change is replaced, up to a bound, so that teardowns go on.
+//
+// An abandoned pipeline is leaked, but it must not go on using the processor: a parser spinning on
+// a broken file would burn a core until the program ends. So the streaming threads of a pipeline
+// are known (they announce themselves on its bus), and those of an abandoned one are put to sleep
+// for good. A thread is stopped only where it holds nothing the rest of the program needs: while
+// it runs an element's own code, not inside the C library, GLib, GStreamer's core, Qt or the
+// player (whose locks are shared with everyone); elsewhere it is tried again a moment later.
 #include <chrono>
 #include <gst/gst.h>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sys/types.h>
 
 namespace gstsupport {
 
+// The streaming threads of one pipeline. Its bus's sync handler hands every message to note(),
+// on the thread that posts it; a stream-status message is posted by a streaming thread itself as
+// it starts and as it ends its work.
+class StreamingThreads : public std::enable_shared_from_this<StreamingThreads>
+{
+public:
+    void note(GstMessage *message);
+    // Puts every thread still working to sleep for good (the pipeline has been abandoned); comes
+    // back at once, the threads are stopped in the background.
+    void stop();
+    // How many of them are asleep for good.
+    int stopped() const;
+
+private:
+    void stopAll();
+
+    mutable std::mutex mutex_;
+    std::set<pid_t> running_;
+    std::set<pid_t> stopped_;
+    bool stopping_ = false;
+};
+
 // Brings element down to state (GST_STATE_READY or GST_STATE_NULL). True when it got there within
-// timeout; false when it was abandoned (the caller must then stop using it).
-bool setStateBounded(GstElement *element, GstState state, std::chrono::milliseconds timeout);
+// timeout; false when it was abandoned (the caller must then stop using it), and then the threads
+// given, if any, are stopped.
+bool setStateBounded(GstElement *element, GstState state, std::chrono::milliseconds timeout,
+                     const std::shared_ptr<StreamingThreads> &threads = {});
 
 // How many abandoned state changes have not finished yet.
 int abandonedStateChanges();

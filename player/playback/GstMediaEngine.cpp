@@ -3,6 +3,7 @@
 #include "player/playback/BoundedTeardown.h"
 #include "player/playback/GstSupport.h"
 #include "player/playback/MidiFileCheck.h"
+#include "player/playback/MidiStreamProbe.h"
 #include "player/playback/Mp3LengthScan.h"
 
 #include <QFile>
@@ -52,17 +53,6 @@ double balanceToPanorama(int hundredthsDb)
 {
     const double cut = 1.0 - dbToGain(-std::abs(hundredthsDb));
     return hundredthsDb >= 0 ? cut : -cut;
-}
-
-void setSoundFont(GstElement *, GstElement *element, gpointer)
-{
-    // fluiddec looks for a soundfont only in the desktop's data folders; hand it the one found.
-    GstElementFactory *factory = gst_element_get_factory(element);
-    if (!factory || g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "fluiddec") != 0)
-        return;
-    const QByteArray &font = gstsupport::soundFontPath();
-    if (!font.isEmpty())
-        g_object_set(element, "soundfont", font.constData(), nullptr);
 }
 
 bool containsFactory(GstElement *bin, const char *factoryName)
@@ -163,20 +153,37 @@ std::span<const unsigned char> bytesOf(const QByteArray &bytes)
     return {reinterpret_cast<const unsigned char *>(bytes.constData()), std::size_t(bytes.size())};
 }
 
-// GStreamer's MIDI parser takes any file that starts like a MIDI file, whatever its name, and trusts
-// every length in it; so such a file, and any file named like one, must pass the strict check first.
-// Empty when the file may go on to GStreamer, else why not.
-QString midiRefusal(const QString &path, QFile &file)
+// How long the look at what GStreamer would parse as MIDI may take, reading the song whole.
+constexpr std::chrono::milliseconds kMidiProbeTimeout{3000};
+
+// GStreamer's MIDI parser trusts every length in what it is handed, and it is handed whatever
+// GStreamer finds to be MIDI, whatever wraps it (tags in front, a RIFF file) and whatever the file's
+// name: so what it would read is found as GStreamer finds it, and must pass the strict check first.
+// A file named like a MIDI file must pass too. Empty when the file may go on to GStreamer, else why
+// not; *midi tells whether GStreamer will parse it as MIDI.
+QString midiRefusal(const QString &path, qint64 size, bool *midi)
 {
-    const QByteArray head = file.peek(12);
-    if (!LooksLikeMidiFile(bytesOf(head)) && !isMidiFile(path))
-        return {};
-    if (file.size() > kMaxMidiBytes)
+    *midi = false;
+    if (size > kMaxMidiBytes && isMidiFile(path))
         return QStringLiteral("The file is too large for a MIDI file.");
-    const QByteArray whole = file.readAll();
-    if (whole.size() != file.size())
-        return QStringLiteral("The file cannot be read.");
-    const MidiFileVerdict verdict = CheckMidiFile(bytesOf(whole));
+    const MidiStream stream = ProbeMidiStream(path, kMaxMidiBytes, kMidiProbeTimeout);
+    QByteArray song;
+    switch (stream.kind) {
+    case MidiStream::Unknown:
+        return QStringLiteral("The MIDI song in the file cannot be read whole.");
+    case MidiStream::Midi:
+        *midi = true;
+        song = stream.bytes;
+        break;
+    case MidiStream::NotMidi:
+        if (!isMidiFile(path))
+            return {};
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || (song = file.readAll()).size() != size)
+            return QStringLiteral("The file cannot be read.");
+        break;
+    }
+    const MidiFileVerdict verdict = CheckMidiFile(bytesOf(song));
     if (verdict.ok)
         return {};
     return QStringLiteral("Not a playable MIDI file: ") + QString::fromStdString(verdict.reason) + QLatin1Char('.');
@@ -203,6 +210,11 @@ struct GstMediaEngine::BusLink
 {
     std::mutex mutex;
     GstMediaEngine *engine = nullptr;
+    // Whether the file being opened was read by the MIDI check and passed it: only then may the MIDI
+    // parser be plugged. Set by the engine before each open, read on streaming threads.
+    std::atomic<bool> midiChecked{false};
+    // The pipeline's streaming threads, stopped should it have to be abandoned.
+    const std::shared_ptr<gstsupport::StreamingThreads> threads = std::make_shared<gstsupport::StreamingThreads>();
 
     void cut()
     {
@@ -210,9 +222,40 @@ struct GstMediaEngine::BusLink
         engine = nullptr;
     }
 
+    static void release(gpointer data, GClosure *) { delete static_cast<std::shared_ptr<BusLink> *>(data); }
+
+    // decodebin's GstAutoplugSelectResult (its header is not installed): TRY lets the next handler
+    // (or the factory) be tried, SKIP passes the factory over.
+    static int guardMidiParser(GstElement *, GstPad *, GstCaps *, GstElementFactory *factory, gpointer data)
+    {
+        const auto &link = *static_cast<std::shared_ptr<BusLink> *>(data);
+        constexpr int kTry = 0, kSkip = 2;
+        return IsMidiParser(factory) && !link->midiChecked.load() ? kSkip : kTry;
+    }
+
+    // The set-up of every element playbin makes: fluiddec gets its soundfont, and every decodebin
+    // the guard, which runs after playbin's own choice (the signal goes on to the next handler while
+    // they say TRY), so that a stream the check has not read never reaches the MIDI parser.
+    static void setUpElement(GstElement *, GstElement *element, gpointer data)
+    {
+        GstElementFactory *factory = gst_element_get_factory(element);
+        const gchar *name = factory ? gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)) : nullptr;
+        if (g_strcmp0(name, "fluiddec") == 0) {
+            // fluiddec looks for a soundfont only in the desktop's data folders; hand it the one found.
+            const QByteArray &font = gstsupport::soundFontPath();
+            if (!font.isEmpty())
+                g_object_set(element, "soundfont", font.constData(), nullptr);
+        } else if (g_strcmp0(name, "decodebin") == 0) {
+            const auto &link = *static_cast<std::shared_ptr<BusLink> *>(data);
+            g_signal_connect_data(element, "autoplug-select", G_CALLBACK(guardMidiParser),
+                                  new std::shared_ptr<BusLink>(link), &release, GConnectFlags(0));
+        }
+    }
+
     static GstBusSyncReply onMessage(GstBus *, GstMessage *message, gpointer data)
     {
         auto *link = static_cast<std::shared_ptr<BusLink> *>(data)->get();
+        link->threads->note(message);
         std::lock_guard lock(link->mutex);
         if (GstMediaEngine *engine = link->engine) {
             const GstMessageType type = GST_MESSAGE_TYPE(message);
@@ -240,14 +283,14 @@ struct GstMediaEngine::Pipeline
         // Once the link is cut no message reaches the engine, even from a pipeline that never stops.
         link->cut();
         if (playbin && !abandoned)
-            gstsupport::setStateBounded(playbin.get(), GST_STATE_NULL, kTeardownTimeout);
+            gstsupport::setStateBounded(playbin.get(), GST_STATE_NULL, kTeardownTimeout, link->threads);
     }
 
     // Stops the stream (READY keeps the device) without waiting on it for ever; false when the
     // pipeline did not stop and was abandoned.
     bool stop(GstState state)
     {
-        if (!abandoned && gstsupport::setStateBounded(playbin.get(), state, kTeardownTimeout))
+        if (!abandoned && gstsupport::setStateBounded(playbin.get(), state, kTeardownTimeout, link->threads))
             return true;
         abandoned = true;
         return false;
@@ -307,7 +350,8 @@ bool GstMediaEngine::buildPipeline(bool silentSink)
     p->silentSink = silentSink;
 
     g_object_set(p->playbin.get(), "flags", kPlayAudioOnly, "audio-sink", output.get(), "video-sink", videoSink.get(), nullptr);
-    g_signal_connect(p->playbin.get(), "element-setup", G_CALLBACK(setSoundFont), nullptr);
+    g_signal_connect_data(p->playbin.get(), "element-setup", G_CALLBACK(&BusLink::setUpElement),
+                          new std::shared_ptr<BusLink>(p->link), &BusLink::release, GConnectFlags(0));
 
     // Messages are handled on the engine's thread: the streaming thread that posts one only asks the
     // event loop to drain the bus.
@@ -381,8 +425,9 @@ bool GstMediaEngine::open(const QString &path)
     QFile file(info.absoluteFilePath());
     if (!info.isReadable() || !file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("The file cannot be read."));
-    const QString refusal = midiRefusal(path, file);
     file.close();
+    bool midi = false;
+    const QString refusal = midiRefusal(info.absoluteFilePath(), info.size(), &midi);
     if (!refusal.isEmpty())
         return fail(refusal);
     gchar *uri = gst_filename_to_uri(QFile::encodeName(info.absoluteFilePath()).constData(), nullptr);
@@ -396,8 +441,9 @@ bool GstMediaEngine::open(const QString &path)
         const bool silent = attempt == 1;
         if ((!pipeline_ || pipeline_->silentSink != silent) && !buildPipeline(silent))
             break;
+        pipeline_->link->midiChecked = midi;
         g_object_set(pipeline_->playbin.get(), "uri", uri, nullptr);
-        ready = preroll(isMidiFile(path) ? kMidiOpenTimeoutMs : kOpenTimeoutMs, &sinkFailed);
+        ready = preroll(midi ? kMidiOpenTimeoutMs : kOpenTimeoutMs, &sinkFailed);
         // Only a sink that refuses to start earns a second try, on the silent sink; a broken file
         // would fail there just the same.
         if (ready || !sinkFailed || silent)

@@ -8,6 +8,7 @@
 #include "player/playback/BoundedTeardown.h"
 #include "player/playback/GstMediaEngine.h"
 #include "player/playback/MidiFileCheck.h"
+#include "player/playback/MidiStreamProbe.h"
 #include "tests/playback/GstTestSupport.h"
 #include "tests/support/AudioCapture.h"
 #include "tests/support/Fixtures.h"
@@ -164,6 +165,125 @@ TEST(GstMidiMutations, NoMutatedFileHangsOrCrashesTheEngine)
     engine.MediaPlay();
     ASSERT_TRUE(gsttest::waitUntil([&] { return engine.MediaState() == MediaEngine::Stopped; }, 20000));
     EXPECT_NEAR(capture.seconds(), 0.5, 0.05);
+}
+
+// A 26-byte ID3v2 tag (a ten-byte header and a title frame), as a tagging tool puts in front of any
+// file whatever it holds.
+QByteArray id3v2Tag()
+{
+    const QByteArray frame = QByteArray("TIT2\x00\x00\x00\x06\x00\x00", 10) + QByteArray("\x00title", 6);
+    return QByteArray("ID3\x03\x00\x00\x00\x00\x00", 9) + char(frame.size()) + frame;
+}
+
+QByteArray le32(quint32 v)
+{
+    QByteArray b;
+    for (int shift = 0; shift <= 24; shift += 8)
+        b.append(char((v >> shift) & 0xFF));
+    return b;
+}
+
+struct Wrapping
+{
+    const char *name;
+    const char *fileName;
+    QByteArray (*wrap)(const QByteArray &midi);
+};
+
+const Wrapping kWrappings[] = {
+    {"an ID3v2 tag, named .mp3", "song.mp3", [](const QByteArray &m) { return id3v2Tag() + m; }},
+    {"an ID3v2 tag, named .wav", "song.wav", [](const QByteArray &m) { return id3v2Tag() + m; }},
+    {"an ID3v2 tag, with no extension", "song", [](const QByteArray &m) { return id3v2Tag() + m; }},
+    {"two ID3v2 tags, named .ogg", "song.ogg", [](const QByteArray &m) { return id3v2Tag() + id3v2Tag() + m; }},
+    {"a RIFF MIDI file behind an ID3v2 tag, named .wav", "song.wav",
+     [](const QByteArray &m) {
+         return id3v2Tag() + "RIFF" + le32(quint32(m.size() + 12)) + "RMIDdata" + le32(quint32(m.size())) + m;
+     }},
+};
+
+bool passesTheCheck(const QByteArray &bytes)
+{
+    return CheckMidiFile({reinterpret_cast<const unsigned char *>(bytes.constData()), std::size_t(bytes.size())}).ok;
+}
+
+TEST(GstMidiMutations, TheProbeFindsWhatTheMidiParserWouldRead)
+{
+    QTemporaryDir dir;
+    const QString mp3 = dir.filePath("tone.mp3");
+    ASSERT_TRUE(fixtures::makeMp3(mp3, 0.5, 440.0, {"--tt", "A title"}));
+    const QByteArray song = twoTrackSong();
+    const QByteArray riff = "RIFF" + le32(quint32(song.size() + 12)) + "RMIDdata" + le32(quint32(song.size())) + song;
+    struct Case
+    {
+        const char *name;
+        QByteArray file;
+        MidiStream::Kind kind;
+        QByteArray read; // what the parser would read
+    } cases[] = {
+        {"song.mid", song, MidiStream::Midi, song},
+        {"song.mp3", id3v2Tag() + song, MidiStream::Midi, song},
+        {"song", id3v2Tag() + id3v2Tag() + song, MidiStream::Midi, song},
+        {"song.wav", riff, MidiStream::Midi, riff},
+        {"tone.mp3", fixtures::readAll(mp3), MidiStream::NotMidi, {}},
+        {"words.mid", "just some words\n", MidiStream::NotMidi, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(fixtures::writeAll(path, c.file));
+        const MidiStream stream = ProbeMidiStream(path, 1 << 20, 10s);
+        EXPECT_EQ(stream.kind, c.kind);
+        EXPECT_EQ(stream.bytes, c.read);
+    }
+    // A song larger than the bound is not read whole, and is not to be trusted.
+    const QString big = dir.filePath("big.mp3");
+    ASSERT_TRUE(fixtures::writeAll(big, id3v2Tag() + song + QByteArray(4096, '\0')));
+    EXPECT_EQ(ProbeMidiStream(big, 1024, 10s).kind, MidiStream::Unknown);
+}
+
+TEST(GstMidiMutations, AWrappedMidiFileIsCheckedWhateverItsName)
+{
+    // GStreamer strips what wraps a MIDI file and hands the rest to its MIDI parser whatever the
+    // file's name; so the rest is what must pass the check. A hostile one is refused by the check,
+    // never crashes the player nor leaves a pipeline behind; a good one still plays.
+    QTemporaryDir dir;
+    const QString fixtureSong = dir.filePath("note.mid");
+    ASSERT_TRUE(fixtures::makeMidi(fixtureSong, 1.0));
+    const std::vector<QByteArray> seeds{fixtures::readAll(fixtureSong), twoTrackSong()};
+    const int count = settingOr("QUENLO_MIDI_MUTATIONS", 60);
+    const int firstSeed = settingOr("QUENLO_MIDI_MUTATION_SEED", 1);
+    AudioCapture capture;
+    GstMediaEngine engine(capture.sinkFactory(false));
+    const int abandonedBefore = gstsupport::abandonedStateChanges();
+    for (const Wrapping &wrapping : kWrappings) {
+        SCOPED_TRACE(wrapping.name);
+        const QString path = dir.filePath(QString::fromLatin1(wrapping.fileName));
+        int hostile = 0;
+        for (int i = 0; i < count; ++i) {
+            std::mt19937 random(unsigned(firstSeed + i));
+            const QByteArray midi = mutate(seeds[std::size_t(i) % seeds.size()], random);
+            // Hostile: refused by the check, yet still a MIDI file to GStreamer's eyes.
+            if (passesTheCheck(midi) || !midi.startsWith("MThd"))
+                continue;
+            ++hostile;
+            ASSERT_TRUE(fixtures::writeAll(path, wrapping.wrap(midi)));
+            fixtures::Watchdog watchdog(120s, std::string(wrapping.name) + ", mutant of seed " + std::to_string(firstSeed + i));
+            engine.setMediaFile(path);
+            EXPECT_EQ(engine.MediaState(), MediaEngine::NoFile) << "seed " << firstSeed + i;
+            EXPECT_TRUE(engine.MediaError().startsWith(QStringLiteral("Not a playable MIDI file")))
+                << "seed " << firstSeed + i << ": " << engine.MediaError().toStdString();
+        }
+        EXPECT_GT(hostile, 0);
+        EXPECT_EQ(gstsupport::abandonedStateChanges(), abandonedBefore);
+
+        capture.clear();
+        ASSERT_TRUE(fixtures::writeAll(path, wrapping.wrap(twoTrackSong())));
+        engine.setMediaFile(path);
+        ASSERT_EQ(engine.MediaState(), MediaEngine::Stopped) << engine.MediaError().toStdString();
+        engine.MediaPlay();
+        EXPECT_TRUE(gsttest::waitUntil([&] { return capture.seconds() > 0.2; }, 20000));
+        engine.MediaStop();
+    }
 }
 
 } // namespace

@@ -10,10 +10,15 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/Watchdog.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -105,6 +110,94 @@ TEST(GstTeardown, AFileWhoseStreamNeverStopsIsGivenUpAndTheNextFilePlays)
     gate->release();
     EXPECT_TRUE(waitUntil([&] { return gstsupport::abandonedStateChanges() == abandonedBefore; }, 30000));
     gsttest::spin(200);
+}
+
+// A sink whose streaming thread spins for good on the first buffer it is to preroll with, as a
+// parser caught in a loop does: it never waits, it only counts.
+struct Spinner
+{
+    std::atomic<long> turns{0};
+    std::atomic<pid_t> thread{0};
+};
+
+GstElement *makeSpinningSink(Spinner *spinner)
+{
+    GstElement *sink = gst_element_factory_make("fakesink", nullptr);
+    g_object_set(sink, "signal-handoffs", TRUE, "sync", FALSE, nullptr);
+    g_signal_connect(sink, "preroll-handoff",
+                     G_CALLBACK(+[](GstElement *, GstBuffer *, GstPad *, gpointer data) {
+                         auto *spinner = static_cast<Spinner *>(data);
+                         spinner->thread = pid_t(syscall(SYS_gettid));
+                         for (;;)
+                             spinner->turns.fetch_add(1, std::memory_order_relaxed);
+                     }),
+                     spinner);
+    return sink;
+}
+
+// The processor time one thread of this process has used so far, in clock ticks, and whether it is
+// running; from /proc.
+struct ThreadUse
+{
+    long long ticks = -1;
+    char state = '?';
+};
+
+ThreadUse threadUse(pid_t thread)
+{
+    QFile file(QStringLiteral("/proc/self/task/%1/stat").arg(thread));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = file.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return {};
+    // After the name: state, then (from the third) ppid ... utime is the 12th, stime the 13th.
+    return {fields[11].toLongLong() + fields[12].toLongLong(), fields[0].at(0)};
+}
+
+TEST(GstTeardown, AnAbandonedPipelineStopsUsingTheProcessor)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath("good.wav");
+    ASSERT_TRUE(fixtures::makeToneWav(good, 1.0));
+    static Spinner spinner; // the stopped thread keeps using it for good
+    AudioCapture capture;
+    int sinksMade = 0;
+    const int abandonedBefore = gstsupport::abandonedStateChanges();
+    GstMediaEngine engine([&]() -> GstElement * {
+        return sinksMade++ == 0 ? makeSpinningSink(&spinner) : capture.makeSink(false);
+    });
+    {
+        fixtures::Watchdog watchdog(120s, "opening a file whose stream spins");
+        engine.setMediaFile(good);
+    }
+    EXPECT_EQ(engine.MediaState(), MediaEngine::NoFile);
+    ASSERT_EQ(gstsupport::abandonedStateChanges(), abandonedBefore + 1);
+    ASSERT_NE(spinner.thread.load(), 0);
+    EXPECT_GT(spinner.turns.load(), 0);
+
+    // The spinning thread comes to a stop: it counts no more, it waits, and over a second it uses
+    // next to no processor time (spinning, it would use the whole second).
+    const auto stillCounting = [] {
+        const long before = spinner.turns.load();
+        QThread::msleep(100);
+        return spinner.turns.load() != before;
+    };
+    EXPECT_TRUE(waitUntil([&] { return !stillCounting(); }, 20000));
+    const ThreadUse first = threadUse(spinner.thread);
+    QThread::sleep(1);
+    const ThreadUse second = threadUse(spinner.thread);
+    ASSERT_GE(first.ticks, 0);
+    EXPECT_NE(second.state, 'R');
+    EXPECT_LT(second.ticks - first.ticks, sysconf(_SC_CLK_TCK) / 4);
+
+    // And the engine goes on with a new pipeline.
+    engine.setMediaFile(good);
+    ASSERT_EQ(engine.MediaState(), MediaEngine::Stopped);
+    engine.MediaPlay();
+    ASSERT_TRUE(waitUntil([&] { return engine.MediaState() == MediaEngine::Stopped; }, 20000));
+    EXPECT_NEAR(capture.seconds(), 1.0, 0.05);
 }
 
 TEST(GstTeardown, SongChangesShareTheTeardownWorkersInsteadOfStartingOneEach)
