@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,11 @@ struct SliderHost
     explicit SliderHost(int widthPixels = 249, int heightPixels = 17)
     {
         window.resize(400, 100);
-        slider = CreateControl(QStringLiteral("KelSlider.KelSlider"), &window);
+        const common::Outcome<KelSlider *> made = CreateControl(QStringLiteral("KelSlider.KelSlider"), &window);
+        // Every test of the control needs it: without the library there is nothing to test.
+        if (!made)
+            throw std::runtime_error(made.message().toStdString());
+        slider = *made;
         slider->widget()->setGeometry(0, 0, widthPixels, heightPixels);
         slider->onChange([this](int &percent) { log.push_back("Change " + std::to_string(percent)); });
         slider->onMoved([this] { log.push_back("Moved"); });

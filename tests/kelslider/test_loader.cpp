@@ -21,14 +21,20 @@ const QString SliderId = QStringLiteral("KelSlider.KelSlider");
 std::string loadError(const QString &progId, const QStringList &folders)
 {
     QWidget parent;
-    try {
-        CreateControl(progId, &parent, folders);
-    } catch (const ControlLoadError &e) {
-        EXPECT_TRUE(parent.children().isEmpty());
-        return e.what();
+    const common::Outcome<KelSlider *> made = CreateControl(progId, &parent, folders);
+    if (made) {
+        ADD_FAILURE() << "no error for " << progId.toStdString();
+        return {};
     }
-    ADD_FAILURE() << "no error for " << progId.toStdString();
-    return {};
+    EXPECT_TRUE(parent.children().isEmpty());
+    return made.message().toStdString();
+}
+
+// The control the loader made; a load that fails fails the test.
+KelSlider *made(const common::Outcome<KelSlider *> &control)
+{
+    EXPECT_TRUE(control) << control.message().toStdString();
+    return control ? *control : nullptr;
 }
 
 TEST(ControlLoader, SearchesBesideTheExecutableThenTheInstalledPluginFolder)
@@ -44,7 +50,7 @@ TEST(ControlLoader, SearchesBesideTheExecutableThenTheInstalledPluginFolder)
 TEST(ControlLoader, CreatesTheSliderByItsIdentifierAsAChildOfItsParent)
 {
     QWidget parent;
-    KelSlider *slider = CreateControl(SliderId, &parent);
+    KelSlider *slider = made(CreateControl(SliderId, &parent));
     ASSERT_NE(slider, nullptr);
     QWidget *widget = slider->widget();
     EXPECT_EQ(widget->parentWidget(), &parent);
@@ -72,9 +78,9 @@ TEST(ControlLoader, FoldersAreSearchedInOrderUntilTheLibraryIsFound)
     QTemporaryDir temp; // the installed layout seen from a build: nothing beside the executable
     ASSERT_TRUE(temp.isValid());
     QWidget parent;
-    KelSlider *slider = CreateControl(
+    KelSlider *slider = made(CreateControl(
         SliderId, &parent,
-        {temp.filePath(QStringLiteral("bin")), temp.path(), QCoreApplication::applicationDirPath()});
+        {temp.filePath(QStringLiteral("bin")), temp.path(), QCoreApplication::applicationDirPath()}));
     ASSERT_NE(slider, nullptr);
     EXPECT_EQ(slider->widget()->parentWidget(), &parent);
 }
@@ -82,14 +88,15 @@ TEST(ControlLoader, FoldersAreSearchedInOrderUntilTheLibraryIsFound)
 TEST(ControlLoader, IdentifierIsMatchedWithoutRegardToCase)
 {
     QWidget parent;
-    EXPECT_NE(CreateControl(QStringLiteral("kelslider.KELSLIDER"), &parent), nullptr);
+    EXPECT_NE(made(CreateControl(QStringLiteral("kelslider.KELSLIDER"), &parent)), nullptr);
 }
 
 TEST(ControlLoader, ControlsAreIndependentAndAParentlessOneBelongsToTheCaller)
 {
     QWidget parent;
-    KelSlider *first = CreateControl(SliderId, &parent);
-    std::unique_ptr<KelSlider> second(CreateControl(SliderId, nullptr));
+    KelSlider *first = made(CreateControl(SliderId, &parent));
+    std::unique_ptr<KelSlider> second(made(CreateControl(SliderId, nullptr)));
+    ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->widget()->parentWidget(), nullptr);
     first->setPercent(40);

@@ -22,11 +22,6 @@ constexpr Registration Registrations[] = {
     {KelSlider_iid, "libkelslider.so"},
 };
 
-[[noreturn]] void fail(const QString &message)
-{
-    throw ControlLoadError(message.toStdString());
-}
-
 } // namespace
 
 QStringList ControlFolders()
@@ -35,12 +30,12 @@ QStringList ControlFolders()
     return {here, QDir::cleanPath(here + QStringLiteral("/" QUENLO_PLUGIN_RELDIR))};
 }
 
-KelSlider *CreateControl(const QString &progId, QWidget *parent)
+common::Outcome<KelSlider *> CreateControl(const QString &progId, QWidget *parent)
 {
     return CreateControl(progId, parent, ControlFolders());
 }
 
-KelSlider *CreateControl(const QString &progId, QWidget *parent, const QStringList &folders)
+common::Outcome<KelSlider *> CreateControl(const QString &progId, QWidget *parent, const QStringList &folders)
 {
     const Registration *registration = nullptr;
     for (const Registration &r : Registrations) {
@@ -49,7 +44,7 @@ KelSlider *CreateControl(const QString &progId, QWidget *parent, const QStringLi
             registration = &r;
     }
     if (!registration)
-        fail(QStringLiteral("No control is registered under the identifier \"%1\"").arg(progId));
+        return common::Failure{QStringLiteral("No control is registered under the identifier \"%1\"").arg(progId)};
 
     const QString fileName = QString::fromLatin1(registration->fileName);
     QString path;
@@ -61,18 +56,25 @@ KelSlider *CreateControl(const QString &progId, QWidget *parent, const QStringLi
         }
     }
     if (path.isEmpty())
-        fail(QStringLiteral("The control library %1 for \"%2\" was not found in %3")
-                 .arg(fileName, progId,
-                      folders.isEmpty() ? QStringLiteral("any folder") : folders.join(QStringLiteral(", "))));
+        return common::Failure{
+            QStringLiteral("The control library %1 for \"%2\" was not found in %3")
+                .arg(fileName, progId,
+                     folders.isEmpty() ? QStringLiteral("any folder") : folders.join(QStringLiteral(", ")))};
 
     // The library stays loaded for the rest of the run: the controls' code lives in it.
     QPluginLoader loader(path);
     QObject *root = loader.instance();
     if (!root)
-        fail(QStringLiteral("The control library %1 for \"%2\" could not be loaded: %3")
-                 .arg(path, progId, loader.errorString()));
+        return common::Failure{QStringLiteral("The control library %1 for \"%2\" could not be loaded: %3")
+                                   .arg(path, progId, loader.errorString())};
     auto *factory = qobject_cast<KelSliderFactory *>(root);
     if (!factory)
-        fail(QStringLiteral("The library %1 does not provide the control \"%2\"").arg(path, progId));
-    return factory->create(parent);
+        return common::Failure{
+            QStringLiteral("The library %1 does not provide the control \"%2\"").arg(path, progId)};
+    // What the library's code throws as it makes the control stays on this side of the boundary.
+    try {
+        return factory->create(parent);
+    } catch (const std::exception &error) {
+        return common::Failure{QString::fromUtf8(error.what())};
+    }
 }

@@ -228,16 +228,18 @@ MainControls::MainControls(QWidget *window, Playlist &playlist, PlaylistHost &ho
 void MainControls::createSeekBar(QWidget *parent, const QStringList &controlFolders,
                                  const std::function<void(const QString &)> &report)
 {
-    try {
-        KelSlider1 = controlFolders.isEmpty() ? CreateControl(QStringLiteral(KelSlider_iid), parent)
-                                              : CreateControl(QStringLiteral(KelSlider_iid), parent, controlFolders);
-        seekStrip = KelSlider1->widget();
-    } catch (const std::exception &error) {
+    const common::Outcome<KelSlider *> made =
+        controlFolders.isEmpty() ? CreateControl(QStringLiteral(KelSlider_iid), parent)
+                                 : CreateControl(QStringLiteral(KelSlider_iid), parent, controlFolders);
+    if (!made) {
         // Without its seek bar the player still plays; the user learns why the bar is missing.
-        report(QString::fromUtf8(error.what()));
+        report(made.message());
         KelSlider1 = nullptr;
         seekStrip = new QWidget(parent);
+        return;
     }
+    KelSlider1 = *made;
+    seekStrip = KelSlider1->widget();
 }
 
 QWidget *MainControls::textWidget(TextControl control) const
