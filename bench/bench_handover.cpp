@@ -188,7 +188,10 @@ void QuenloHandOver(benchmark::State &state)
     frmMain window(PlayerServices{engine, scene->store});
     PlayerDesktopHost desktop(window.controller(), [&service] { service.Stop(); });
     service.Serve(desktop);
-    window.controller().Form_Load();
+    if (const common::Outcome<> started = window.controller().Form_Load(); !started) {
+        state.SkipWithError(("start-up failed: " + started.message()).toStdString().c_str());
+        return;
+    }
     window.show();
     service.Started();
     QTest::qWait(200);

@@ -83,7 +83,8 @@ struct InstallFolder
             engine, dir.path() + QStringLiteral("/store"),
             [](const QString &text) { std::fprintf(stderr, "message: %s\n", qPrintable(text)); },
             [this](const QString &, const QString &) { return dir.path() + QStringLiteral("/app"); }});
-        w->controller().Form_Load();
+        if (const common::Outcome<> started = w->controller().Form_Load(); !started)
+            std::fprintf(stderr, "start-up failed: %s\n", qPrintable(started.message()));
         w->show();
         return w;
     }

@@ -58,6 +58,7 @@ bool answered(const Engine &engine) { return engine.isReady(); }
 #include <fcntl.h>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -65,6 +66,18 @@ bool answered(const Engine &engine) { return engine.isReady(); }
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+// Start-up as main() runs it: why it failed, or empty text. Older players told nothing.
+template <typename Player>
+QString startUp(Player &player)
+{
+    if constexpr (std::is_void_v<decltype(player.Form_Load())>) {
+        player.Form_Load();
+        return QString();
+    } else {
+        return player.Form_Load().message();
+    }
+}
 
 extern char **environ;
 
@@ -398,7 +411,10 @@ int main(int argc, char **argv)
         QElapsedTimer built;
         built.start();
         Player player(install);
-        playerOf(*player.window).Form_Load();
+        if (const QString failed = startUp(playerOf(*player.window)); !failed.isEmpty()) {
+            std::fprintf(stderr, "start-up failed: %s\n", qPrintable(failed));
+            return 1;
+        }
         player.window->show();
         startupBuild.add(double(built.nsecsElapsed()) / 1e6);
         StallWatch watch(*player.window);
@@ -421,7 +437,10 @@ int main(int argc, char **argv)
     double longestOverall = 0;
     {
         Player player(install);
-        playerOf(*player.window).Form_Load();
+        if (const QString failed = startUp(playerOf(*player.window)); !failed.isEmpty()) {
+            std::fprintf(stderr, "start-up failed: %s\n", qPrintable(failed));
+            return 1;
+        }
         player.window->show();
         StallWatch watch(*player.window);
         spinUntil(watch, [&] { return answered(player.engine); });

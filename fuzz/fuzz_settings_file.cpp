@@ -1,5 +1,5 @@
-// The settings file reader on arbitrary file contents: any skin.ini applies some lines and reports
-// the first bad one through the host, never anything worse.
+// The settings file reader on arbitrary file contents: any skin.ini applies some lines and returns
+// the first bad one as its failure, never anything worse.
 #include "fuzz/FuzzSupport.h"
 #include "player/settings/SettingsFile.h"
 #include "tests/settings/FakeSettingsHost.h"
@@ -8,9 +8,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::writeInput(kSettingsFileName, data, size);
     FakeSettingsHost host;
-    LoadINIFile(host, fuzz::privateFolder());
-    // A bad line stops the reading: at most one message per read.
-    if (host.messages.size() > 1)
+    const common::Outcome<> read = LoadINIFile(host, fuzz::privateFolder());
+    // A bad line stops the reading: its one message names the reader.
+    if (!read && !read.message().endsWith(QLatin1String(" in LoadINIFile")))
         __builtin_trap();
     return 0;
 }

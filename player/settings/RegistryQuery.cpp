@@ -2,9 +2,11 @@
 
 #include "player/settings/Registry.h"
 
-QString RegistryQuery(const QString &sValue, const std::optional<QString> &vPrompt,
-                      const RegistryStore &store, const RegistryPromptFunction &ask)
+common::Outcome<QString> RegistryQuery(const QString &sValue, const std::optional<QString> &vPrompt,
+                                       const RegistryStore &store, const RegistryPromptFunction &ask)
 {
+    // The store and the prompt are free to throw (a conversion, a box that cannot be shown); the
+    // caller gets the lookup's name in front of why.
     try {
         const QString stored =
             ReadRegistryValue(store, kRegistryKeyPath, sValue, kRegistryEmpty).toString();
@@ -16,6 +18,6 @@ QString RegistryQuery(const QString &sValue, const std::optional<QString> &vProm
         WriteRegistryValue(store, kRegistryKeyPath, sValue, answer, REG_SZ);
         return answer;
     } catch (const std::exception &error) {
-        throw RegistryError(std::string("RegistryQuery ") + error.what());
+        return common::Failure{QStringLiteral("RegistryQuery ") + QString::fromUtf8(error.what())};
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The install-folder lookup: reads one value under "SoftWare\Quenlo" and, when no value is stored,
 // asks the user once and stores the answer.
+#include "player/common/Outcome.h"
 #include "player/settings/RegistryPrompt.h"
 #include "player/settings/RegistryStore.h"
 
@@ -20,7 +21,8 @@ inline const QString kRegistryPromptTitle = QStringLiteral("Brindle");
 // The stored text (a stored number as its decimal text). When nothing usable is stored (or the
 // stored text is "$$EMPTY$$" in any letter case): without vPrompt, empty text, nothing shown or
 // written; with it, the user's answer from `ask` (empty when cancelled), stored as a string even
-// when empty. Raises RegistryError whose description starts "RegistryQuery " for any other error.
-QString RegistryQuery(const QString &sValue, const std::optional<QString> &vPrompt = std::nullopt,
-                      const RegistryStore &store = RegistryStore(),
-                      const RegistryPromptFunction &ask = ShowRegistryPrompt);
+// when empty. Any other error is a failure whose message is "RegistryQuery " and what went wrong.
+common::Outcome<QString> RegistryQuery(const QString &sValue,
+                                       const std::optional<QString> &vPrompt = std::nullopt,
+                                       const RegistryStore &store = RegistryStore(),
+                                       const RegistryPromptFunction &ask = ShowRegistryPrompt);

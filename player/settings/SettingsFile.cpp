@@ -213,11 +213,11 @@ QString describeFailure(const QString &path, const QString &reason)
 
 } // namespace
 
-void LoadINIFile(SettingsHost &host, const QString &sImagePath)
+common::Outcome<> LoadINIFile(SettingsHost &host, const QString &sImagePath)
 {
     const QString path = sImagePath + kSettingsFileName;
     if (!QFileInfo(path).isFile())
-        return;
+        return common::Done;
     try {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -228,11 +228,12 @@ void LoadINIFile(SettingsHost &host, const QString &sImagePath)
                 applyLine(host, lineNumber, valueOf(reader.readLine()));
         }
     } catch (const std::exception &error) {
-        host.showSettingsMessage(QString::fromUtf8(error.what()) + QLatin1String(" in LoadINIFile"));
+        return common::Failure{QString::fromUtf8(error.what()) + QLatin1String(" in LoadINIFile")};
     }
+    return common::Done;
 }
 
-bool SaveINIFile(SettingsHost &host, const QString &sImagePath)
+common::Outcome<> SaveINIFile(SettingsHost &host, const QString &sImagePath)
 {
     const QString path = sImagePath + kSettingsFileName;
     QString failure;
@@ -244,7 +245,6 @@ bool SaveINIFile(SettingsHost &host, const QString &sImagePath)
         failure = QString::fromUtf8(error.what());
     }
     if (failure.isEmpty())
-        return true;
-    host.showSettingsMessage(failure + QLatin1String(" in SaveINIFile"));
-    return false;
+        return common::Done;
+    return common::Failure{failure + QLatin1String(" in SaveINIFile")};
 }

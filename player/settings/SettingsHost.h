@@ -47,8 +47,4 @@ public:
 
     virtual QString playerName() const = 0;                  // sPlayerName
     virtual void setPlayerName(const QString &name) = 0;     // sPlayerName; the caption is left alone
-
-    // Shows text in a modal message box titled "Quenlo" with an OK button only, and returns when the
-    // user has closed it.
-    virtual void showSettingsMessage(const QString &text) = 0;
 };

@@ -120,7 +120,7 @@ const std::array<SkinPicture, 20> &skinPictures()
     return kPictures;
 }
 
-void Skin::LoadImages(const QString &imagePath)
+common::Outcome<> Skin::LoadImages(const QString &imagePath)
 {
     try {
         ImageList1_.clear();
@@ -129,11 +129,12 @@ void Skin::LoadImages(const QString &imagePath)
                             loadPicture(imagePath + QString::fromLatin1(entry.fileName)));
         host_.setKnobBitmap(imagePath + QString::fromLatin1(kKnobFileName));
     } catch (const std::exception &error) {
-        host_.showMessage(describe(error) + QStringLiteral(" in LoadImages"));
+        return common::Failure{describe(error) + QStringLiteral(" in LoadImages")};
     }
+    return common::Done;
 }
 
-void Skin::SetPictures()
+common::Outcome<> Skin::SetPictures()
 {
     try {
         for (const Assignment &assignment : kRestingPictures) {
@@ -145,8 +146,9 @@ void Skin::SetPictures()
             host_.setPicture(assignment.control, ImageList1_.picture(assignment.index));
         }
     } catch (const std::exception &error) {
-        host_.showMessage(describe(error) + QStringLiteral(" in SetPictures"));
+        return common::Failure{describe(error) + QStringLiteral(" in SetPictures")};
     }
+    return common::Done;
 }
 
 void Skin::showIfLoaded(SkinControl control, int index)

@@ -1,7 +1,9 @@
 #pragma once
 // The skinned look of the main window: loading the skin bitmaps into the picture store, giving the
 // panels and buttons their resting pictures and the buttons' pressed pictures (the play-state
-// pictures come from the transport's table). Errors are reported in a message box through the host and never leave these calls.
+// pictures come from the transport's table). A failure comes back as the message for the user;
+// nothing thrown leaves these calls.
+#include "player/common/Outcome.h"
 #include "player/skin/ImageList.h"
 #include "player/skin/SkinHost.h"
 
@@ -37,13 +39,13 @@ public:
     explicit Skin(SkinHost &host) : host_(host) {}
 
     // Empties the store and reloads it from imagePath (the skin folder, ending in "/") followed by
-    // each file name, then gives the seek bar its knob. Stops at the first failure, reports it as
+    // each file name, then gives the seek bar its knob. Stops at the first failure, returns it as
     // "<description> in LoadImages" and keeps what loaded before it.
-    void LoadImages(const QString &imagePath);
+    common::Outcome<> LoadImages(const QString &imagePath);
 
     // Puts the resting pictures on the five buttons and the three panels. Stops at the first
-    // picture missing from the store, reports "<description> in SetPictures" and keeps what it set.
-    void SetPictures();
+    // picture missing from the store, returns "<description> in SetPictures" and keeps what it set.
+    common::Outcome<> SetPictures();
 
     // Press feedback, any mouse button. Next and Previous show their pressed picture while the
     // button is down; Play, Pause and Stop keep theirs until the next state change. A picture

@@ -1,6 +1,6 @@
 #pragma once
-// What the skin needs from the main window: the few controls it paints, the seek bar's knob and a
-// message box. The window implements this; the skin never sees the window itself.
+// What the skin needs from the main window: the few controls it paints and the seek bar's knob.
+// The window implements this; the skin never sees the window itself.
 #include <QColor>
 #include <QString>
 
@@ -34,9 +34,6 @@ public:
     // KelSlider1's ButtonBitmap = path. May throw std::runtime_error when the file does not load;
     // the knob then keeps its previous picture.
     virtual void setKnobBitmap(const QString &path) = 0;
-
-    // A modal message box with this text, the title "Quenlo" and an OK button only.
-    virtual void showMessage(const QString &text) = 0;
 
     // Text colours for the "Show Playlist" label's press feedback: the playlist's (lstPlayList1)
     // and the song label's (Label1), and the label's own.

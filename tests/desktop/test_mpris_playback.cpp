@@ -51,7 +51,8 @@ protected:
         window = std::make_unique<frmMain>(PlayerServices{
             engine, dir.path() + QStringLiteral("/store"), [this](const QString &text) { messages << text; },
             [this](const QString &, const QString &) { return dir.path() + QStringLiteral("/app"); }});
-        window->controller().Form_Load();
+        const common::Outcome<> started = window->controller().Form_Load();
+        ASSERT_TRUE(started) << started.message().toStdString();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         ASSERT_EQ(window->controller().desktopBusName(), QStringLiteral("org.mpris.MediaPlayer2.quenlo"));

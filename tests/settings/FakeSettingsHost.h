@@ -1,6 +1,6 @@
 #pragma once
 // A SettingsHost that keeps every value in plain fields and logs each setter call by name, so a test
-// sees which lines of a settings file were applied, in which order, and the messages shown.
+// sees which lines of a settings file were applied, in which order.
 #include "player/settings/SettingsHost.h"
 
 #include <QString>
@@ -25,7 +25,6 @@ struct FakeSettingsHost : SettingsHost
     QString player;
 
     QStringList applied; // setter names, in call order
-    QStringList messages;
 
     qint32 playlistForeColor() const override { return playlistFore; }
     void setPlaylistForeColor(qint32 c) override { playlistFore = c; applied << "playlistForeColor"; }
@@ -57,7 +56,6 @@ struct FakeSettingsHost : SettingsHost
     void setBalancePosition(int p) override { balance = p; applied << "balancePosition"; }
     QString playerName() const override { return player; }
     void setPlayerName(const QString &n) override { player = n; applied << "playerName"; }
-    void showSettingsMessage(const QString &text) override { messages << text; }
 };
 
 // The setters in the order of the file's fifteen lines.

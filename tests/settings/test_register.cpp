@@ -41,14 +41,17 @@ protected:
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 
+    // The folder the player's lookup finds; a failed lookup fails the test.
     QString lookup(const QString &configHome, int *prompts)
     {
-        return RegistryQuery("Path", QStringLiteral("Enter the FULL path where Quenlo is installed"),
-                             RegistryStore(configHome + "/Quenlo"),
-                             [prompts](const QString &, const QString &) {
-                                 ++*prompts;
-                                 return QString("/asked");
-                             });
+        const common::Outcome<QString> found =
+            RegistryQuery("Path", QStringLiteral("Enter the FULL path where Quenlo is installed"),
+                          RegistryStore(configHome + "/Quenlo"), [prompts](const QString &, const QString &) {
+                              ++*prompts;
+                              return QString("/asked");
+                          });
+        EXPECT_TRUE(found) << found.message().toStdString();
+        return found ? *found : QStringLiteral("<failed>");
     }
 
     QTemporaryDir dir;

@@ -48,10 +48,14 @@ protected:
         ASSERT_TRUE(store.setValue(kRegistryKeyPath, "Path", {type, data}));
     }
     std::optional<RegistryStore::Value> stored() const { return store.value(kRegistryKeyPath, "Path"); }
+    // The folder the lookup gives; a failed lookup fails the test.
     QString query(bool withPrompt = true)
     {
-        return RegistryQuery("Path", withPrompt ? std::optional<QString>(kQuestion) : std::nullopt,
-                             store, prompt.function());
+        const common::Outcome<QString> found =
+            RegistryQuery("Path", withPrompt ? std::optional<QString>(kQuestion) : std::nullopt, store,
+                          prompt.function());
+        EXPECT_TRUE(found) << found.message().toStdString();
+        return found ? *found : QStringLiteral("<failed>");
     }
 
     QTemporaryDir dir;
@@ -169,12 +173,9 @@ TEST_F(RegistryTest, ErrorsArePassedOnWithTheLookupsNameInFront)
     const RegistryPromptFunction failing = [](const QString &, const QString &) -> QString {
         throw std::runtime_error("no display to ask on");
     };
-    try {
-        RegistryQuery("Path", kQuestion, store, failing);
-        FAIL() << "no error raised";
-    } catch (const std::runtime_error &error) {
-        EXPECT_STREQ(error.what(), "RegistryQuery no display to ask on");
-    }
+    const common::Outcome<QString> found = RegistryQuery("Path", kQuestion, store, failing);
+    ASSERT_FALSE(found) << "no failure given";
+    EXPECT_EQ(found.message(), QStringLiteral("RegistryQuery no display to ask on"));
     EXPECT_FALSE(stored());
 }
 
@@ -269,8 +270,11 @@ TEST_F(RegistryTest, AStoreThatCannotBeWrittenFailsSilentlyAndAsksAgain)
     ASSERT_TRUE(fixtures::writeAll(dir.path() + "/file", "x"));
     const RegistryStore blocked(dir.path() + "/file/Quenlo");
     prompt.answer = "/chosen";
-    EXPECT_EQ(RegistryQuery("Path", kQuestion, blocked, prompt.function()), "/chosen");
-    EXPECT_EQ(RegistryQuery("Path", kQuestion, blocked, prompt.function()), "/chosen");
+    for (int run = 0; run < 2; ++run) {
+        const common::Outcome<QString> found = RegistryQuery("Path", kQuestion, blocked, prompt.function());
+        ASSERT_TRUE(found) << found.message().toStdString();
+        EXPECT_EQ(*found, "/chosen");
+    }
     EXPECT_EQ(prompt.calls, 2);
     EXPECT_FALSE(blocked.setValue(kRegistryKeyPath, "Path", {REG_SZ, QByteArray("a", 2)}));
 }

@@ -88,8 +88,8 @@ TEST_F(SettingsFileTest, SaveWritesFifteenLabelledLinesWithCrLf)
     host.volume = -1500;
     host.balance = -3000;
     host.player = "My Player";
-    ASSERT_TRUE(SaveINIFile(host, imagePath));
-    EXPECT_TRUE(host.messages.isEmpty());
+    const common::Outcome<> saved = SaveINIFile(host, imagePath);
+    ASSERT_TRUE(saved) << saved.message().toStdString();
     EXPECT_EQ(fixtures::readAll(iniPath()),
               QByteArray("16777215 //Playlist Font Color\r\n"
                          "255 //All Other Font Color\r\n"
@@ -132,8 +132,8 @@ TEST_F(SettingsFileTest, RoundTripGivesTheSameSettings)
 
     host.repeat = 2; // so that 0 read back is visible
     host.shuffle = 2;
-    LoadINIFile(host, imagePath);
-    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
+    const common::Outcome<> read = LoadINIFile(host, imagePath);
+    EXPECT_TRUE(read) << read.message().toStdString();
     EXPECT_EQ(host.applied, kLineSetters);
     EXPECT_EQ(host.playlistFore, saved.playlistFore);
     EXPECT_EQ(host.otherFore, saved.otherFore);
@@ -158,8 +158,8 @@ TEST_F(SettingsFileTest, ReadingCutsAtTheFirstSlashAndTrimsSpaces)
     saved.playlistFont = "  Padded Font  ";
     saved.player = "Rock/Pop";
     ASSERT_TRUE(SaveINIFile(saved, imagePath));
-    LoadINIFile(host, imagePath);
-    EXPECT_TRUE(host.messages.isEmpty());
+    const common::Outcome<> read = LoadINIFile(host, imagePath);
+    EXPECT_TRUE(read) << read.message().toStdString();
     EXPECT_EQ(host.playlistFont, "Padded Font");
     EXPECT_EQ(host.player, "Rock");
 }
@@ -171,8 +171,8 @@ TEST_F(SettingsFileTest, LineBreaksInsideAValueDoNotShiftTheLinesAfterIt)
     saved.player = "Carriage\rReturn";
     saved.volume = -42;
     ASSERT_TRUE(SaveINIFile(saved, imagePath));
-    LoadINIFile(host, imagePath);
-    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
+    const common::Outcome<> read = LoadINIFile(host, imagePath);
+    EXPECT_TRUE(read) << read.message().toStdString();
     EXPECT_EQ(host.otherFont, "Two Lines");
     EXPECT_EQ(host.volume, -42);
     EXPECT_EQ(host.player, "Carriage Return");
@@ -181,18 +181,18 @@ TEST_F(SettingsFileTest, LineBreaksInsideAValueDoNotShiftTheLinesAfterIt)
 TEST_F(SettingsFileTest, NoFileChangesNothingAndSaysNothing)
 {
     const FakeSettingsHost before;
-    LoadINIFile(host, imagePath);
+    const common::Outcome<> read = LoadINIFile(host, imagePath);
     EXPECT_TRUE(host.applied.isEmpty());
-    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_TRUE(read) << read.message().toStdString();
     EXPECT_EQ(host.playlistFont, before.playlistFont);
 }
 
 TEST_F(SettingsFileTest, EmptyFileReadsWithoutError)
 {
     write("");
-    LoadINIFile(host, imagePath);
+    const common::Outcome<> read = LoadINIFile(host, imagePath);
     EXPECT_TRUE(host.applied.isEmpty());
-    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_TRUE(read) << read.message().toStdString();
 }
 
 TEST_F(SettingsFileTest, BlocksOfFifteenApplyOneAfterAnother)
@@ -203,8 +203,8 @@ TEST_F(SettingsFileTest, BlocksOfFifteenApplyOneAfterAnother)
     QStringList first = kGoodValues;
     first[14] = "First Block";
     write(fileOf(first + second));
-    LoadINIFile(host, imagePath);
-    EXPECT_TRUE(host.messages.isEmpty());
+    const common::Outcome<> read = LoadINIFile(host, imagePath);
+    EXPECT_TRUE(read) << read.message().toStdString();
     EXPECT_EQ(host.applied, kLineSetters + kLineSetters);
     EXPECT_EQ(host.playlistFore, 42);
     EXPECT_EQ(host.player, "Second Block");
@@ -215,10 +215,11 @@ TEST_F(SettingsFileTest, AnIncompleteSecondBlockAppliesItsLinesThenReportsTheEnd
     QStringList values = kGoodValues;
     values << "77"; // line 1 of a second block
     write(fileOf(values));
-    LoadINIFile(host, imagePath);
+    const common::Outcome<> read = LoadINIFile(host, imagePath);
     EXPECT_EQ(host.applied, kLineSetters + QStringList{"playlistForeColor"});
     EXPECT_EQ(host.playlistFore, 77);
-    EXPECT_EQ(host.messages, QStringList{"Input past end of file in LoadINIFile"});
+    EXPECT_FALSE(read);
+    EXPECT_EQ(read.message(), "Input past end of file in LoadINIFile");
 }
 
 struct BadFileCase
@@ -252,8 +253,9 @@ TEST_P(SettingsFileErrors, ReportsTheErrorAndKeepsTheLinesBeforeIt)
     const BadFileCase &c = GetParam();
     write(c.bytes);
     const FakeSettingsHost before;
-    LoadINIFile(host, imagePath);
-    EXPECT_EQ(host.messages, QStringList{QString::fromUtf8(c.message)});
+    const common::Outcome<> read = LoadINIFile(host, imagePath);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(read.message(), QString::fromUtf8(c.message));
     EXPECT_EQ(host.applied, kLineSetters.mid(0, c.linesApplied));
     if (c.linesApplied >= 1) {
         EXPECT_EQ(host.playlistFore, 255);
@@ -319,8 +321,8 @@ TEST_P(SettingsFileBooleans, ReadsWordsInAnyCaseAndNumbers)
     const BooleanCase &c = GetParam();
     host.scroll = !c.expected;
     write(withLine(10, QString::fromUtf8(c.text) + " //Scroll Title"));
-    LoadINIFile(host, imagePath);
-    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
+    const common::Outcome<> read = LoadINIFile(host, imagePath);
+    EXPECT_TRUE(read) << read.message().toStdString();
     EXPECT_EQ(host.scroll, c.expected);
 }
 
@@ -335,8 +337,9 @@ TEST_F(SettingsFileTest, BooleanYesIsATypeMismatchAndLeavesTheOption)
 {
     host.confirm = true;
     write(withLine(7, "yes //Confirm Delete"));
-    LoadINIFile(host, imagePath);
-    EXPECT_EQ(host.messages, QStringList{"Type mismatch in LoadINIFile"});
+    const common::Outcome<> read = LoadINIFile(host, imagePath);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(read.message(), "Type mismatch in LoadINIFile");
     EXPECT_TRUE(host.confirm);
     EXPECT_EQ(host.applied, kLineSetters.mid(0, 6));
 }
@@ -356,8 +359,8 @@ TEST_P(SettingsFileNumbers, ConvertsAndRoundsHalvesToEven)
 {
     const NumberCase &c = GetParam();
     write(withLine(c.line, QString::fromUtf8(c.text) + " //x"));
-    LoadINIFile(host, imagePath);
-    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
+    const common::Outcome<> read = LoadINIFile(host, imagePath);
+    EXPECT_TRUE(read) << read.message().toStdString();
     const int actual = c.line == 11 ? host.repeat : c.line == 13 ? host.volume : host.playlistFore;
     EXPECT_EQ(actual, c.expected);
 }
@@ -387,8 +390,8 @@ class SettingsFileLineEnds : public SettingsFileTest, public ::testing::WithPara
 TEST_P(SettingsFileLineEnds, EveryLineEndReadsTheSameSettings)
 {
     write(fileOf(kGoodValues, GetParam().lineEnd));
-    LoadINIFile(host, imagePath);
-    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
+    const common::Outcome<> read = LoadINIFile(host, imagePath);
+    EXPECT_TRUE(read) << read.message().toStdString();
     EXPECT_EQ(host.applied, kLineSetters);
     expectGoodValues(host);
 }
@@ -406,8 +409,8 @@ TEST_F(SettingsFileTest, MixedCrAndCrLfAndNoFinalLineEnd)
     // Labels of the later chunk restart at "Playlist Font Color"; the reader ignores labels.
     bytes.chop(2);
     write(bytes);
-    LoadINIFile(host, imagePath);
-    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
+    const common::Outcome<> read = LoadINIFile(host, imagePath);
+    EXPECT_TRUE(read) << read.message().toStdString();
     expectGoodValues(host);
 }
 
@@ -418,14 +421,14 @@ TEST_F(SettingsFileTest, ALoneLfInAFileWithCrsStaysInTheText)
     QStringList values = kGoodValues;
     values[14] = "Two\nLines";
     write(fileOf(values) + fileOf(kGoodValues));
-    LoadINIFile(host, imagePath);
-    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
+    const common::Outcome<> read = LoadINIFile(host, imagePath);
+    EXPECT_TRUE(read) << read.message().toStdString();
     EXPECT_EQ(host.applied.size(), 30);
 
     FakeSettingsHost first;
     write(fileOf(values));
-    LoadINIFile(first, imagePath);
-    EXPECT_TRUE(first.messages.isEmpty()) << first.messages.join("|").toStdString();
+    const common::Outcome<> firstRead = LoadINIFile(first, imagePath);
+    EXPECT_TRUE(firstRead) << firstRead.message().toStdString();
     EXPECT_EQ(first.player, "Two\nLines");
 }
 
@@ -434,8 +437,8 @@ TEST_F(SettingsFileTest, LfThenCrKeepsTheLfInTheLine)
     QByteArray bytes = fileOf(kGoodValues);
     bytes.replace("\r\n", "\n\r"); // every line ended by a CR, with a LF at the end of its text
     write(bytes);
-    LoadINIFile(host, imagePath);
-    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("|").toStdString();
+    const common::Outcome<> read = LoadINIFile(host, imagePath);
+    EXPECT_TRUE(read) << read.message().toStdString();
     EXPECT_EQ(host.applied, kLineSetters);
     expectGoodValues(host);
 }
@@ -444,9 +447,9 @@ TEST_F(SettingsFileTest, AFolderNamedLikeTheFileIsSkippedLikeAMissingFile)
 {
     // A folder named skin.ini is no settings file: skipped like a missing one.
     ASSERT_TRUE(QDir().mkpath(iniPath()));
-    LoadINIFile(host, imagePath);
+    const common::Outcome<> read = LoadINIFile(host, imagePath);
     EXPECT_TRUE(host.applied.isEmpty());
-    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_TRUE(read) << read.message().toStdString();
 }
 
 TEST_F(SettingsFileTest, SaveReplacesTheOldFile)
@@ -462,10 +465,10 @@ TEST_F(SettingsFileTest, SaveIntoAFolderThatCannotExistReportsAndReturns)
     // The skin folder's parent is a regular file, so nothing can be created there (even as root).
     ASSERT_TRUE(fixtures::writeAll(dir.path() + "/plain-file", "x"));
     const QString badImagePath = dir.path() + "/plain-file/images/";
-    EXPECT_FALSE(SaveINIFile(host, badImagePath));
-    ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_TRUE(host.messages[0].endsWith(" in SaveINIFile")) << host.messages[0].toStdString();
-    EXPECT_TRUE(host.messages[0].contains("skin.ini")) << host.messages[0].toStdString();
+    const common::Outcome<> saved = SaveINIFile(host, badImagePath);
+    ASSERT_FALSE(saved);
+    EXPECT_TRUE(saved.message().endsWith(" in SaveINIFile")) << saved.message().toStdString();
+    EXPECT_TRUE(saved.message().contains("skin.ini")) << saved.message().toStdString();
     EXPECT_EQ(fixtures::readAll(dir.path() + "/plain-file"), QByteArray("x"));
 }
 
@@ -481,8 +484,8 @@ TEST_F(SettingsFileTest, AWriteThatFailsPartWayKeepsTheOldFile)
             std::signal(SIGXFSZ, SIG_DFL);
             common::IgnoreFileSizeSignal();
             fixtures::FileSizeLimit limit(64);
-            const bool saved = SaveINIFile(host, imagePath);
-            const bool told = host.messages.size() == 1 && host.messages[0].endsWith(" in SaveINIFile");
+            const common::Outcome<> saved = SaveINIFile(host, imagePath);
+            const bool told = saved.message().endsWith(" in SaveINIFile");
             std::_Exit(limit.ok() && !saved && told ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -491,8 +494,8 @@ TEST_F(SettingsFileTest, AWriteThatFailsPartWayKeepsTheOldFile)
     EXPECT_EQ(QDir(imagePath).entryList(QDir::Files | QDir::Hidden), QStringList{"skin.ini"});
     // And the old file still reads as before.
     FakeSettingsHost reader;
-    LoadINIFile(reader, imagePath);
-    EXPECT_TRUE(reader.messages.isEmpty());
+    const common::Outcome<> readerRead = LoadINIFile(reader, imagePath);
+    EXPECT_TRUE(readerRead) << readerRead.message().toStdString();
     expectGoodValues(reader);
 }
 

@@ -83,7 +83,8 @@ protected:
                     onPrompt();
                 return answer;
             }});
-        window->controller().Form_Load();
+        const common::Outcome<> started = window->controller().Form_Load();
+        EXPECT_TRUE(started) << started.message().toStdString();
         return window;
     }
 

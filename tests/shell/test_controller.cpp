@@ -130,7 +130,8 @@ TEST_F(Controller, StartsAndEndsOnTheViewAlone)
     QStringList order;
     QObject::connect(&p, &PlayerController::Unloading, [&] { order << QStringLiteral("Unloading") << view.log; });
 
-    p.Form_Load();
+    const common::Outcome<> started = p.Form_Load();
+    ASSERT_TRUE(started) << started.message().toStdString();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     EXPECT_EQ(p.state().sAppPath, app);
     ASSERT_EQ(p.playlist().model().Count(), 1);
@@ -248,7 +249,7 @@ TEST_F(Controller, ColoursKeepTheirValuesAndPaintOnlyTheirControl)
 TEST_F(Controller, CommandsRunWhatTheirButtonsRun)
 {
     PlayerController &p = make();
-    p.Form_Load();
+    ASSERT_TRUE(p.Form_Load());
     const QString one = dir.path() + QStringLiteral("/one.wav");
     const QString two = dir.path() + QStringLiteral("/two.wav");
     ASSERT_TRUE(fixtures::makeToneWav(one, 0.2));

@@ -73,7 +73,8 @@ protected:
         window = std::make_unique<frmMain>(PlayerServices{
             engine, store, [this](const QString &text) { messages << text; },
             [this](const QString &, const QString &) { return answer; }, {}, &choosers});
-        window->controller().Form_Load();
+        const common::Outcome<> started = window->controller().Form_Load();
+        ASSERT_TRUE(started) << started.message().toStdString();
         ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
         list = child<PlaylistView>(*window, "lstPlayList1");
     }

@@ -130,7 +130,8 @@ protected:
             engine, dir.path() + QStringLiteral("/store"),
             [this](const QString &text) { messages << text; },
             [this](const QString &, const QString &) { return dir.path() + QStringLiteral("/app"); }});
-        window->controller().Form_Load();
+        const common::Outcome<> started = window->controller().Form_Load();
+        ASSERT_TRUE(started) << started.message().toStdString();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         ASSERT_EQ(window->controller().playlist().model().Count(), playlist.size());

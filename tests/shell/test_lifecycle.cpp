@@ -19,7 +19,7 @@ class RecordingSteps : public LifecycleSteps
 public:
     explicit RecordingSteps(FakeMediaEngine &engine) : engine_(engine) {}
 
-    QString RegistryQuery(const QString &valueName, const QString &prompt) override
+    common::Outcome<QString> RegistryQuery(const QString &valueName, const QString &prompt) override
     {
         log << QStringLiteral("RegistryQuery %1").arg(valueName);
         askedPrompt = prompt;
@@ -27,12 +27,12 @@ public:
         optionsBeforeLookup = !engine_.MediaOption1017() && engine_.MediaOption1018() && engine_.MediaOption1107();
         engineCallsBeforeLookup = engine_.calls();
         if (registryFails)
-            throw std::runtime_error("RegistryQuery broken store");
+            return common::Failure{QStringLiteral("RegistryQuery broken store")};
         return folder;
     }
-    void LoadINIFile() override { log << QStringLiteral("LoadINIFile"); }
-    void LoadImages() override { log << QStringLiteral("LoadImages"); }
-    void SetPictures() override { log << QStringLiteral("SetPictures"); }
+    common::Outcome<> LoadINIFile() override { return step(QStringLiteral("LoadINIFile")); }
+    common::Outcome<> LoadImages() override { return step(QStringLiteral("LoadImages")); }
+    common::Outcome<> SetPictures() override { return step(QStringLiteral("SetPictures")); }
     common::Outcome<> LoadPlaylist(const QString &path) override
     {
         log << QStringLiteral("LoadPlaylist %1").arg(path);
@@ -47,19 +47,29 @@ public:
             return common::Failure{QStringLiteral("playlist.mpl is read-only")};
         return common::Done;
     }
-    void SaveINIFile() override { log << QStringLiteral("SaveINIFile"); }
+    common::Outcome<> SaveINIFile() override { return step(QStringLiteral("SaveINIFile")); }
     void ReleaseSongInfo() override { log << QStringLiteral("ReleaseSongInfo"); }
     void showMessage(const QString &text) override { log << QStringLiteral("message %1").arg(text); }
 
     QString folder;
     bool registryFails = false;
     bool playlistFails = false;
+    QStringList failingSteps; // of the settings and the skin
     QStringList log;
     QString askedPrompt;
     bool optionsBeforeLookup = false;
     QStringList engineCallsBeforeLookup;
 
 private:
+    // Logs the step; a failing one says why, with its name, as the real steps do.
+    common::Outcome<> step(const QString &name)
+    {
+        log << name;
+        if (failingSteps.contains(name))
+            return common::Failure{QStringLiteral("Broken in ") + name};
+        return common::Done;
+    }
+
     FakeMediaEngine &engine_;
 };
 
@@ -88,7 +98,7 @@ TEST_F(Lifecycle, StartupRunsEngineThenLookupThenSettingsThenSkinThenPlaylist)
     state.CurrentSong = 7;
     state.bStoppedByUser = false;
     state.PlaylistFontColor = 12;
-    lifecycle::startup(engine, state, steps);
+    ASSERT_TRUE(lifecycle::startup(engine, state, steps));
 
     EXPECT_TRUE(steps.optionsBeforeLookup);
     EXPECT_EQ(steps.engineCallsBeforeLookup, QStringList{QStringLiteral("MediaVolume 0")});
@@ -107,7 +117,7 @@ TEST_F(Lifecycle, StartupRunsEngineThenLookupThenSettingsThenSkinThenPlaylist)
 
 TEST_F(Lifecycle, NoStartupPlaylistMeansNoLoadAndNoMessage)
 {
-    lifecycle::startup(engine, state, steps);
+    ASSERT_TRUE(lifecycle::startup(engine, state, steps));
     EXPECT_EQ(steps.log.size(), 4);
     EXPECT_FALSE(steps.log.join(QLatin1Char('|')).contains(QStringLiteral("LoadPlaylist")));
 }
@@ -116,21 +126,45 @@ TEST_F(Lifecycle, UnreadablePlaylistIsToldAndStartupStillCompletes)
 {
     touch(app + QStringLiteral("playlist.mpl"));
     steps.playlistFails = true;
-    EXPECT_NO_THROW(lifecycle::startup(engine, state, steps));
+    common::Outcome<> started = common::Failure{QStringLiteral("not run")};
+    EXPECT_NO_THROW(started = lifecycle::startup(engine, state, steps));
+    EXPECT_TRUE(started) << started.message().toStdString();
     EXPECT_EQ(steps.log.last(), QStringLiteral("message playlist.mpl is unreadable"));
+}
+
+// Each failure is told as soon as its step returns, before the next step runs, and start-up goes on.
+TEST_F(Lifecycle, SettingsAndSkinFailuresAreToldInTurnAndStartupGoesOn)
+{
+    touch(app + QStringLiteral("playlist.mpl"));
+    steps.failingSteps = QStringList{QStringLiteral("LoadINIFile"), QStringLiteral("LoadImages"),
+                                     QStringLiteral("SetPictures")};
+    const common::Outcome<> started = lifecycle::startup(engine, state, steps);
+    EXPECT_TRUE(started) << started.message().toStdString();
+    const QStringList expected{QStringLiteral("RegistryQuery Path"),
+                               QStringLiteral("LoadINIFile"),
+                               QStringLiteral("message Broken in LoadINIFile"),
+                               QStringLiteral("LoadImages"),
+                               QStringLiteral("message Broken in LoadImages"),
+                               QStringLiteral("SetPictures"),
+                               QStringLiteral("message Broken in SetPictures"),
+                               QStringLiteral("LoadPlaylist ") + app + QStringLiteral("playlist.mpl")};
+    EXPECT_EQ(steps.log, expected);
 }
 
 TEST_F(Lifecycle, LookupFailureStopsStartup)
 {
     steps.registryFails = true;
-    EXPECT_THROW(lifecycle::startup(engine, state, steps), std::runtime_error);
+    const common::Outcome<> started = lifecycle::startup(engine, state, steps);
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.message(), QStringLiteral("RegistryQuery broken store"));
     EXPECT_EQ(steps.log, QStringList{QStringLiteral("RegistryQuery Path")});
+    EXPECT_TRUE(state.sAppPath.isEmpty());
 }
 
 TEST_F(Lifecycle, CancelledPromptMeansTheRootFolder)
 {
     steps.folder.clear();
-    lifecycle::startup(engine, state, steps);
+    ASSERT_TRUE(lifecycle::startup(engine, state, steps));
     EXPECT_EQ(state.sAppPath, QStringLiteral("/"));
     EXPECT_EQ(state.sImagePath, QStringLiteral("/images/"));
 }
@@ -192,6 +226,17 @@ TEST_F(Lifecycle, ShutdownGoesOnPastAFailedSaveAndAFailedDelete)
     EXPECT_TRUE(steps.log[2].startsWith(QStringLiteral("message Could not delete ") + app +
                                         QStringLiteral("images/skin.ini")));
     EXPECT_EQ(steps.log[3], QStringLiteral("ReleaseSongInfo"));
+}
+
+TEST_F(Lifecycle, AFailedSettingsSaveIsToldAndShutdownGoesOn)
+{
+    state.sAppPath = app;
+    state.sImagePath = app + QStringLiteral("images/");
+    state.bSaveSettings = true;
+    steps.failingSteps = QStringList{QStringLiteral("SaveINIFile")};
+    lifecycle::shutdown(state, steps);
+    EXPECT_EQ(steps.log, (QStringList{QStringLiteral("SaveINIFile"), QStringLiteral("message Broken in SaveINIFile"),
+                                      QStringLiteral("ReleaseSongInfo")}));
 }
 
 TEST(Guarded, ReportsTheDescriptionAndSwallowsEverything)

@@ -78,7 +78,8 @@ TEST_F(Startup, EngineFirstThenSettingsThenBitmapsThenPlaylistLast)
             return answer;
         }});
     window = w.get();
-    w->controller().Form_Load();
+    const common::Outcome<> started = w->controller().Form_Load();
+    ASSERT_TRUE(started) << started.message().toStdString();
 
     EXPECT_TRUE(optionsSetBeforeLookup);
     EXPECT_EQ(callsBeforeLookup, QStringList{QStringLiteral("MediaVolume 0")});
@@ -223,6 +224,29 @@ TEST_F(Startup, RefreshRereadsSettingsAndSkinAndKeepsThePlaylist)
     EXPECT_EQ(w->controller().playlist().model().Count(), 1);
     EXPECT_TRUE(engine.calls().isEmpty()); // neither the volume nor the song reach the engine
     EXPECT_EQ(engine.MediaVolume(), 0);
+}
+
+TEST_F(Startup, RefreshTellsEachFailureInTurnAndRunsEveryStep)
+{
+    auto w = start();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    // A settings file one line short that turns Repeat on, and a skin without TitleBar.bmp.
+    QByteArray settings = defaultSettings("1");
+    settings.truncate(settings.lastIndexOf("Quenlo //Player Title"));
+    ASSERT_TRUE(fixtures::writeAll(images + QStringLiteral("skin.ini"), settings));
+    ASSERT_TRUE(QFile::remove(images + QStringLiteral("TitleBar.bmp")));
+    QStringList repeatWhenTold;
+    onMessage = [&](const QString &) {
+        const bool on = child<QCheckBox>(*w, "cbRepeat")->isChecked();
+        repeatWhenTold << (on ? QStringLiteral("on") : QStringLiteral("off"));
+    };
+    QTest::mouseClick(child(*w, "Command2"), Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 3) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messages[0].endsWith(QStringLiteral(" in LoadINIFile"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[1].endsWith(QStringLiteral(" in LoadImages"))) << messages[1].toStdString();
+    EXPECT_TRUE(messages[2].endsWith(QStringLiteral(" in SetPictures"))) << messages[2].toStdString();
+    // The lines before the bad one were applied before the first message.
+    EXPECT_EQ(repeatWhenTold, (QStringList{QStringLiteral("on"), QStringLiteral("on"), QStringLiteral("on")}));
 }
 
 TEST_F(Startup, GreyRepeatAndShuffleStayGreyUntilClickedAndThenClickOnAndOff)

@@ -406,7 +406,8 @@ TEST_F(TransportWiring, WithoutTheSliderLibraryThePlayerStillPlays)
     const QString nowhere = dir.path() + QStringLiteral("/no-plugins");
     frmMain w(PlayerServices{engine, store, [this](const QString &text) { messages << text; },
                               [this](const QString &, const QString &) { return answer; }, {nowhere}});
-    w.controller().Form_Load();
+    const common::Outcome<> started = w.controller().Form_Load();
+    ASSERT_TRUE(started) << started.message().toStdString();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("libkelslider.so"))) << messages[0].toStdString();
     EXPECT_TRUE(messages[0].contains(nowhere)) << messages[0].toStdString();

@@ -22,7 +22,6 @@ struct FakeSkinHost : SkinHost
         QImage picture;
     };
     std::vector<Shown> shown;
-    QStringList messages;
     QStringList knobPaths;
     std::optional<std::string> knobFailure; // setKnobBitmap throws this when set
     QColor playlistColor{Qt::yellow};
@@ -39,7 +38,6 @@ struct FakeSkinHost : SkinHost
             throw std::runtime_error(*knobFailure);
         knobPaths << path;
     }
-    void showMessage(const QString &text) override { messages << text; }
     QColor playlistTextColor() const override { return playlistColor; }
     QColor songLabelTextColor() const override { return songLabelColor; }
     void setShowPlaylistTextColor(const QColor &color) override { showPlaylistColors.push_back(color); }

@@ -53,9 +53,9 @@ TEST(DefaultSkin, LoadsAllTwentyPicturesInTableOrderWithTheirKeys)
     FakeSkinHost host;
     Skin skin(host);
     const QString folder = defaultSkinFolder();
-    skin.LoadImages(folder);
+    const common::Outcome<> loaded = skin.LoadImages(folder);
 
-    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(loaded) << loaded.message().toStdString();
     ASSERT_EQ(skin.ImageList1().count(), 20);
     for (int i = 1; i <= 20; ++i) {
         SCOPED_TRACE(kTableFiles[i - 1]);
@@ -71,7 +71,7 @@ TEST(DefaultSkin, LoadsAllTwentyPicturesInTableOrderWithTheirKeys)
 
 TEST_F(LoadImagesTest, EachIndexHoldsItsOwnFile)
 {
-    skin.LoadImages(folder);
+    ASSERT_TRUE(skin.LoadImages(folder));
     ASSERT_EQ(skin.ImageList1().count(), 20);
     for (int i = 1; i <= 20; ++i)
         EXPECT_EQ(indexOfMark(skin.ImageList1().picture(i).toImage()), i);
@@ -83,20 +83,19 @@ TEST_F(LoadImagesTest, EachIndexHoldsItsOwnFile)
 TEST_F(LoadImagesTest, MissingTitleBarKeepsTheFirstEighteenAndSetPicturesStopsAtTheLastPanel)
 {
     ASSERT_TRUE(QFile::remove(file("TitleBar.bmp")));
-    skin.LoadImages(folder);
+    const common::Outcome<> loaded = skin.LoadImages(folder);
 
-    EXPECT_EQ(host.messages,
-              QStringList{QStringLiteral("File not found: ") + file("TitleBar.bmp") +
-                          QStringLiteral(" in LoadImages")});
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(loaded.message(),
+              QStringLiteral("File not found: ") + file("TitleBar.bmp") + QStringLiteral(" in LoadImages"));
     ASSERT_EQ(skin.ImageList1().count(), 18);
     for (int i = 1; i <= 18; ++i)
         EXPECT_EQ(indexOfMark(skin.ImageList1().picture(i).toImage()), i);
     EXPECT_TRUE(host.knobPaths.isEmpty()) << "the knob keeps its previous picture";
 
-    host.messages.clear();
-    skin.SetPictures();
-    EXPECT_EQ(host.messages, QStringList{QStringLiteral(
-                                 "Element not found: picture 20 (\"BKGRND3\") in SetPictures")});
+    const common::Outcome<> set = skin.SetPictures();
+    EXPECT_FALSE(set);
+    EXPECT_EQ(set.message(), QStringLiteral("Element not found: picture 20 (\"BKGRND3\") in SetPictures"));
     ASSERT_EQ(host.shown.size(), 7u);
     EXPECT_EQ(host.shown.back().control, SkinControl::Picture3);
     for (const auto &shown : host.shown)
@@ -121,14 +120,14 @@ TEST_P(BadPictureTest, StopsThereWithInvalidPicture)
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(fixtures::writeAll(path, content));
 
-    skin.LoadImages(folder);
+    const common::Outcome<> loaded = skin.LoadImages(folder);
 
     int index = 0;
     for (const SkinPicture &entry : skinPictures())
         if (QString::fromLatin1(entry.fileName) == QString::fromLatin1(bad.fileName))
             index = entry.index;
-    EXPECT_EQ(host.messages,
-              QStringList{QStringLiteral("Invalid picture: ") + path + QStringLiteral(" in LoadImages")});
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(loaded.message(), QStringLiteral("Invalid picture: ") + path + QStringLiteral(" in LoadImages"));
     EXPECT_EQ(skin.ImageList1().count(), index - 1);
     EXPECT_TRUE(host.knobPaths.isEmpty());
     EXPECT_EQ(fixtures::readAll(path), content) << "a bad skin file is never touched";
@@ -156,10 +155,10 @@ TEST_F(LoadImagesTest, AFolderWhereAFileShouldBeIsAnInvalidPicture)
 {
     ASSERT_TRUE(QFile::remove(file("Pause.bmp")));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Pause.bmp")));
-    skin.LoadImages(folder);
-    EXPECT_EQ(host.messages,
-              QStringList{QStringLiteral("Invalid picture: ") + file("Pause.bmp") +
-                          QStringLiteral(" in LoadImages")});
+    const common::Outcome<> loaded = skin.LoadImages(folder);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(loaded.message(),
+              QStringLiteral("Invalid picture: ") + file("Pause.bmp") + QStringLiteral(" in LoadImages"));
     EXPECT_EQ(skin.ImageList1().count(), 6);
 }
 
@@ -178,10 +177,10 @@ TEST_F(LoadImagesTest, AFifoWhereAFileShouldBeIsAnInvalidPictureAndIsNotRead)
     ASSERT_TRUE(QFile::remove(file("Play.bmp")));
     fixtures::FeedingFifo fifo(file("Play.bmp"), picture);
     ASSERT_TRUE(fifo.ok());
-    skin.LoadImages(folder);
-    EXPECT_EQ(host.messages,
-              QStringList{QStringLiteral("Invalid picture: ") + file("Play.bmp") +
-                          QStringLiteral(" in LoadImages")});
+    const common::Outcome<> loaded = skin.LoadImages(folder);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(loaded.message(),
+              QStringLiteral("Invalid picture: ") + file("Play.bmp") + QStringLiteral(" in LoadImages"));
     EXPECT_EQ(skin.ImageList1().count(), 9);
     EXPECT_TRUE(host.knobPaths.isEmpty());
 }
@@ -191,10 +190,10 @@ TEST_F(LoadImagesTest, AnUnreadableFileIsReportedAsSuch)
     if (geteuid() == 0)
         GTEST_SKIP() << "root reads every file";
     ASSERT_TRUE(QFile::setPermissions(file("Stop.bmp"), QFile::WriteOwner));
-    skin.LoadImages(folder);
-    EXPECT_EQ(host.messages,
-              QStringList{QStringLiteral("Permission denied: ") + file("Stop.bmp") +
-                          QStringLiteral(" in LoadImages")});
+    const common::Outcome<> loaded = skin.LoadImages(folder);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(loaded.message(),
+              QStringLiteral("Permission denied: ") + file("Stop.bmp") + QStringLiteral(" in LoadImages"));
     EXPECT_EQ(skin.ImageList1().count(), 15);
 }
 
@@ -202,34 +201,36 @@ TEST_F(LoadImagesTest, FileNamesAreTakenExactlyAsWritten)
 {
     // A skin that has only the lower-case name of a mixed-case file is missing that file.
     ASSERT_TRUE(QFile::rename(file("Button.bmp"), file("button.bmp")));
-    skin.LoadImages(folder);
-    EXPECT_EQ(host.messages, QStringList{QStringLiteral("File not found: ") + file("Button.bmp") +
-                                         QStringLiteral(" in LoadImages")});
+    const common::Outcome<> loaded = skin.LoadImages(folder);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(loaded.message(),
+              QStringLiteral("File not found: ") + file("Button.bmp") + QStringLiteral(" in LoadImages"));
     EXPECT_EQ(skin.ImageList1().count(), 2);
 }
 
 TEST_F(LoadImagesTest, AKnobThatDoesNotLoadIsReportedAndThePicturesStay)
 {
     host.knobFailure = "Cannot load the knob picture";
-    skin.LoadImages(folder);
-    EXPECT_EQ(host.messages,
-              QStringList{QStringLiteral("Cannot load the knob picture in LoadImages")});
+    const common::Outcome<> loaded = skin.LoadImages(folder);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(loaded.message(), QStringLiteral("Cannot load the knob picture in LoadImages"));
     EXPECT_EQ(skin.ImageList1().count(), 20);
 }
 
 TEST_F(LoadImagesTest, ReloadingEmptiesTheStoreFirst)
 {
-    skin.LoadImages(folder);
-    skin.LoadImages(folder);
-    EXPECT_TRUE(host.messages.isEmpty());
+    const common::Outcome<> first = skin.LoadImages(folder);
+    const common::Outcome<> second = skin.LoadImages(folder);
+    EXPECT_TRUE(first) << first.message().toStdString();
+    EXPECT_TRUE(second) << second.message().toStdString();
     EXPECT_EQ(skin.ImageList1().count(), 20);
     EXPECT_EQ(host.knobPaths.size(), 2);
 
     // A reload that fails early leaves only what it loaded itself.
     ASSERT_TRUE(QFile::remove(file("bkgrnd2.bmp")));
-    skin.LoadImages(folder);
+    const common::Outcome<> third = skin.LoadImages(folder);
     EXPECT_EQ(skin.ImageList1().count(), 1);
-    EXPECT_EQ(host.messages.size(), 1);
+    EXPECT_FALSE(third);
 }
 
 TEST(LoadImagesFolder, AnOddlyNamedFolderWorks)
@@ -241,8 +242,8 @@ TEST(LoadImagesFolder, AnOddlyNamedFolderWorks)
     writeMarkedSkin(odd);
     FakeSkinHost host;
     Skin skin(host);
-    skin.LoadImages(odd + QLatin1Char('/'));
-    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(QLatin1Char('\n')).toStdString();
+    const common::Outcome<> loaded = skin.LoadImages(odd + QLatin1Char('/'));
+    EXPECT_TRUE(loaded) << loaded.message().toStdString();
     EXPECT_EQ(skin.ImageList1().count(), 20);
     EXPECT_EQ(host.knobPaths, QStringList{odd + QStringLiteral("/smallbutton.bmp")});
 }
@@ -251,13 +252,14 @@ TEST(LoadImagesFolder, AMissingFolderReportsTheFirstFile)
 {
     FakeSkinHost host;
     Skin skin(host);
-    skin.LoadImages(QStringLiteral("/nonexistent-quenlo-skin/"));
-    EXPECT_EQ(host.messages,
-              QStringList{QStringLiteral("File not found: /nonexistent-quenlo-skin/bkgrnd1.bmp in LoadImages")});
+    const common::Outcome<> loaded = skin.LoadImages(QStringLiteral("/nonexistent-quenlo-skin/"));
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(loaded.message(),
+              QStringLiteral("File not found: /nonexistent-quenlo-skin/bkgrnd1.bmp in LoadImages"));
     EXPECT_EQ(skin.ImageList1().count(), 0);
-    skin.SetPictures();
-    EXPECT_EQ(host.messages.last(),
-              QStringLiteral("Element not found: picture 10 (\"PLAY\") in SetPictures"));
+    const common::Outcome<> set = skin.SetPictures();
+    EXPECT_FALSE(set);
+    EXPECT_EQ(set.message(), QStringLiteral("Element not found: picture 10 (\"PLAY\") in SetPictures"));
     EXPECT_TRUE(host.shown.empty());
 }
 

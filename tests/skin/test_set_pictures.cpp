@@ -27,7 +27,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         writeMarkedSkin(dir.path());
-        skin.LoadImages(dir.path() + QLatin1Char('/'));
+        ASSERT_TRUE(skin.LoadImages(dir.path() + QLatin1Char('/')));
         ASSERT_EQ(skin.ImageList1().count(), 20);
         host.knobPaths.clear();
     }
@@ -39,8 +39,8 @@ protected:
 
 TEST_F(SkinWithPictures, SetPicturesPutsTheRestingPicturesUpInOrder)
 {
-    skin.SetPictures();
-    EXPECT_TRUE(host.messages.isEmpty());
+    const common::Outcome<> set = skin.SetPictures();
+    EXPECT_TRUE(set) << set.message().toStdString();
     const std::vector<Shown> expected{
         {SkinControl::imgPlay, 10}, {SkinControl::imgPause, 7},  {SkinControl::imgStop, 16},
         {SkinControl::imgPrev, 13}, {SkinControl::imgNext, 5},   {SkinControl::Picture2, 1},
@@ -53,7 +53,7 @@ TEST_F(SkinWithPictures, SetPicturesAfterAPressRestoresTheRestingPictures)
 {
     skin.MouseDown(SkinControl::imgPlay);
     host.shown.clear();
-    skin.SetPictures();
+    ASSERT_TRUE(skin.SetPictures());
     const auto shown = shownIndices(host);
     ASSERT_EQ(shown.size(), 8u);
     EXPECT_EQ(shown[0], Shown(SkinControl::imgPlay, 10)) << "Play.bmp, not PlayDown.bmp";
@@ -81,7 +81,6 @@ TEST_P(PressVisuals, DownAndUpShowTheirPictures)
         EXPECT_TRUE(host.shown.empty());
     else
         EXPECT_EQ(shownIndices(host), (std::vector<Shown>{{press.control, press.up}}));
-    EXPECT_TRUE(host.messages.isEmpty());
     EXPECT_TRUE(host.showPlaylistColors.empty());
 }
 
@@ -120,16 +119,14 @@ TEST(BrokenSkin, PressesSkipPicturesThatDidNotLoad)
     ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("PauseActive.bmp")))); // index 8
     FakeSkinHost host;
     Skin skin(host);
-    skin.LoadImages(dir.path() + QLatin1Char('/'));
+    ASSERT_FALSE(skin.LoadImages(dir.path() + QLatin1Char('/')));
     ASSERT_EQ(skin.ImageList1().count(), 7);
-    host.messages.clear();
 
     skin.MouseDown(SkinControl::imgNext);  // 6: loaded
     skin.MouseDown(SkinControl::imgPrev);  // 14: not loaded, Prev keeps what it shows
     skin.MouseDown(SkinControl::imgStop);  // 18: not loaded
     skin.MouseDown(SkinControl::imgPause); // 9: not loaded
     EXPECT_EQ(shownIndices(host), (std::vector<Shown>{{SkinControl::imgNext, 6}}));
-    EXPECT_TRUE(host.messages.isEmpty());
 }
 
 TEST(SkinControlNames, AreTheWindowsObjectNames)

@@ -47,14 +47,12 @@ public:
             found->second->setPicture(picture);
     }
     void setKnobBitmap(const QString &) override {}
-    void showMessage(const QString &text) override { messages << text; }
     QColor playlistTextColor() const override { return Qt::white; }
     QColor songLabelTextColor() const override { return Qt::white; }
     void setShowPlaylistTextColor(const QColor &) override {}
 
     Background window;
     std::map<SkinControl, SkinButton *> buttons;
-    QStringList messages;
     Skin skin{*this};
 };
 
@@ -73,9 +71,10 @@ class SkinButtonTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        host.skin.LoadImages(defaultSkinFolder());
-        host.skin.SetPictures();
-        ASSERT_TRUE(host.messages.isEmpty()) << host.messages.join(QLatin1Char('\n')).toStdString();
+        const common::Outcome<> loaded = host.skin.LoadImages(defaultSkinFolder());
+        ASSERT_TRUE(loaded) << loaded.message().toStdString();
+        const common::Outcome<> set = host.skin.SetPictures();
+        ASSERT_TRUE(set) << set.message().toStdString();
         host.window.resize(300, 100);
         host.window.show();
     }
@@ -179,7 +178,7 @@ TEST_P(SkinButtonRead, IsAPushButtonNamedByItsToolTipWhosePressIsAClick)
     ASSERT_EQ(byMouse.size(), 3u);
     EXPECT_EQ(byMouse[0], "pressed down");
     log.clear();
-    host.skin.SetPictures();
+    ASSERT_TRUE(host.skin.SetPictures());
     actions->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(log, byMouse);
 

@@ -35,7 +35,16 @@ common::Outcome<> removeIfPresent(const QString &path)
 
 } // namespace
 
-void startup(MediaEngine &engine, PlayerState &state, LifecycleSteps &steps)
+void loadSettingsAndSkin(LifecycleSteps &steps)
+{
+    for (common::Outcome<> (LifecycleSteps::*step)() :
+         {&LifecycleSteps::LoadINIFile, &LifecycleSteps::LoadImages, &LifecycleSteps::SetPictures}) {
+        if (const common::Outcome<> done = (steps.*step)(); !done)
+            steps.showMessage(done.message());
+    }
+}
+
+common::Outcome<> startup(MediaEngine &engine, PlayerState &state, LifecycleSteps &steps)
 {
     engine.setMediaOption1017(false);
     engine.setMediaOption1018(true);
@@ -47,19 +56,21 @@ void startup(MediaEngine &engine, PlayerState &state, LifecycleSteps &steps)
     state.PlaylistFontColor = -1;
     state.OtherFontColor = -1;
 
-    state.sAppPath = install::withFinalSeparator(
-        steps.RegistryQuery(QString::fromLatin1(kPathValue), QString::fromLatin1(kPathPrompt)));
+    const common::Outcome<QString> folder =
+        steps.RegistryQuery(QString::fromLatin1(kPathValue), QString::fromLatin1(kPathPrompt));
+    if (!folder)
+        return common::Failure{folder.message()};
+    state.sAppPath = install::withFinalSeparator(*folder);
     state.sImagePath = install::imageFolder(state.sAppPath);
 
-    steps.LoadINIFile();
-    steps.LoadImages();
-    steps.SetPictures();
+    loadSettingsAndSkin(steps);
 
     const QString playlist = install::startupPlaylist(state.sAppPath);
     if (QFileInfo::exists(playlist)) {
         // A playlist that cannot be read must not keep the player from opening.
         tryStep(steps, [&] { return steps.LoadPlaylist(playlist); });
     }
+    return common::Done;
 }
 
 void shutdown(const PlayerState &state, LifecycleSteps &steps) noexcept
@@ -71,8 +82,7 @@ void shutdown(const PlayerState &state, LifecycleSteps &steps) noexcept
     tryStep(steps, [&] {
         if (!state.bSaveSettings)
             return removeIfPresent(install::settingsFile(state.sImagePath));
-        steps.SaveINIFile();
-        return common::Done;
+        return steps.SaveINIFile();
     });
     tryStep(steps, [&] {
         steps.ReleaseSongInfo();

@@ -14,17 +14,17 @@ class LifecycleSteps
 public:
     virtual ~LifecycleSteps() = default;
 
-    // The stored value, or the user's answer to the prompt. Throws on unexpected failures only.
-    virtual QString RegistryQuery(const QString &valueName, const QString &prompt) = 0;
-    // These three report their own errors and return.
-    virtual void LoadINIFile() = 0;
-    virtual void LoadImages() = 0;
-    virtual void SetPictures() = 0;
+    // The stored value, or the user's answer to the prompt; a failure only when the lookup itself
+    // went wrong.
+    virtual common::Outcome<QString> RegistryQuery(const QString &valueName, const QString &prompt) = 0;
     // A failure is the message for the user; start-up and shut-down show it and go on.
+    virtual common::Outcome<> LoadINIFile() = 0;
+    virtual common::Outcome<> LoadImages() = 0;
+    virtual common::Outcome<> SetPictures() = 0;
     virtual common::Outcome<> LoadPlaylist(const QString &path) = 0;
     virtual common::Outcome<> SavePlaylist(const QString &path) = 0;
-    // These report their own errors; anything they throw is shown and the shut-down goes on.
-    virtual void SaveINIFile() = 0;
+    virtual common::Outcome<> SaveINIFile() = 0;
+    // Anything this throws is shown and the shut-down goes on.
     virtual void ReleaseSongInfo() = 0;
     // A modal message box titled "Quenlo" with an OK button.
     virtual void showMessage(const QString &text) = 0;
@@ -35,9 +35,14 @@ namespace lifecycle {
 inline constexpr const char *kPathValue = "Path";
 inline constexpr const char *kPathPrompt = "Enter the FULL path where Quenlo is installed";
 
-// Runs when the window loads, before it is shown. Errors of RegistryQuery pass to the caller:
-// without an install folder there is nothing to run.
-void startup(MediaEngine &engine, PlayerState &state, LifecycleSteps &steps);
+// Runs when the window loads, before it is shown. A failed install-folder lookup ends it there and
+// is the caller's to tell: without an install folder there is nothing to run. The settings and the
+// skin show their failures as they happen and start-up goes on.
+common::Outcome<> startup(MediaEngine &engine, PlayerState &state, LifecycleSteps &steps);
+
+// The settings file, then the skin's pictures, then the pictures put up: as start-up and the
+// Refresh button run them. Each failure is shown before the next step runs, and the next still runs.
+void loadSettingsAndSkin(LifecycleSteps &steps);
 
 // Runs when the window unloads. Never throws: a file that cannot be written or deleted is reported
 // and the program still ends.

@@ -35,14 +35,16 @@ PlayerController::~PlayerController() = default;
 
 // ---- start-up and shut-down ----
 
-void PlayerController::Form_Load()
+common::Outcome<> PlayerController::Form_Load()
 {
     // Before start-up loads the last playlist, whose rows the option shapes.
     playlist_.setPreferId3v2(ReadPreferID3v2(registryStore()));
     playlist_.setMoreFormats(ReadMoreFormats(registryStore()));
-    lifecycle::startup(services_.engine, state_, *this);
+    if (const common::Outcome<> started = lifecycle::startup(services_.engine, state_, *this); !started)
+        return started;
     if (!mpris_)
         mpris_ = std::make_unique<PlayerMprisHost>(*this);
+    return common::Done;
 }
 
 void PlayerController::Form_Unload()
@@ -97,11 +99,7 @@ void PlayerController::runCommand(WindowCommand command)
 
 void PlayerController::Command2_Click()
 {
-    guarded([&] {
-        LoadINIFile();
-        LoadImages();
-        SetPictures();
-    });
+    guarded([&] { lifecycle::loadSettingsAndSkin(*this); });
 }
 
 void PlayerController::OpenPaths(const QStringList &paths, bool play)
@@ -308,7 +306,7 @@ RegistryStore PlayerController::registryStore() const
     return services_.storeFolder.isEmpty() ? RegistryStore() : RegistryStore(services_.storeFolder);
 }
 
-QString PlayerController::RegistryQuery(const QString &valueName, const QString &prompt)
+common::Outcome<QString> PlayerController::RegistryQuery(const QString &valueName, const QString &prompt)
 {
     const RegistryStore store = registryStore();
     if (services_.askFolder)
@@ -316,16 +314,18 @@ QString PlayerController::RegistryQuery(const QString &valueName, const QString 
     return ::RegistryQuery(valueName, prompt, store);
 }
 
-void PlayerController::LoadINIFile() { ::LoadINIFile(*static_cast<SettingsHost *>(this), state_.sImagePath); }
-void PlayerController::LoadImages() { skin_.LoadImages(state_.sImagePath); }
-void PlayerController::SetPictures() { skin_.SetPictures(); }
+common::Outcome<> PlayerController::LoadINIFile()
+{
+    return ::LoadINIFile(*static_cast<SettingsHost *>(this), state_.sImagePath);
+}
+common::Outcome<> PlayerController::LoadImages() { return skin_.LoadImages(state_.sImagePath); }
+common::Outcome<> PlayerController::SetPictures() { return skin_.SetPictures(); }
 common::Outcome<> PlayerController::LoadPlaylist(const QString &path) { return playlist_.LoadPlaylist(path); }
 common::Outcome<> PlayerController::SavePlaylist(const QString &path) { return playlist_.SavePlaylist(path); }
 
-void PlayerController::SaveINIFile()
+common::Outcome<> PlayerController::SaveINIFile()
 {
-    // The writer has told the user why it failed; shut-down goes on either way.
-    ::SaveINIFile(*static_cast<SettingsHost *>(this), state_.sImagePath);
+    return ::SaveINIFile(*static_cast<SettingsHost *>(this), state_.sImagePath);
 }
 
 void PlayerController::ReleaseSongInfo()

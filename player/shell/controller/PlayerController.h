@@ -45,8 +45,9 @@ public:
     ~PlayerController() override;
 
     // Start-up, before the window is first shown; it ends by putting the player on the session
-    // bus for the desktop's media controls. Throws what the install-folder lookup throws.
-    void Form_Load();
+    // bus for the desktop's media controls. A failure is the install-folder lookup's: start-up
+    // stopped there, and the message is the caller's to show.
+    common::Outcome<> Form_Load();
     // Shut-down, once, when the window closes: the desktop controls go, the window's dialogs
     // close, then what the options say is saved.
     void Form_Unload();
@@ -157,7 +158,6 @@ private:
     void setBalancePosition(int position) override;
     QString playerName() const override { return state_.sPlayerName; }
     void setPlayerName(const QString &name) override { state_.sPlayerName = name; }
-    void showSettingsMessage(const QString &text) override { showMessage(text); }
 
     // TransportHost
     int SongCount() const override;
@@ -196,13 +196,13 @@ private:
     void ShowPlaylistMenu(const QPoint &globalPos) override;
 
     // LifecycleSteps
-    QString RegistryQuery(const QString &valueName, const QString &prompt) override;
-    void LoadINIFile() override;
-    void LoadImages() override;
-    void SetPictures() override;
+    common::Outcome<QString> RegistryQuery(const QString &valueName, const QString &prompt) override;
+    common::Outcome<> LoadINIFile() override;
+    common::Outcome<> LoadImages() override;
+    common::Outcome<> SetPictures() override;
     common::Outcome<> LoadPlaylist(const QString &path) override;
     common::Outcome<> SavePlaylist(const QString &path) override;
-    void SaveINIFile() override;
+    common::Outcome<> SaveINIFile() override;
     void ReleaseSongInfo() override;
 
     PlayerServices services_;

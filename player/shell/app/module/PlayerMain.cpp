@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <exception>
 
 extern "C" __attribute__((visibility("default"))) int QuenloPlayerMain(int argc, char **argv,
                                                                        const QuenloPlayerStart *start)
@@ -44,11 +43,9 @@ extern "C" __attribute__((visibility("default"))) int QuenloPlayerMain(int argc,
     PlayerController &player = window.controller();
     PlayerDesktopHost desktop(player, [&service] { service.Stop(); });
     service.Serve(desktop);
-    try {
-        player.Form_Load();
-    } catch (const std::exception &error) {
+    if (const common::Outcome<> started = player.Form_Load(); !started) {
         // Without its install folder the player has nothing to run on.
-        QMessageBox::critical(nullptr, QStringLiteral("Quenlo"), QString::fromUtf8(error.what()));
+        QMessageBox::critical(nullptr, QStringLiteral("Quenlo"), started.message());
         return 1;
     }
     window.show();
