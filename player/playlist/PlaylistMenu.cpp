@@ -38,6 +38,7 @@ PlaylistMenu::PlaylistMenu(QWidget *parent) : QMenu(QStringLiteral("Sort"), pare
     mnuBar = separator(this, "mnuBar");
     mnuClear = item(this, "mnuClear", QStringLiteral("&Clear"));
     mnuDelete = item(this, "mnuDelete", QStringLiteral("&Delete"));
+    mnuJump = item(this, "mnuJump", QStringLiteral("&Jump to Song"));
     mnuBar2 = separator(this, "mnuBar2");
     mnuHidePlaylist = item(this, "mnuHidePlaylist", QStringLiteral("&Hide Playlist"));
     mnuHidePlaylist->setCheckable(true);
@@ -65,6 +66,7 @@ void PlaylistMenu::ConnectTo(Playlist &playlist, PlaylistView &view)
     connect(mnuSave, &QAction::triggered, this, [p] { p->SaveCommand(); });
     connect(mnuClear, &QAction::triggered, this, [p] { p->Clear(); });
     connect(mnuDelete, &QAction::triggered, v, [p, v] { p->DeleteSongs(v->SelectedSongs()); });
+    connect(mnuJump, &QAction::triggered, v, [v] { v->JumpToSong(); });
     connect(mnuArtist, &QAction::triggered, this, [p] { p->SortByArtist(); });
     connect(mnuTitle, &QAction::triggered, this, [p] { p->SortByTitle(); });
     connect(mnuFilename, &QAction::triggered, this, [p] { p->SortByFilename(); });

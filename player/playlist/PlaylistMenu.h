@@ -14,7 +14,8 @@ class PlaylistMenu : public QMenu
 public:
     explicit PlaylistMenu(QWidget *parent = nullptr);
 
-    // Open, Save, Clear, Delete (of the view's selected song) and the five "Sort By" items.
+    // Open, Save, Clear, Delete (of the view's selected songs), Jump to Song and the five "Sort By"
+    // items.
     void ConnectTo(Playlist &playlist, PlaylistView &view);
 
     // Owned by the menu (Qt parent tree).
@@ -23,6 +24,7 @@ public:
     QAction *mnuBar;
     QAction *mnuClear;
     QAction *mnuDelete;
+    QAction *mnuJump;          // "Jump to Song": the view's jump dialog
     QAction *mnuBar2;
     QAction *mnuHidePlaylist;  // checkable: checked while the playlist is hidden
     QAction *mnuBar6;

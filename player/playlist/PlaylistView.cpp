@@ -1,6 +1,7 @@
 #include "player/playlist/PlaylistView.h"
 
 #include "player/common/LocalPath.h"
+#include "player/playlist/JumpDialog.h"
 #include "player/playlist/Playlist.h"
 #include "player/playlist/PlaylistHost.h"
 #include "player/playlist/PlaylistModel.h"
@@ -246,6 +247,17 @@ std::vector<int> PlaylistView::SelectedSongs() const
     std::sort(songs.begin(), songs.end());
     songs.erase(std::unique(songs.begin(), songs.end()), songs.end());
     return songs;
+}
+
+void PlaylistView::JumpToSong()
+{
+    if (!jump_) {
+        jump_ = new JumpDialog(playlist_.model(), [this](int n) {
+            selectAndShowSong(n);
+            host_.PlaySong(int16_t(n));
+        }, this);
+    }
+    jump_->Start();
 }
 
 void PlaylistView::selectAndShowSong(int n)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+class JumpDialog;
 class Playlist;
 class PlaylistHost;
 
@@ -31,6 +32,9 @@ public:
     int SelectedSong() const;
     // Every selected song's number, in playlist order.
     std::vector<int> SelectedSongs() const;
+    // "Jump to Song": opens the jump dialog over the window; the song chosen there is selected,
+    // scrolled to and played, as a double click on its row plays it.
+    void JumpToSong();
     // Makes song n the only selected row and scrolls it into view (n outside the list: nothing).
     void selectAndShowSong(int n);
 
@@ -53,4 +57,5 @@ private:
 
     Playlist &playlist_;
     PlaylistHost &host_;
+    JumpDialog *jump_ = nullptr; // made at its first opening, kept for the last query
 };

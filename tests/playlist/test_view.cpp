@@ -196,7 +196,7 @@ TEST(Menu, ItemsNamesAndCaptionsInOrder)
         return items;
     };
     EXPECT_EQ(list(&menu), (QStringList{"mnuOpen=&Open", "mnuSave=&Save", "mnuBar=-", "mnuClear=&Clear",
-                                        "mnuDelete=&Delete", "mnuBar2=-", "mnuHidePlaylist=&Hide Playlist",
+                                        "mnuDelete=&Delete", "mnuJump=&Jump to Song", "mnuBar2=-", "mnuHidePlaylist=&Hide Playlist",
                                         "mnuBar6=-", "mnuSortBy=Sort &By", "mnuBar3=-", "mnuFileInfo=&File Info",
                                         "mnuPref=&Preferences"}));
     EXPECT_EQ(list(menu.mnuSortByMenu), (QStringList{"mnuArtist=&Artist/Songtitle", "mnuTitle=&Songtitle",

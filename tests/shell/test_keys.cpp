@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -269,6 +270,40 @@ TEST_F(Keys, TransportKeysWithModifiersOrHeldDownDoNotRepeatTheCommand)
 }
 
 // ---- the playlist's dialogs and Exit ----
+
+TEST_F(Keys, JAndCtrlFOpenJumpToSongWhichTakesTheKeysAndPlaysTheChosenSong)
+{
+    prepare(MediaEngine::Stopped);
+    for (const auto &[key, modifiers] : {std::pair{Qt::Key_J, Qt::KeyboardModifiers()},
+                                         std::pair{Qt::Key_F, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+        press(key, modifiers);
+        auto *dialog = window->findChild<QDialog *>(QStringLiteral("frmJump"));
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(becomesActive(dialog));
+        auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("txtJump"));
+        ASSERT_NE(box, nullptr);
+        QTRY_COMPARE(QApplication::focusWidget(), box);
+        engine.clearCalls();
+        // Letters that are the player's keys (X plays, B goes on) are typed into the box instead.
+        for (const Qt::Key letter : {Qt::Key_T, Qt::Key_H, Qt::Key_R, Qt::Key_E, Qt::Key_E})
+            press(letter);
+        EXPECT_EQ(box->text(), "three");
+        press(Qt::Key_B);
+        press(Qt::Key_Backspace);
+        EXPECT_TRUE(engine.calls().isEmpty()) << engine.calls().join(", ").toStdString();
+        if (modifiers == Qt::NoModifier) {
+            press(Qt::Key_Escape);
+            EXPECT_FALSE(dialog->isVisible());
+            EXPECT_TRUE(becomesActive(window.get()));
+            continue;
+        }
+        press(Qt::Key_Return);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(window->controller().state().CurrentSong, 3); // played as a double click plays it
+        EXPECT_EQ(engine.MediaFile(), "/m/three.wav");
+        EXPECT_EQ(list->SelectedSong(), 3);
+    }
+}
 
 TEST_F(Keys, CtrlOAndCtrlSOpenThePlaylistsDialogs)
 {

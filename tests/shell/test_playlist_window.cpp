@@ -156,7 +156,7 @@ TEST_F(PlaylistWindow, TheListsMenuHasItsItemsInOrder)
     };
     EXPECT_EQ(menu->title(), "Sort");
     EXPECT_EQ(entries(menu), (QStringList{"mnuOpen=&Open", "mnuSave=&Save", "mnuBar=-", "mnuClear=&Clear",
-                                          "mnuDelete=&Delete", "mnuBar2=-", "mnuHidePlaylist=&Hide Playlist",
+                                          "mnuDelete=&Delete", "mnuJump=&Jump to Song", "mnuBar2=-", "mnuHidePlaylist=&Hide Playlist",
                                           "mnuBar6=-", "mnuSortBy=Sort &By", "mnuBar3=-",
                                           "mnuFileInfo=&File Info", "mnuPref=&Preferences"}));
     EXPECT_EQ(entries(menu->mnuSortByMenu),

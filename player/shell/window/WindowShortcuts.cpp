@@ -5,6 +5,7 @@
 
 #include "player/desktop/PlayerKeys.h"
 #include "player/playback/MediaEngine.h"
+#include "player/playlist/PlaylistView.h"
 #include "player/shell/controller/PlayerController.h"
 
 #include <QKeySequence>
@@ -22,5 +23,15 @@ void AddWindowShortcuts(QWidget &window, PlayerController &player)
         QObject::connect(shortcut, &QShortcut::activated, &player, [&player, request] {
             player.runCommand(player_keys::CommandFor(request, player.engine().MediaState()));
         });
+    }
+}
+
+void AddJumpShortcuts(QWidget &window, PlaylistView &list)
+{
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_J), QKeyCombination(Qt::ControlModifier, Qt::Key_F)}) {
+        auto *shortcut = new QShortcut(QKeySequence(key), &window);
+        shortcut->setContext(Qt::WindowShortcut); // silent while a dialog, the jump dialog too, is active
+        shortcut->setAutoRepeat(false);
+        QObject::connect(shortcut, &QShortcut::activated, &list, [&list] { list.JumpToSong(); });
     }
 }

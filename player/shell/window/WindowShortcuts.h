@@ -2,6 +2,9 @@
 // The window's keyboard: one shortcut per key of the key table, each running the command that the
 // matching button or menu item runs, so a key does exactly what its button does.
 class PlayerController;
+class PlaylistView;
 class QWidget;
 
 void AddWindowShortcuts(QWidget &window, PlayerController &player);
+// J and Ctrl+F: the playlist's "Jump to Song" dialog.
+void AddJumpShortcuts(QWidget &window, PlaylistView &list);

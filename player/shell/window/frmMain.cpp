@@ -80,6 +80,7 @@ frmMain::frmMain(PlayerServices services, QWidget *parent)
     connectControls();
     connectTransport();
     AddWindowShortcuts(*this, controller_);
+    AddJumpShortcuts(*this, *c_.lstPlayList1);
 
     // The status timer runs for the window's whole life, start-up prompts included.
     Timer1 = new QTimer(this);
