@@ -1,5 +1,6 @@
 #include "player/tags/FileInfo.h"
 
+#include "player/common/FileKinds.h"
 #include "player/common/PathCheck.h"
 #include "player/tags/SongTexts.h"
 #include "player/tags/clsMP3Info.h"
@@ -12,6 +13,10 @@ void mnuFileInfo_Click(FileInfoHost &host)
     const QString path = host.SongPath(n);
     if (common::holdsNul(path)) {
         host.ShowError(fileinfo::kNoFileTitle, fileinfo::kNulText);
+        return;
+    }
+    if (file_kinds::IsByOption(file_kinds::KindOf(path))) {
+        host.ShowError(fileinfo::kNoFileTitle, fileinfo::kOwnTagsText.arg(path));
         return;
     }
     if (path.compare(host.MediaFile(), Qt::CaseInsensitive) == 0) {

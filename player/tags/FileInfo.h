@@ -31,10 +31,16 @@ inline const QString kInUseText = QStringLiteral("Unable to write ID3 tag.\r\nTh
 inline const QString kNoFileTitle = QStringLiteral("Quenlo");
 inline const QString kNulText =
     QStringLiteral("Unable to write ID3 tag.\r\nThe song's name holds a NUL character, so it names no file.");
+// FLAC, Ogg, Opus and M4A files keep their texts in tags of their own, which the ID3v1 editor
+// cannot edit; an ID3v1 tag written into them would be read by nothing (%1: the file).
+inline const QString kOwnTagsText = QStringLiteral(
+    "The tag editor edits ID3v1 tags of MP3 files, and cannot edit the tags of this file:\r\n%1\r\n"
+    "FLAC, Ogg, Opus and M4A files keep their titles in tags of their own, so it is left as it is.");
 } // namespace fileinfo
 
 // Without a selected row there is no song to edit and nothing happens. A path holding a NUL byte names
-// no file (the system would see another one, cut at the NUL): it is refused with a message. A file that exists but cannot
+// no file (the system would see another one, cut at the NUL): it is refused with a message, as a
+// FLAC, Ogg, Opus or M4A file is (kOwnTagsText), whose tags the editor cannot edit. A file that exists but cannot
 // be read when the row is refreshed throws std::runtime_error (the reader's); the row then keeps
 // its texts.
 void mnuFileInfo_Click(FileInfoHost &host);

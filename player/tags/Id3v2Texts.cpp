@@ -301,13 +301,37 @@ std::optional<Id3v2Texts> parse(const std::optional<Header> &header, const BodyR
 
 std::optional<Id3v2Texts> ReadId3v2(const songfile::SongFile &file)
 {
-    if (file.kind() != songfile::Kind::Regular || file.size() < HeaderSize)
+    if (file.kind() != songfile::Kind::Regular)
+        return std::nullopt;
+    return ReadId3v2(tags::ByteSource::of(file));
+}
+
+qint64 TagLength(const tags::ByteSource &source)
+{
+    try {
+        const QByteArray headerBytes = source.read(0, HeaderSize);
+        if (headerBytes.size() < HeaderSize)
+            return 0;
+        const std::optional<Header> header = parseHeader(headerBytes.constData());
+        if (!header)
+            return 0;
+        // A footer (2.4) repeats the header after the body.
+        const bool footer = header->version == 4 && (header->flags & 0x10);
+        return qint64(HeaderSize) + header->size + (footer ? HeaderSize : 0);
+    } catch (const std::runtime_error &) {
+        return 0;
+    }
+}
+
+std::optional<Id3v2Texts> ReadId3v2(const tags::ByteSource &file)
+{
+    if (file.size < HeaderSize)
         return std::nullopt;
     try {
         char headerBytes[HeaderSize];
         if (file.readAt(0, headerBytes, HeaderSize) != HeaderSize)
             return std::nullopt;
-        const std::optional<Header> header = fittingHeader(headerBytes, quint64(file.size() - HeaderSize));
+        const std::optional<Header> header = fittingHeader(headerBytes, quint64(file.size - HeaderSize));
         if (!header)
             return std::nullopt;
         // The body is read in windows of up to 64 KiB, so that a usual tag takes one read however
@@ -320,7 +344,7 @@ std::optional<Id3v2Texts> ReadId3v2(const songfile::SongFile &file)
                 // Never past the tag: the audio after it is of no use here.
                 const quint32 length = offset >= header->size ? 0 : qMin(qMax(count, Window), header->size - offset);
                 window.resize(qsizetype(length));
-                window.resize(file.readAt(off_t(HeaderSize) + offset, window.data(), length));
+                window.resize(file.readAt(qint64(HeaderSize) + offset, window.data(), length));
                 windowStart = offset;
             }
             const qsizetype from = qMin<qsizetype>(offset - windowStart, window.size());

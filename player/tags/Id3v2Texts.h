@@ -10,6 +10,7 @@
 // whether it is that large in the file or once inflated.
 //
 // Pure: no shared state, so any number of threads may call it at once on their own SongFile.
+#include "player/tags/ByteSource.h"
 #include "player/tags/SongFile.h"
 
 #include <QByteArray>
@@ -35,6 +36,12 @@ constexpr int MaxTextFrameBytes = 64 * 1024;
 // The texts of the file's tag, exactly as the tag has them (empty where a frame is missing), or
 // nothing when the file has no usable tag. A read error counts as no tag.
 std::optional<Id3v2Texts> ReadId3v2(const songfile::SongFile &file);
+// The same from the tag at the start of any bytes (a FLAC file may carry one before its stream).
+std::optional<Id3v2Texts> ReadId3v2(const tags::ByteSource &source);
+
+// The bytes an ID3v2 tag at the start of the source takes (header, body and footer), or 0 when it
+// does not begin with a well-formed ID3v2 header. The size may run past the end of the source.
+qint64 TagLength(const tags::ByteSource &source);
 
 // The same from the tag's bytes alone (header and body, as at the start of a file); bytes past the
 // declared size are ignored, fewer bytes than declared give no tag.

@@ -2,6 +2,7 @@
 
 #include "player/common/TrimSpaces.h"
 #include "player/tags/Id3v2Texts.h"
+#include "player/tags/OwnTags.h"
 #include "player/tags/SongFile.h"
 #include "player/tags/TagsFromFilename.h"
 #include "player/tags/clsMP3Info.h"
@@ -103,6 +104,17 @@ SongTexts Mp3SongTexts(const QString &path, bool preferId3v2)
 
 SongTexts TaggedSongTexts(const QString &path)
 {
+    try {
+        const songfile::SongFile file(path);
+        if (file.kind() == songfile::Kind::Regular) {
+            std::optional<owntags::OwnTexts> own = owntags::ReadOwnTexts(tags::ByteSource::of(file));
+            // A tag counts when it names the song, as an MP3's ID3v2 tag does.
+            if (own && !own->title.isEmpty())
+                return SongTexts{std::move(own->title), std::move(own->artist), std::move(own->album)};
+        }
+    } catch (const std::runtime_error &) {
+        // A file that cannot be read is listed by its name; playing it is the engine's business.
+    }
     SongTexts texts = trimmed(TagsFromFilename(path));
     if (texts.title.isEmpty()) {
         // The name without its extension (these types' names end in a dot and three or four letters).

@@ -4,6 +4,7 @@
 #include "tests/playback/GstTestSupport.h"
 #include "tests/support/AudioCapture.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/TaggedFixtures.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -94,6 +95,38 @@ const BadCase kBadFiles[] = {
     {"MidiMetaEventCutOff", "cutmeta.mid",
      [](const QString &p, const QString &) {
          return fixtures::writeAll(p, QByteArray("MThd\0\0\0\6\0\0\0\1\1\xE0MTrk\0\0\0\2\0\xFF", 24));
+     }},
+    // The types of "Play FLAC, Ogg, Opus and M4A files".
+    {"EmptyFlac", "empty.flac", [](const QString &p, const QString &) { return fixtures::writeAll(p, {}); }},
+    {"RandomBytesFlac", "noise.flac",
+     [](const QString &p, const QString &) { return fixtures::writeAll(p, randomBytes(65536, 10)); }},
+    {"RandomBytesOpus", "noise.opus",
+     [](const QString &p, const QString &) { return fixtures::writeAll(p, randomBytes(65536, 11)); }},
+    {"RandomBytesM4a", "noise.m4a",
+     [](const QString &p, const QString &) { return fixtures::writeAll(p, randomBytes(65536, 12)); }},
+    {"FlacCutInItsMetadata", "cut.flac",
+     [](const QString &p, const QString &good) {
+         const QString flac = QFileInfo(good).dir().filePath("whole.flac");
+         return fixtures::makeTaggedSong(flac, 1.0) && fixtures::writeAll(p, head(flac, 60));
+     }},
+    {"OggWithBrokenPages", "broken.ogg",
+     [](const QString &p, const QString &good) {
+         const QString ogg = QFileInfo(good).dir().filePath("whole.ogg");
+         if (!fixtures::makeTaggedSong(ogg, 1.0))
+             return false;
+         QByteArray bytes = fixtures::readAll(ogg);
+         for (qsizetype at = bytes.indexOf("OggS", 1); at > 0; at = bytes.indexOf("OggS", at + 1))
+             bytes[at] = 'X';  // every page after the first lost its capture pattern
+         return fixtures::writeAll(p, bytes);
+     }},
+    {"M4aWithoutItsSampleTables", "hollow.m4a",
+     [](const QString &p, const QString &good) {
+         const QString m4a = QFileInfo(good).dir().filePath("whole.m4a");
+         if (!fixtures::makeTaggedSong(m4a, 1.0))
+             return false;
+         QByteArray bytes = fixtures::readAll(m4a);
+         const qsizetype moov = bytes.indexOf("moov");
+         return moov > 4 && fixtures::writeAll(p, bytes.left(moov + 4));  // the moov box is cut at once
      }},
     {"MidiShortTempo", "tempo.mid",
      [](const QString &p, const QString &) {

@@ -8,11 +8,14 @@
 #include "player/playlist/PlaylistView.h"
 #include "player/settings/RegistryStore.h"
 #include "player/settings/frmOptions.h"
+#include "player/tags/FileInfo.h"
+#include "player/tags/FrmID3.h"
 #include "tests/support/TaggedFixtures.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -169,6 +172,67 @@ TEST_F(MoreFormatsWindow, ASecondStartReadsTheStoredOption)
     EXPECT_EQ(stored()->data, QByteArray("\x00\x00\x00\x00", 4));
     EXPECT_FALSE(again->controller().playlist().MoreFormats());
     again->close();
+}
+
+// Rows of the later types take their tags' texts, sort by them, and the tag editor says plainly it
+// cannot edit them (opening no editor and writing nothing).
+TEST_F(MoreFormatsWindow, RowsShowTheirOwnTagsSortByThemAndAreNotGivenAnId3v1Tag)
+{
+    const std::pair<const char *, fixtures::SongTags> tagged[] = {
+        {"b.flac", {"Delta", "Flac Band", "One"}}, {"c.ogg", {"Alpha", "Vorbis Band", "Two"}},
+        {"d.opus", {"Charlie", "Opus Band", "Three"}}, {"e.m4a", {"Bravo", "Aac Band", "Four"}}};
+    for (const auto &[name, tags] : tagged)
+        ASSERT_TRUE(fixtures::writeTags(music + "/" + name, tags)) << name;
+    auto window = start();
+    Playlist &playlist = window->controller().playlist();
+    playlist.setMoreFormats(true);
+    drop(*window, under({"b.flac", "c.ogg", "d.opus", "e.m4a", "sub/f.oga"}));
+    const PlaylistModel &model = playlist.model();
+    ASSERT_TRUE(eventually([&] { return model.Count() == 5; }));
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_EQ(model.Title(n), tagged[n - 1].second.title) << n;
+        EXPECT_EQ(model.Artist(n), tagged[n - 1].second.artist) << n;
+    }
+    EXPECT_EQ(model.Title(5), QStringLiteral("f")) << "untagged: its name";
+
+    child<QAction>(*window, "mnuTitle")->trigger();
+    ASSERT_TRUE(eventually([&] { return model.Title(1) == QStringLiteral("Alpha"); }));
+    QStringList titles;
+    for (int n = 1; n <= model.Count(); ++n)
+        titles << model.Title(n);
+    EXPECT_EQ(titles, (QStringList{"Alpha", "Bravo", "Charlie", "Delta", "f"}));
+
+    // File Info on the FLAC row (now row 4).
+    const QString flac = music + "/b.flac";
+    ASSERT_EQ(model.Path(4), flac);
+    const QByteArray before = fixtures::readAll(flac);
+    window->show();
+    auto *list = window->findChild<PlaylistView *>(QStringLiteral("lstPlayList1"));
+    ASSERT_TRUE(list);
+    list->selectAndShowSong(4);
+    QString seen;
+    bool editorOpened = false;
+    std::function<void(int)> watch = [&](int tries) {
+        QTimer::singleShot(5, [&, tries] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                seen = box->text();
+                box->accept();
+            } else if (auto *editor = qobject_cast<FrmID3 *>(modal)) {
+                editorOpened = true;
+                editor->reject();
+            } else if (tries > 0) {
+                watch(tries - 1);
+            }
+        });
+    };
+    watch(400);
+    child<QAction>(*window, "mnuFileInfo")->trigger();
+    EXPECT_FALSE(editorOpened);
+    EXPECT_EQ(seen, fileinfo::kOwnTagsText.arg(flac));
+    EXPECT_EQ(fixtures::readAll(flac), before);
+    EXPECT_EQ(model.Title(4), QStringLiteral("Delta"));
+    window->close();
 }
 
 } // namespace

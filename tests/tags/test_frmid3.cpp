@@ -6,6 +6,7 @@
 #include "player/tags/FrmID3.h"
 #include "player/tags/clsMP3Info.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/TaggedFixtures.h"
 #include "tests/tags/TagTestSupport.h"
 
 #include <QAccessible>
@@ -774,3 +775,29 @@ TEST_F(FileInfoTest, ANameHoldingANulLeavesTheFileBeforeItAlone)
 }
 
 } // namespace
+
+// The editor stays an ID3v1 editor: a FLAC, Ogg, Opus or M4A row is told plainly that it cannot be
+// edited, the editor does not open, the file keeps every byte (no ID3v1 tag is written into it) and
+// the row keeps the texts of its own tag.
+TEST_F(FileInfoTest, FilesWithTagsOfTheirOwnAreNotEdited)
+{
+    for (const char *name : {"song.flac", "song.ogg", "song.oga", "song.opus", "SONG.M4A"}) {
+        const QString song = path(QString::fromLatin1(name));
+        ASSERT_TRUE(fixtures::makeTaggedSong(song, 0.2)) << name;
+        ASSERT_TRUE(fixtures::writeTags(song, {QStringLiteral("Own Title"), QStringLiteral("Own Artist"), {}})) << name;
+        const QByteArray before = fixtures::readAll(song);
+        host = FakeFileInfoHost();
+        host.rows = {{song, "Own Title", "Own Artist"}};
+        host.selected = 1;
+        host.drive = [](FrmID3 &d) {
+            retype(d.txtSong, QStringLiteral("Overwritten"));
+            QTest::mouseClick(d.cmdSave, Qt::LeftButton);
+        };
+        mnuFileInfo_Click(host);
+        EXPECT_TRUE(host.edited.isEmpty()) << name;
+        EXPECT_EQ(host.errors, QStringList{fileinfo::kNoFileTitle + " | " + fileinfo::kOwnTagsText.arg(song)}) << name;
+        EXPECT_TRUE(fileinfo::kOwnTagsText.contains("cannot edit"));
+        EXPECT_EQ(fixtures::readAll(song), before) << name;
+        EXPECT_EQ(host.rows[0].title, QStringLiteral("Own Title")) << name;
+    }
+}

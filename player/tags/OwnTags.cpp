@@ -1,0 +1,647 @@
+#include "player/tags/OwnTags.h"
+
+#include "player/tags/Id3v2Texts.h"
+
+#include <taglib/flacpicture.h>
+#include <taglib/mp4file.h>
+#include <taglib/mp4tag.h>
+#include <taglib/tbytevector.h>
+#include <taglib/tbytevectorstream.h>
+#include <taglib/xiphcomment.h>
+
+#include <array>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace owntags {
+
+namespace {
+
+// Walks end here, whatever the file claims: real files have a handful of each.
+constexpr int MaxBlocksWalked = 1024;      // FLAC metadata blocks
+constexpr int MaxPagesWalked = 1 << 16;    // Ogg pages (a 100 MB picture spans about 1,600)
+constexpr int MaxBoxesWalked = 4096;       // MP4 boxes on one level
+constexpr quint32 MaxFieldsWalked = 100000;
+
+// A picture's field, base64 in an Ogg comment: a third larger than the picture.
+constexpr qsizetype MaxPictureFieldBytes = MaxPictureBytes / 3 * 4 + 4096;
+
+quint32 le32(const char *p)
+{
+    const auto b = [p](int i) { return quint32(static_cast<unsigned char>(p[i])); };
+    return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
+}
+
+quint32 be32(const char *p)
+{
+    const auto b = [p](int i) { return quint32(static_cast<unsigned char>(p[i])); };
+    return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
+}
+
+TagLib::ByteVector vector(const QByteArray &bytes)
+{
+    return TagLib::ByteVector(bytes.constData(), uint(bytes.size()));
+}
+
+QString text(const TagLib::String &s)
+{
+    return QString::fromUtf8(s.toCString(true));
+}
+
+// What a reader wants: the three texts, or the pictures.
+enum class Want { Texts, Pictures };
+
+// A run of bytes read front to back: a range of the file, or the bytes of one Ogg packet.
+class Stream
+{
+public:
+    virtual ~Stream() = default;
+    // Up to n bytes; fewer only at the end.
+    virtual qsizetype read(char *into, qsizetype n) = 0;
+    // Skips n bytes; false when fewer were left.
+    virtual bool skip(qint64 n) = 0;
+
+    bool readExactly(QByteArray &into, qsizetype n)
+    {
+        into.resize(n);
+        return read(into.data(), n) == n;
+    }
+};
+
+class RangeStream : public Stream
+{
+public:
+    RangeStream(const tags::ByteSource &source, qint64 from, qint64 length)
+        : source_(source), at_(from), end_(qMin(from + length, source.size))
+    {
+    }
+    qsizetype read(char *into, qsizetype n) override
+    {
+        const qsizetype count = qsizetype(qMax<qint64>(0, qMin<qint64>(n, end_ - at_)));
+        const qsizetype got = count > 0 ? source_.readAt(at_, into, count) : 0;
+        at_ += got;
+        return got;
+    }
+    bool skip(qint64 n) override
+    {
+        if (n > end_ - at_) {
+            at_ = end_;
+            return false;
+        }
+        at_ += n;
+        return true;
+    }
+
+private:
+    const tags::ByteSource &source_;
+    qint64 at_;
+    qint64 end_;
+};
+
+// ---- Vorbis comments (FLAC, Ogg) ----
+
+bool isTextKey(const QByteArray &key)
+{
+    return key.compare("TITLE", Qt::CaseInsensitive) == 0 || key.compare("ARTIST", Qt::CaseInsensitive) == 0
+        || key.compare("ALBUM", Qt::CaseInsensitive) == 0;
+}
+
+bool isPictureKey(const QByteArray &key)
+{
+    return key.compare("METADATA_BLOCK_PICTURE", Qt::CaseInsensitive) == 0;
+}
+
+// The wanted fields of a Vorbis comment (vendor, count, then "KEY=value" fields, each after its
+// length), walked field by field: a field larger than the bound is skipped by its length without
+// being read. A comment that ends before the fields it counts is damaged and gives nothing, as
+// TagLib's own parser has it. Returns the comment rebuilt from the wanted fields alone, for TagLib
+// to decode.
+TagLib::ByteVector wantedComment(Stream &in, Want want)
+{
+    const qsizetype most = want == Want::Texts ? MaxFieldBytes : MaxPictureFieldBytes;
+    std::vector<QByteArray> kept;
+    QByteArray word;
+    if (!in.readExactly(word, 4) || !in.skip(le32(word.constData())) || !in.readExactly(word, 4))
+        return {};
+    // A count no real comment reaches is damage too.
+    const quint32 count = le32(word.constData());
+    if (count > MaxFieldsWalked)
+        return {};
+    for (quint32 i = 0; i < count; ++i) {
+        if (!in.readExactly(word, 4))
+            return {};
+        const quint32 length = le32(word.constData());
+        // The key first: what is not wanted (or too large) is passed over unread.
+        QByteArray field;
+        const qsizetype head = qsizetype(qMin<quint32>(length, 32));
+        if (!in.readExactly(field, head))
+            return {};
+        const qsizetype equals = field.indexOf('=');
+        const QByteArray key = equals > 0 ? field.left(equals) : QByteArray();
+        const bool wanted = want == Want::Texts ? isTextKey(key) : isPictureKey(key);
+        if (!wanted || qint64(length) > qint64(most)) {
+            if (!in.skip(qint64(length) - head))
+                return {};
+            continue;
+        }
+        QByteArray rest;
+        if (!in.readExactly(rest, qsizetype(length) - head))
+            return {};
+        kept.push_back(field + rest);
+    }
+    if (kept.empty())
+        return {};
+    TagLib::ByteVector comment = TagLib::ByteVector::fromUInt(0, false);  // no vendor
+    comment.append(TagLib::ByteVector::fromUInt(uint(kept.size()), false));
+    for (const QByteArray &field : kept) {
+        comment.append(TagLib::ByteVector::fromUInt(uint(field.size()), false));
+        comment.append(vector(field));
+    }
+    return comment;
+}
+
+std::optional<OwnTexts> textsOfComment(const TagLib::ByteVector &comment)
+{
+    if (comment.isEmpty())
+        return std::nullopt;
+    const TagLib::Ogg::XiphComment tag(comment);
+    return OwnTexts{text(tag.title()), text(tag.artist()), text(tag.album())};
+}
+
+// A FLAC picture block's contents (also what an Ogg comment's METADATA_BLOCK_PICTURE holds).
+struct Pictures
+{
+    std::optional<Picture> front;
+    std::optional<Picture> first;
+
+    void take(const TagLib::ByteVector &block)
+    {
+        if (block.isEmpty())
+            return;
+        TagLib::FLAC::Picture picture;
+        if (!picture.parse(block) || picture.data().isEmpty() || qsizetype(picture.data().size()) > MaxPictureBytes)
+            return;
+        Picture taken{QByteArray(picture.data().data(), qsizetype(picture.data().size())), text(picture.mimeType())};
+        if (picture.type() == TagLib::FLAC::Picture::FrontCover && !front)
+            front = taken;
+        if (!first)
+            first = std::move(taken);
+    }
+    void takeComment(const TagLib::ByteVector &comment)
+    {
+        if (comment.isEmpty())
+            return;
+        // Decoded here, not by TagLib's comment parser, so a field that is no picture is let go.
+        const uint count = comment.toUInt(4, false);
+        uint at = 8;
+        for (uint i = 0; i < count && at + 4 <= comment.size(); ++i) {
+            const uint length = comment.toUInt(at, false);
+            const TagLib::ByteVector field = comment.mid(at + 4, length);
+            at += 4 + length;
+            const int equals = field.find('=');
+            if (equals > 0)
+                take(TagLib::ByteVector::fromBase64(field.mid(uint(equals) + 1)));
+        }
+    }
+    std::optional<Picture> best() const { return front ? front : first; }
+};
+
+// ---- FLAC ----
+
+struct FlacBlock
+{
+    bool last;
+    int type;
+    qint64 body;
+    qint64 length;
+};
+
+// Walks the metadata blocks of a FLAC stream at `at` ("fLaC" there), calling visit for each; a
+// block running past the end of the file ends the walk unvisited (a file cut in its audio keeps
+// every block).
+bool walkFlacBlocks(const tags::ByteSource &source, qint64 at, const std::function<void(const FlacBlock &)> &visit)
+{
+    if (source.read(at, 4) != "fLaC")
+        return false;
+    at += 4;
+    for (int walked = 0; walked < MaxBlocksWalked; ++walked) {
+        const QByteArray header = source.read(at, 4);
+        if (header.size() < 4)
+            break;
+        const auto byte = [&](int i) { return quint32(static_cast<unsigned char>(header[i])); };
+        const FlacBlock block{(byte(0) & 0x80) != 0, int(byte(0) & 0x7F), at + 4,
+                              qint64(byte(1) << 16 | byte(2) << 8 | byte(3))};
+        if (block.type == 127 || block.body + block.length > source.size)
+            break;  // not a block type, or cut: damaged
+        visit(block);
+        at = block.body + block.length;
+        if (block.last || at > source.size)
+            break;
+    }
+    return true;
+}
+
+std::optional<OwnTexts> flacTexts(const tags::ByteSource &source)
+{
+    const qint64 id3v2Length = id3v2::TagLength(source);
+    std::optional<OwnTexts> texts;
+    walkFlacBlocks(source, id3v2Length, [&](const FlacBlock &block) {
+        if (block.type != 4 || texts)
+            return;
+        RangeStream in(source, block.body, block.length);
+        texts = textsOfComment(wantedComment(in, Want::Texts));
+    });
+    if ((!texts || texts->title.isEmpty()) && id3v2Length > 0)
+        if (std::optional<Id3v2Texts> id3 = id3v2::ReadId3v2(source); id3 && !id3->title.isEmpty())
+            return OwnTexts{id3->title, id3->artist, id3->album};
+    return texts;
+}
+
+std::optional<Picture> flacPicture(const tags::ByteSource &source)
+{
+    Pictures pictures;
+    walkFlacBlocks(source, id3v2::TagLength(source), [&](const FlacBlock &block) {
+        if (block.type == 6 && block.length <= MaxPictureBytes + 4096) {
+            pictures.take(vector(source.read(block.body, qsizetype(block.length))));
+        } else if (block.type == 4) {
+            RangeStream in(source, block.body, block.length);
+            pictures.takeComment(wantedComment(in, Want::Pictures));
+        }
+    });
+    return pictures.best();
+}
+
+// ---- Ogg ----
+
+// The packets of an Ogg file's first logical stream, read through its pages: the stream is a run of
+// segments, and a segment shorter than 255 bytes ends a packet. Pages of other streams are passed
+// over; a page that is not where the last one said (no "OggS", another version) ends the stream.
+class OggPackets : public Stream
+{
+public:
+    explicit OggPackets(const tags::ByteSource &source) : source_(source) {}
+
+    // Moves to the start of the next packet (skipping what is left of this one).
+    bool nextPacket()
+    {
+        while (!(left_ == 0 && endsPacket_)) {
+            if (left_ > 0) {
+                at_ += left_;
+                left_ = 0;
+            } else if (!nextSegment()) {
+                return false;
+            }
+        }
+        return nextSegment();
+    }
+
+    qsizetype read(char *into, qsizetype n) override
+    {
+        qsizetype got = 0;
+        while (got < n) {
+            if (left_ == 0) {
+                if (endsPacket_ || !nextSegment())
+                    return got;
+                continue;
+            }
+            const qsizetype take = qsizetype(qMin<qint64>(left_, n - got));
+            const qsizetype read = source_.readAt(at_, into + got, take);
+            at_ += read;
+            left_ -= read;
+            got += read;
+            if (read < take) {
+                left_ = 0;
+                endsPacket_ = true;  // the file ends inside the page
+                return got;
+            }
+        }
+        return got;
+    }
+
+    bool skip(qint64 n) override
+    {
+        while (n > 0) {
+            if (left_ == 0) {
+                if (endsPacket_ || !nextSegment())
+                    return false;
+                continue;
+            }
+            const qint64 take = qMin<qint64>(left_, n);
+            at_ += take;
+            left_ -= take;
+            n -= take;
+        }
+        return true;
+    }
+
+private:
+    bool nextSegment()
+    {
+        while (++segment_ >= lacing_.size()) {
+            if (!nextPage())
+                return false;
+        }
+        left_ = static_cast<unsigned char>(lacing_[segment_]);
+        endsPacket_ = left_ < 255;
+        at_ = starts_[size_t(segment_)];
+        return true;
+    }
+
+    bool nextPage()
+    {
+        while (pages_++ < MaxPagesWalked) {
+            const QByteArray header = source_.read(page_, 27);
+            if (header.size() < 27 || !header.startsWith("OggS") || header[4] != '\0')
+                return false;
+            const int count = static_cast<unsigned char>(header[26]);
+            const QByteArray lacing = source_.read(page_ + 27, count);
+            if (lacing.size() < count)
+                return false;
+            const quint32 serial = le32(header.constData() + 14);
+            qint64 at = page_ + 27 + count;
+            if (!serialKnown_) {
+                serial_ = serial;
+                serialKnown_ = true;
+            }
+            std::vector<qint64> starts;
+            starts.reserve(size_t(count));
+            for (const char length : lacing) {
+                starts.push_back(at);
+                at += static_cast<unsigned char>(length);
+            }
+            page_ = at;
+            if (serial != serial_)
+                continue;
+            lacing_ = lacing;
+            starts_ = std::move(starts);
+            segment_ = -1;
+            return true;
+        }
+        return false;
+    }
+
+    const tags::ByteSource &source_;
+    qint64 page_ = 0;  // where the next page begins
+    int pages_ = 0;
+    quint32 serial_ = 0;
+    bool serialKnown_ = false;
+    QByteArray lacing_;
+    std::vector<qint64> starts_;
+    qsizetype segment_ = -1;
+    qint64 at_ = 0;    // the next byte of the current segment
+    qint64 left_ = 0;  // bytes of it not yet read
+    bool endsPacket_ = true;
+};
+
+enum class OggCodec { Unknown, Vorbis, Opus, Flac };
+
+// Reads the first packet and says what the stream holds.
+OggCodec oggCodec(OggPackets &packets)
+{
+    QByteArray head;
+    if (!packets.nextPacket() || !packets.readExactly(head, 8))
+        return OggCodec::Unknown;
+    if (head.startsWith("\x01vorbis"))
+        return OggCodec::Vorbis;
+    if (head == "OpusHead")
+        return OggCodec::Opus;
+    if (head.startsWith("\x7F" "FLAC"))
+        return OggCodec::Flac;
+    return OggCodec::Unknown;
+}
+
+// Visits the comment (and, for Ogg FLAC, every picture block) of the stream: `comment` is called
+// with the packets positioned at the comment's first byte, `picture` with a picture block's bytes.
+void walkOggHeaders(const tags::ByteSource &source, const std::function<void(Stream &)> &comment,
+                    const std::function<void(OggPackets &, qint64 length)> &picture)
+{
+    OggPackets packets(source);
+    QByteArray head;
+    switch (oggCodec(packets)) {
+    case OggCodec::Vorbis:
+        if (packets.nextPacket() && packets.readExactly(head, 7) && head == "\x03vorbis")
+            comment(packets);
+        return;
+    case OggCodec::Opus:
+        if (packets.nextPacket() && packets.readExactly(head, 8) && head == "OpusTags")
+            comment(packets);
+        return;
+    case OggCodec::Flac:
+        // Each header packet after the first is one metadata block, header and all.
+        for (int walked = 0; walked < MaxBlocksWalked && packets.nextPacket() && packets.readExactly(head, 4);
+             ++walked) {
+            const auto byte = [&](int i) { return quint32(static_cast<unsigned char>(head[i])); };
+            const int type = int(byte(0) & 0x7F);
+            if (type == 4)
+                comment(packets);
+            else if (type == 6)
+                picture(packets, qint64(byte(1) << 16 | byte(2) << 8 | byte(3)));
+            if (byte(0) & 0x80)
+                break;
+        }
+        return;
+    case OggCodec::Unknown: return;
+    }
+}
+
+std::optional<OwnTexts> oggTexts(const tags::ByteSource &source)
+{
+    std::optional<OwnTexts> texts;
+    walkOggHeaders(
+        source, [&](Stream &in) { texts = textsOfComment(wantedComment(in, Want::Texts)); },
+        [](OggPackets &, qint64) {});
+    return texts;
+}
+
+std::optional<Picture> oggPicture(const tags::ByteSource &source)
+{
+    Pictures pictures;
+    walkOggHeaders(
+        source, [&](Stream &in) { pictures.takeComment(wantedComment(in, Want::Pictures)); },
+        [&](OggPackets &in, qint64 length) {
+            QByteArray block;
+            if (length <= MaxPictureBytes + 4096 && in.readExactly(block, qsizetype(length)))
+                pictures.take(vector(block));
+        });
+    return pictures.best();
+}
+
+// ---- MP4 ----
+
+struct Box
+{
+    qint64 start = 0;
+    qint64 size = 0;  // the whole box
+    qint64 body = 0;
+    QByteArray type;
+};
+
+// The boxes between from and end, in order, up to the first that runs past end (a damaged file:
+// what follows it cannot be found).
+std::vector<Box> boxes(const tags::ByteSource &source, qint64 from, qint64 end)
+{
+    std::vector<Box> found;
+    qint64 at = from;
+    while (at + 8 <= end && int(found.size()) < MaxBoxesWalked) {
+        const QByteArray header = source.read(at, 16);
+        if (header.size() < 8)
+            break;
+        Box box{at, be32(header.constData()), at + 8, header.mid(4, 4)};
+        if (box.size == 1) {
+            if (header.size() < 16)
+                break;
+            box.size = qint64(quint64(be32(header.constData() + 8)) << 32 | be32(header.constData() + 12));
+            box.body = at + 16;
+        } else if (box.size == 0) {
+            box.size = end - at;  // to the end
+        }
+        if (box.size < box.body - at || box.size > end - at)
+            break;
+        found.push_back(box);
+        at += box.size;
+    }
+    return found;
+}
+
+std::optional<Box> child(const tags::ByteSource &source, const Box &parent, qint64 skip, const char *type)
+{
+    for (const Box &box : boxes(source, parent.body + skip, parent.start + parent.size))
+        if (box.type == type)
+            return box;
+    return std::nullopt;
+}
+
+TagLib::ByteVector boxBytes(const char *type, const TagLib::ByteVector &body)
+{
+    TagLib::ByteVector bytes = TagLib::ByteVector::fromUInt(body.size() + 8);
+    bytes.append(TagLib::ByteVector(type, 4));
+    bytes.append(body);
+    return bytes;
+}
+
+// The items of moov/udta/meta/ilst that are wanted and small enough, copied into a file of their
+// own (moov/udta/meta/ilst and nothing else) that TagLib reads from memory; nothing when the file
+// has no such list.
+std::optional<TagLib::ByteVector> itemFile(const tags::ByteSource &source, Want want)
+{
+    std::optional<Box> moov;
+    for (const Box &box : boxes(source, 0, source.size))
+        if (box.type == "moov") {
+            moov = box;
+            break;
+        }
+    if (!moov)
+        return std::nullopt;
+    const std::optional<Box> udta = child(source, *moov, 0, "udta");
+    if (!udta)
+        return std::nullopt;
+    std::optional<Box> meta = child(source, *udta, 0, "meta");
+    if (!meta)
+        return std::nullopt;
+    // "meta" is a full box (four bytes of version and flags before its children), except in some
+    // QuickTime writers' files, where the handler box follows at once.
+    const qint64 skip = source.read(meta->body + 4, 4) == "hdlr" ? 0 : 4;
+    const std::optional<Box> ilst = child(source, *meta, skip, "ilst");
+    if (!ilst)
+        return std::nullopt;
+    TagLib::ByteVector items;
+    for (const Box &item : boxes(source, ilst->body, ilst->start + ilst->size)) {
+        const bool picture = item.type == "covr";
+        const qint64 most = want == Want::Pictures ? (picture ? MaxPictureBytes + 4096 : -1)
+                                                   : (picture ? -1 : MaxFieldBytes + 64);
+        if (item.size <= most)
+            items.append(vector(source.read(item.start, qsizetype(item.size))));
+    }
+    const TagLib::ByteVector meta4 = TagLib::ByteVector::fromUInt(0) + boxBytes("ilst", items);
+    return boxBytes("moov", boxBytes("udta", boxBytes("meta", meta4)));
+}
+
+template <typename Read>
+auto withMp4Tag(const tags::ByteSource &source, Want want, Read read) -> decltype(read(std::declval<TagLib::MP4::Tag &>()))
+{
+    const std::optional<TagLib::ByteVector> bytes = itemFile(source, want);
+    if (!bytes)
+        return std::nullopt;
+    TagLib::ByteVectorStream stream(*bytes);
+    TagLib::MP4::File file(&stream, false);
+    if (!file.isValid() || !file.tag())
+        return std::nullopt;
+    return read(*file.tag());
+}
+
+std::optional<OwnTexts> mp4Texts(const tags::ByteSource &source)
+{
+    return withMp4Tag(source, Want::Texts, [](TagLib::MP4::Tag &tag) -> std::optional<OwnTexts> {
+        if (tag.isEmpty())
+            return std::nullopt;
+        return OwnTexts{text(tag.title()), text(tag.artist()), text(tag.album())};
+    });
+}
+
+std::optional<Picture> mp4Picture(const tags::ByteSource &source)
+{
+    return withMp4Tag(source, Want::Pictures, [](TagLib::MP4::Tag &tag) -> std::optional<Picture> {
+        if (!tag.contains("covr"))
+            return std::nullopt;
+        for (const TagLib::MP4::CoverArt &cover : tag.item("covr").toCoverArtList()) {
+            if (cover.data().isEmpty())
+                continue;
+            const char *type = cover.format() == TagLib::MP4::CoverArt::PNG    ? "image/png"
+                               : cover.format() == TagLib::MP4::CoverArt::JPEG ? "image/jpeg"
+                               : cover.format() == TagLib::MP4::CoverArt::GIF  ? "image/gif"
+                               : cover.format() == TagLib::MP4::CoverArt::BMP  ? "image/bmp"
+                                                                               : "";
+            return Picture{QByteArray(cover.data().data(), qsizetype(cover.data().size())), QString::fromLatin1(type)};
+        }
+        return std::nullopt;
+    });
+}
+
+} // namespace
+
+Container ContainerOf(const tags::ByteSource &source)
+{
+    try {
+        if (source.read(id3v2::TagLength(source), 4) == "fLaC")
+            return Container::Flac;
+        const QByteArray head = source.read(0, 8);
+        if (head.startsWith("OggS"))
+            return Container::Ogg;
+        if (head.mid(4, 4) == "ftyp")
+            return Container::Mp4;
+    } catch (const std::runtime_error &) {
+    }
+    return Container::None;
+}
+
+std::optional<OwnTexts> ReadOwnTexts(const tags::ByteSource &source)
+{
+    try {
+        switch (ContainerOf(source)) {
+        case Container::Flac: return flacTexts(source);
+        case Container::Ogg: return oggTexts(source);
+        case Container::Mp4: return mp4Texts(source);
+        case Container::None: return std::nullopt;
+        }
+    } catch (const std::runtime_error &) {
+        // The file became unreadable half way: as if it had no tag.
+    }
+    return std::nullopt;
+}
+
+std::optional<Picture> ReadOwnPicture(const tags::ByteSource &source)
+{
+    try {
+        switch (ContainerOf(source)) {
+        case Container::Flac: return flacPicture(source);
+        case Container::Ogg: return oggPicture(source);
+        case Container::Mp4: return mp4Picture(source);
+        case Container::None: return std::nullopt;
+        }
+    } catch (const std::runtime_error &) {
+    }
+    return std::nullopt;
+}
+
+} // namespace owntags
