@@ -60,6 +60,7 @@ struct EngineProxy::Host : QObject
         r.opens = opens_;
         r.snap.file = engine_->MediaFile();
         r.snap.error = engine_->MediaError();
+        r.snap.outputProblem = engine_->MediaOutputProblem();
         r.snap.duration = engine_->MediaDuration();
         r.snap.position = engine_->MediaPosition();
         r.snap.state = engine_->MediaState();
@@ -204,6 +205,7 @@ void EngineProxy::take(const Report &report)
     if (report.opens == opensGiven_) {
         const int oldState = snap_.state;
         snap_.error = report.snap.error;
+        snap_.outputProblem = report.snap.outputProblem;
         snap_.duration = report.snap.duration;
         snap_.state = report.snap.state;
         if (report.done >= positionSetBy_)

@@ -58,6 +58,7 @@ public:
     void setMediaFile(const QString &path) override;
     QString MediaFile() const override { return snap_.file; }
     QString MediaError() const override { return snap_.error; }
+    QString MediaOutputProblem() const override { return snap_.outputProblem; }
     double MediaDuration() const override { return snap_.duration; }
     double MediaPosition() const override { return snap_.position; }
     void setMediaPosition(double seconds) override;
@@ -92,6 +93,7 @@ private:
     {
         QString file;
         QString error;
+        QString outputProblem;
         double duration = 0.0;
         double position = 0.0;
         int state = NoFile;

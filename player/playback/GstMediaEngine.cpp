@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -94,14 +95,52 @@ GstElement *makeSilentSink()
     return sink;
 }
 
-// The desktop's default output, or the silent sink when no device opens.
-ElementPtr makeDesktopSink()
+// The texts of the warnings and errors an element posted on bus, joined.
+QString problemsOn(GstBus *bus)
 {
+    QStringList texts;
+    while (MessagePtr message{gst_bus_pop_filtered(bus, GstMessageType(GST_MESSAGE_WARNING | GST_MESSAGE_ERROR))}) {
+        GError *error = nullptr;
+        if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_WARNING)
+            gst_message_parse_warning(message.get(), &error, nullptr);
+        else
+            gst_message_parse_error(message.get(), &error, nullptr);
+        if (error && error->message && !texts.contains(QString::fromUtf8(error->message)))
+            texts << QString::fromUtf8(error->message);
+        if (error)
+            g_error_free(error);
+    }
+    return texts.join(QStringLiteral("; "));
+}
+
+// autoaudiosink stands in a fakesink of its own when no output would open.
+bool outputsToNothing(GstElement *sink)
+{
+    return GST_IS_BIN(sink) && containsFactory(sink, "fakesink");
+}
+
+// The desktop's default output, or the silent sink when no device opens; *problem says why there
+// is no sound (empty when there is).
+ElementPtr makeDesktopSink(QString *problem)
+{
+    problem->clear();
     ElementPtr sink = adopt(gst_element_factory_make("autoaudiosink", nullptr));
-    if (sink && gst_element_set_state(sink.get(), GST_STATE_READY) != GST_STATE_CHANGE_FAILURE)
+    if (!sink) {
+        *problem = QStringLiteral("GStreamer has no audio output (autoaudiosink is missing)");
+        return adopt(makeSilentSink());
+    }
+    // A bus of its own while it looks for a device, so that what each candidate said is kept.
+    BusPtr bus(gst_bus_new());
+    gst_element_set_bus(sink.get(), bus.get());
+    const bool ready = gst_element_set_state(sink.get(), GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
+    const QString said = problemsOn(bus.get());
+    gst_element_set_bus(sink.get(), nullptr);
+    if (ready && !outputsToNothing(sink.get()))
         return sink;
-    if (sink)
-        gst_element_set_state(sink.get(), GST_STATE_NULL);
+    *problem = said.isEmpty() ? QStringLiteral("no sound device or sound server could be opened") : said;
+    if (ready)
+        return sink; // its own stand-in keeps real time
+    gst_element_set_state(sink.get(), GST_STATE_NULL);
     return adopt(makeSilentSink());
 }
 
@@ -339,7 +378,7 @@ bool GstMediaEngine::buildPipeline(bool silentSink)
     else if (sinkFactory_)
         sink = adopt(sinkFactory_());
     else
-        sink = makeDesktopSink();
+        sink = makeDesktopSink(&outputProblem_);
     if (!sink)
         return false;
     ElementPtr output = makeOutput(sink.get(), &p->panorama, &p->volume);
@@ -448,6 +487,7 @@ bool GstMediaEngine::open(const QString &path)
         // would fail there just the same.
         if (ready || !sinkFailed || silent)
             break;
+        outputProblem_ = error_; // the device would not start: the file plays on, silently
     }
     g_free(uri);
     if (!ready)

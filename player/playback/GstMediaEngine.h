@@ -40,6 +40,7 @@ public:
     void setMediaFile(const QString &path) override;
     QString MediaFile() const override { return file_; }
     QString MediaError() const override { return error_; }
+    QString MediaOutputProblem() const override { return outputProblem_; }
 
     double MediaDuration() const override;
     double MediaPosition() const override;
@@ -98,6 +99,7 @@ private:
 
     QString file_;
     QString error_; // why the last open failed, or why the stream broke
+    QString outputProblem_; // why the output in use is the silent one; empty while sound goes out
     int state_ = NoFile;
     double duration_ = 0.0;
     bool durationExact_ = true; // false while duration_ is an estimate

@@ -28,6 +28,10 @@ public:
     // media library's own message where it gave one). Empty while the file is open and fine.
     virtual QString MediaError() const = 0;
 
+    // Why no sound is heard although files play (no sound server, no device), in the media
+    // library's words; empty while the sound goes out. Such an engine plays on in real time, silently.
+    virtual QString MediaOutputProblem() const { return {}; }
+
     virtual double MediaDuration() const = 0;              // seconds; 0 when no file is open
     virtual double MediaPosition() const = 0;              // seconds; 0 when no file is open
     virtual void setMediaPosition(double seconds) = 0;

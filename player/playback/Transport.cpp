@@ -57,6 +57,11 @@ void Transport::MediaPlayer1_Opened()
     const int current = host_.CurrentSong();
     if (current >= 1 && current <= clampedCount(host_) && host_.SongPath(current) == engine_.MediaFile())
         host_.setSongUnplayable(current, engine_.MediaState() == MediaEngine::NoFile ? engine_.MediaError() : QString());
+    // Songs play on silently without a device; the user is told so once, not with every song.
+    if (!noSoundSaid_ && engine_.MediaState() != MediaEngine::NoFile && !engine_.MediaOutputProblem().isEmpty()) {
+        noSoundSaid_ = true;
+        Q_EMIT NoSoundOutput(engine_.MediaOutputProblem());
+    }
 }
 
 void Transport::ShowCurrentSong(int index)

@@ -67,6 +67,8 @@ Q_SIGNALS:
     // and the position was set rather than run on (a seek, a stop).
     void SongShown(int index);
     void PositionSet();
+    // Once a run: a song opened while the engine has no sound output; why, in the engine's words.
+    void NoSoundOutput(const QString &reason);
 
 private:
     void inTurn(std::function<void()> click);
@@ -75,4 +77,5 @@ private:
 
     MediaEngine &engine_;
     TransportHost &host_;
+    bool noSoundSaid_ = false;
 };

@@ -178,6 +178,27 @@ TEST_F(PlayerProcesses, ASecondStartHandsItsSongsToTheRunningPlayerAndEnds)
     EXPECT_FALSE(QFile::exists(files.lock));
 }
 
+TEST_F(PlayerProcesses, WithoutSoundTheUserIsToldOnceAndWhyAndTheSongsPlayOn)
+{
+    // No sound server and no device, on any machine: a server address where nothing listens and
+    // a sound library configuration that names no card.
+    ASSERT_TRUE(fixtures::writeAll(root.filePath("no-cards.conf"), ""));
+    env.insert("PULSE_SERVER", "unix:" + root.filePath("run/no-sound-server"));
+    env.insert("ALSA_CONFIG_PATH", root.filePath("no-cards.conf"));
+    QProcess *player = start({"album"}, music, "player");
+    ASSERT_TRUE(listening());
+    // Both songs play, one after the other, in real time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openSongs(player).contains(music + "album/two.mp3"); }, kPatience))
+        << openSongs(player).join(' ').toStdString();
+    endAndReadPlaylist(player);
+    const QString said = QString::fromLocal8Bit(player->readAllStandardError());
+    EXPECT_EQ(said.count("there is no sound output"), 1) << said.toStdString();
+    // With the sound library's reason.
+    const qsizetype at = said.indexOf("there is no sound output (");
+    ASSERT_GE(at, 0) << said.toStdString();
+    EXPECT_NE(said.mid(at + 26, 1), ")") << said.toStdString();
+}
+
 TEST_F(PlayerProcesses, EnqueueAddsWithoutPlaying)
 {
     QProcess *player = start({}, root.filePath("elsewhere"), "player");

@@ -9,6 +9,7 @@
 #include "player/shell/controller/PlayerMprisHost.h"
 
 #include <QCoreApplication>
+#include <cstdio>
 
 namespace {
 
@@ -29,6 +30,12 @@ PlayerController::PlayerController(PlayerServices services, PlayerView &view)
       playlistBack_(static_cast<qint32>(0x80000005)), // the system's window
       otherFore_(0xFFFFFF), windowBack_(0)
 {
+    // Said on standard error, as the player's other notices about its surroundings are: a box
+    // would hold every start on a machine without sound, and the songs play on all the same.
+    connect(&transport_, &Transport::NoSoundOutput, this, [](const QString &reason) {
+        std::fputs(QStringLiteral("quenlo: there is no sound output (%1); songs play on silently\n")
+                       .arg(reason).toLocal8Bit().constData(), stderr);
+    });
 }
 
 PlayerController::~PlayerController() = default;
