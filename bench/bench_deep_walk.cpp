@@ -9,6 +9,7 @@
 #include "player/tags/TagsFromFilename.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -114,7 +115,15 @@ void BM_AddFolderDeep(benchmark::State &state)
     NullHost host;
     for (auto _ : state) {
         Playlist p(host);
-        p.AddFolder(t.root);
+        // The walk runs beside this thread; its rows join the list from this thread's event loop.
+        QEventLoop loop;
+        bool ended = false;
+        p.AddFolder(t.root, [&] {
+            ended = true;
+            loop.quit();
+        });
+        if (!ended)
+            loop.exec();
         if (p.model().Count() != t.songs)
             state.SkipWithError("wrong count");
     }

@@ -298,6 +298,7 @@ void InstanceCheckAtStartUp(benchmark::State &state)
         void RaiseWindow() override {}
         void ExitPlayer() override {}
         bool Busy() const override { return false; }
+        bool AwaitsUser() const override { return false; }
     } host;
     char name[] = "quenlo";
     char *argv[] = {name, nullptr};

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -154,17 +155,84 @@ Library &library()
     return lib;
 }
 
+// A walk runs beside this thread and its rows join the list from this thread's event loop; the
+// time is the user's: from the command to the last row in the list.
+void addFolder(Playlist &p, const QString &path)
+{
+    QEventLoop loop;
+    bool ended = false;
+    p.AddFolder(path, [&] {
+        ended = true;
+        loop.quit();
+    });
+    if (!ended)
+        loop.exec();
+}
+
+void openPlaylist(Playlist &p, const QString &path)
+{
+    QEventLoop loop;
+    bool ended = false;
+    p.OpenPlaylist(path, [&] {
+        ended = true;
+        loop.quit();
+    });
+    if (!ended)
+        loop.exec();
+}
+
+void withMinAndMax(benchmark::internal::Benchmark *b)
+{
+    b->Repetitions(9)
+        ->ComputeStatistics("min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); })
+        ->ComputeStatistics("max", [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
+        ->Unit(benchmark::kMillisecond);
+}
+
 void BM_AddFolder10000(benchmark::State &state)
 {
     NullHost host;
     for (auto _ : state) {
         Playlist p(host);
-        p.AddFolder(library().dir.filePath("lib"));
+        addFolder(p, library().dir.filePath("lib"));
         if (p.model().Count() != 10000)
             state.SkipWithError("wrong count");
     }
 }
-BENCHMARK(BM_AddFolder10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddFolder10000)->Apply(withMinAndMax);
+
+// 30,000 songs in 300 folders: the library's files three times over, as hard links.
+QString thirtyThousand()
+{
+    static QString root;
+    if (root.isEmpty()) {
+        root = library().dir.filePath("lib30");
+        for (int copy = 0; copy < 3; ++copy) {
+            for (int k = 0; k < library().files.size(); ++k) {
+                const QString folder = root + QString("/Copy %1/Folder %2").arg(copy).arg(k / 100, 3, 10, QChar('0'));
+                if (k % 100 == 0)
+                    QDir().mkpath(folder);
+                const QString link = folder + QString("/Artist - %1 - Song.mp3").arg(k % 100, 2, 10, QChar('0'));
+                if (::link(QFile::encodeName(library().files[k]).constData(), QFile::encodeName(link).constData()) != 0)
+                    qFatal("link failed");
+            }
+        }
+    }
+    return root;
+}
+
+void BM_AddFolder30000(benchmark::State &state)
+{
+    NullHost host;
+    const QString root = thirtyThousand();
+    for (auto _ : state) {
+        Playlist p(host);
+        addFolder(p, root);
+        if (p.model().Count() != 30000)
+            state.SkipWithError("wrong count");
+    }
+}
+BENCHMARK(BM_AddFolder30000)->Apply(withMinAndMax);
 
 void BM_PlainWalkAndTagReads10000(benchmark::State &state)
 {
@@ -208,7 +276,22 @@ void BM_LoadPlaylist32767(benchmark::State &state)
             state.SkipWithError("wrong count");
     }
 }
-BENCHMARK(BM_LoadPlaylist32767)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPlaylist32767)->Apply(withMinAndMax);
+
+// The same list as the open command and a drop load it: beside this thread, its rows joining the
+// list from the event loop.
+void BM_OpenPlaylist32767(benchmark::State &state)
+{
+    NullHost host;
+    const QString file = bigPlaylist();
+    for (auto _ : state) {
+        Playlist p(host);
+        openPlaylist(p, file);
+        if (p.model().Count() != PlaylistModel::kMaxSongs)
+            state.SkipWithError("wrong count");
+    }
+}
+BENCHMARK(BM_OpenPlaylist32767)->Apply(withMinAndMax);
 
 // The same 10,000 songs as a .mpl of full paths and as another player's .m3u8 beside the library:
 // #EXTM3U, an #EXTINF line per song and paths relative to the list's folder. Loading the .m3u8 should
@@ -335,7 +418,7 @@ void BM_AddFolder10000Cold(benchmark::State &state)
         }
         state.ResumeTiming();
         Playlist p(host);
-        p.AddFolder(library().dir.filePath("lib"));
+        addFolder(p, library().dir.filePath("lib"));
         if (p.model().Count() != 10000)
             state.SkipWithError("wrong count");
     }

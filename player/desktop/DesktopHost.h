@@ -18,4 +18,8 @@ public:
     // A dialog, a menu or a long operation is running: what comes from outside waits for its end
     // rather than changing the playlist under it.
     virtual bool Busy() const = 0;
+    // Of those, one that waits for the user (a dialog, a menu, a walk's progress box): an end
+    // signal does not wait for it. The others (a walk before its box shows, the playlist's slide)
+    // end by themselves within a moment.
+    virtual bool AwaitsUser() const = 0;
 };

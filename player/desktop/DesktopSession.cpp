@@ -56,7 +56,7 @@ void DesktopSession::deliver()
     if (!started_ || delivering_ || stopped_)
         return;
     // What was already accepted goes in before an end, so the shut-down saves it, unless the window
-    // is busy: then the end does not wait.
+    // waits for the user: then the end does not wait.
     delivering_ = true;
     while (!stopped_ && !queue_.empty() && !host_.Busy()) {
         const Item item = std::move(queue_.front());
@@ -67,9 +67,10 @@ void DesktopSession::deliver()
             host_.RaiseWindow();
     }
     delivering_ = false;
-    if (exitWanted_)
+    // An end waits for what runs by itself (a walk of what was accepted) but never for the user.
+    if (exitWanted_ && ((queue_.empty() && !host_.Busy()) || host_.AwaitsUser()))
         finish();
-    else if (!stopped_ && !queue_.empty())
+    else if (!stopped_ && (!queue_.empty() || exitWanted_))
         retry_.start();
 }
 

@@ -26,7 +26,7 @@ public:
     // Start-up is done: what waited is delivered, and from now on requests go at once.
     void Started();
     // An end signal: the shut-down runs once start-up is done, after the requests already taken
-    // (unless the window is busy).
+    // and their walks (unless the window waits for the user: a dialog, a menu).
     void ExitRequested();
     // The shut-down has begun: nothing more is delivered.
     void Stop();

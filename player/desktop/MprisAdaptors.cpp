@@ -4,7 +4,9 @@
 #include "player/desktop/MprisService.h"
 #include "player/desktop/MprisValues.h"
 
+#include <QDBusConnection>
 #include <QDBusError>
+#include <QDBusMessage>
 
 #include <algorithm>
 
@@ -189,12 +191,25 @@ void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath &TrackId, qlonglong P
 void MprisPlayerAdaptor::OpenUri(const QString &Uri)
 {
     const common::Outcome<QString> file = mpris::LocalFileFromUri(Uri);
-    QString refusal = file.message();
-    QDBusError::ErrorType error = QDBusError::InvalidArgs;
-    if (file && !service_.host().OpenFile(*file)) {
-        refusal = QStringLiteral("The player does not play this file: %1").arg(*file);
-        error = QDBusError::NotSupported;
+    const bool fromBus = service_.calledFromDBus();
+    if (!file) {
+        if (fromBus)
+            service_.sendErrorReply(QDBusError::InvalidArgs, file.message());
+        return;
     }
-    if (!refusal.isEmpty() && service_.calledFromDBus())
-        service_.sendErrorReply(error, refusal);
+    // The answer waits until the player has taken the file or not (a playlist file loads beside
+    // the window's thread); the caller is answered then, from the event loop.
+    QDBusMessage call;
+    if (fromBus) {
+        service_.setDelayedReply(true);
+        call = service_.message();
+    }
+    QDBusConnection bus = fromBus ? service_.connection() : QDBusConnection(QString());
+    service_.host().OpenFile(*file, [call, bus, path = *file](bool taken) mutable {
+        if (call.type() != QDBusMessage::MethodCallMessage)
+            return;
+        bus.send(taken ? call.createReply()
+                       : call.createErrorReply(QDBusError::NotSupported,
+                                               QStringLiteral("The player does not play this file: %1").arg(path)));
+    });
 }

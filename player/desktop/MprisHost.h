@@ -4,6 +4,8 @@
 // implements it; the service never sees a widget.
 #include <QString>
 
+#include <functional>
+
 enum class MprisPlayback { Stopped, Paused, Playing };
 
 // The song open in the engine. An empty path means that no file is open.
@@ -40,9 +42,10 @@ public:
     virtual void SetRepeat(bool on) = 0;              // ticks or clears the box, as a click would
     virtual void SetShuffle(bool on) = 0;
     virtual void MoveVolume(int position) = 0;        // as the user's move of the volume slider
-    // Adds the file to the playlist and plays it, as the command line does. False when the player
-    // did not take it (a type it does not play, a full playlist).
-    virtual bool OpenFile(const QString &path) = 0;
+    // Adds the file to the playlist and plays it, as the command line does; `done` then hears
+    // whether the player took it (false: a type it does not play, a full playlist). A playlist
+    // file loads beside the window's thread, so `done` may run later, from the event loop.
+    virtual void OpenFile(const QString &path, std::function<void(bool taken)> done) = 0;
     virtual void Raise() = 0;                         // shows the window and brings it to the front
     virtual void Quit() = 0;                          // the Exit command
 };

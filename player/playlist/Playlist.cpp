@@ -3,7 +3,6 @@
 #include "player/common/AtomicWrite.h"
 #include "player/common/FileKinds.h"
 #include "player/common/PathCheck.h"
-#include "player/playlist/FolderListing.h"
 #include "player/playlist/PlaylistFormats.h"
 #include "player/playlist/RandomIndex.h"
 #include "player/playlist/RowReader.h"
@@ -16,7 +15,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <numeric>
-#include <set>
+#include <stdexcept>
 #include <unistd.h>
 #include <utility>
 
@@ -26,78 +25,47 @@ const QString Playlist::kFullMessage = QStringLiteral(
     "The playlist is full: it holds at most %1 songs, so the rest were not added.")
                                            .arg(PlaylistModel::kMaxSongs);
 
+// One add that runs: its job, the rows taken from it so far (they join the model when it ends) and
+// its progress, which hears of every row as it arrives, so a Cancel keeps exactly the rows taken up
+// to then: the songs found before it, in walk order.
+struct Playlist::Walk
+{
+    std::unique_ptr<AddJob> job;
+    std::unique_ptr<PlaylistProgress> progress;
+    std::vector<PlaylistSong> songs;
+    Then then;
+    // Its rows are in and its notices and `then` run: it still counts as running meanwhile, so
+    // an add asked for by them waits for this one's end.
+    bool ending = false;
+};
+
 namespace {
 
-// Directory entries by name in the order the sorts use (the locale's, letter case ignored); names
-// that differ only in case keep a fixed order among themselves.
-QStringList sortedEntries(const QStringList &names)
-{
-    const std::vector<int> ranks = CaseInsensitiveRanks({names.begin(), names.end()});
-    std::vector<qsizetype> order(size_t(names.size()));
-    std::iota(order.begin(), order.end(), qsizetype(0));
-    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        return ranks[size_t(a)] != ranks[size_t(b)] ? ranks[size_t(a)] < ranks[size_t(b)] : names[a] < names[b];
-    });
-    QStringList sorted;
-    sorted.reserve(names.size());
-    for (qsizetype k : order)
-        sorted.append(names[k]);
-    return sorted;
-}
-
-QString joinPath(const QString &folder, const QString &name)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
+// How often the progress is visited while no row comes (its box and its Cancel).
+constexpr int kProgressVisitMs = 50;
 
 } // namespace
 
-// The songs one operation adds, appended to the model in one go when it ends. Their rows are made
-// by a RowReader, in parallel, and come back here in the order the paths were found; the progress
-// hears of every row as it arrives, so a Cancel keeps exactly the rows taken up to then.
-struct Playlist::Batch
+Playlist::Playlist(PlaylistHost &host) : host_(host)
 {
-    explicit Batch(RowReader::MakeRow makeRow) : reader(std::move(makeRow)) {}
+    progressTimer_.setInterval(kProgressVisitMs);
+    QObject::connect(&progressTimer_, &QTimer::timeout, &inbox_, [this] { fromEventLoop([this] { visitProgress(); }); });
+}
 
-    RowReader reader;
-    std::vector<PlaylistSong> songs;
-    std::unique_ptr<PlaylistProgress> progress;
-    int queued = 0;  // paths handed to the reader, rows taken included
-    bool full = false;
-    bool stopped = false;
-    int undecodable = 0;  // names a folder walk had to leave out
-    // FLAC, Ogg, Opus and M4A files passed over while the option is off; mutable, as admits() is a
-    // question that also counts what it turned away.
-    mutable int passedOver = 0;
-
-    // Takes the rows made so far (all of them when waitForAll), telling the progress of each.
-    void collect(bool waitForAll)
-    {
-        while (!stopped) {
-            std::optional<PlaylistSong> row = waitForAll ? reader.next() : reader.tryNext();
-            if (!row)
-                return;
-            songs.push_back(std::move(*row));
-            if (progress && !progress->KeepGoing(int(songs.size())))
-                stopped = true;
-        }
-    }
-
-    // False once the walk or load should end: the playlist filled up or the user cancelled.
-    bool keepGoing()
-    {
-        const size_t before = songs.size();
-        collect(false);
-        // The progress is visited also while no row arrives (a long listing), so Cancel still works.
-        if (!stopped && songs.size() == before && progress && !progress->KeepGoing(int(songs.size())))
-            stopped = true;
-        return !stopped && !full;
-    }
-};
-
-Playlist::Playlist(PlaylistHost &host) : host_(host) {}
-
+// Stops a walk that still runs (its rows are dropped) before the inbox goes.
 Playlist::~Playlist() = default;
+
+template <typename Step>
+void Playlist::fromEventLoop(Step step) noexcept
+{
+    // A walk's rows and its end come from the event loop, where nothing may escape; what would
+    // have reached the caller of a command on one thread is told the same way.
+    try {
+        step();
+    } catch (const std::exception &e) {
+        host_.ShowMessage(QString::fromUtf8(e.what()));
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Adding
@@ -108,50 +76,20 @@ RowReader::MakeRow Playlist::rowMaker() const
     return [prefer = preferId3v2_](const QString &path) { return MakeSong(path, prefer); };
 }
 
-bool Playlist::admits(Batch &batch, const QString &path, int pending, bool named) const
+void Playlist::tellLeftOut(bool full, int undecodable, int passedOver)
 {
-    const file_kinds::Kind kind = file_kinds::KindOf(path);  // None for every name holding a NUL
-    if (!file_kinds::IsSong(kind))
-        return false;
-    if (!named && !file_kinds::Takes(kind, moreFormats_)) {
-        ++batch.passedOver;
-        return false;
-    }
-    if (model_.Count() + batch.queued + pending >= PlaylistModel::kMaxSongs) {
-        batch.full = true;
-        return false;
-    }
-    return true;
-}
-
-bool Playlist::addSong(Batch &batch, const QString &path, bool named)
-{
-    if (!admits(batch, path, 0, named))
-        return false;
-    batch.reader.add(path);
-    ++batch.queued;
-    return true;
-}
-
-void Playlist::finish(Batch &batch)
-{
-    batch.collect(true);
-    model_.Append(std::move(batch.songs));
-    batch.songs.clear();
-    batch.progress.reset();
     // One box says everything the operation left out. The list is told full only when it really
     // is: a Cancel may have ended the rows before that.
     QStringList notices;
-    if (batch.full && model_.Count() >= PlaylistModel::kMaxSongs)
+    if (full && model_.Count() >= PlaylistModel::kMaxSongs)
         notices << kFullMessage;
-    if (batch.undecodable > 0)
-        notices << SkippedNamesMessage(batch.undecodable);
-    if (batch.passedOver > 0)
-        notices << PassedOverMessage(batch.passedOver);
+    if (undecodable > 0)
+        notices << SkippedNamesMessage(undecodable);
+    if (passedOver > 0)
+        notices << PassedOverMessage(passedOver);
     if (!notices.isEmpty())
         host_.ShowMessage(notices.join(QStringLiteral("\n\n")));
 }
-
 QString Playlist::SkippedNamesMessage(int count)
 {
     return count == 1 ? QStringLiteral("1 song or folder was skipped: its name is not valid UTF-8 text, so the "
@@ -172,63 +110,144 @@ QString Playlist::PassedOverMessage(int count)
 
 bool Playlist::AddSong(const QString &path)
 {
-    Batch batch(rowMaker());
-    const bool added = addSong(batch, path);
-    finish(batch);
-    return added;
+    int passedOver = 0;
+    if (!AddJob::TakesSong(path, false, moreFormats_, passedOver)) {
+        tellLeftOut(false, 0, passedOver);
+        return false;
+    }
+    if (model_.Count() >= PlaylistModel::kMaxSongs) {
+        tellLeftOut(true, 0, 0);
+        return false;
+    }
+    std::vector<PlaylistSong> row;
+    row.push_back(MakeSong(path, preferId3v2_));
+    model_.Append(std::move(row));
+    return true;
 }
 
-void Playlist::walkFolder(Batch &batch, const QString &path)
+void Playlist::AddFolder(const QString &path, Then then)
 {
-    // An explicit stack instead of recursion, so that a deep tree cannot exhaust the call stack; and
-    // every real folder (told by its device and inode) is walked once at most, so a symbolic link
-    // that loops back ends the descent.
-    struct Frame
-    {
-        QString folder;
-        QStringList subfolders;
-        QStringList files;
-        qsizetype next = 0;
-    };
-    std::set<std::pair<dev_t, ino_t>> walked;
-    std::vector<Frame> stack;
-    const auto enter = [&](QString folder) {
-        if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-            folder.chop(1);
-        // A folder that cannot be read lists nothing and so adds nothing.
-        FolderListing listing = ListFolder(folder);
-        if (!listing.opened || !walked.insert({listing.device, listing.inode}).second)
-            return;
-        batch.undecodable += listing.undecodable;
-        stack.push_back(Frame{std::move(folder), sortedEntries(listing.folders), sortedEntries(listing.files), 0});
-    };
+    startWalk({AddJob::Item{AddJob::Kind::Folder, path}}, QStringLiteral("Adding songs..."), std::move(then));
+}
 
-    enter(path);
-    while (!stack.empty() && batch.keepGoing()) {
-        Frame &top = stack.back();
-        if (top.next < top.subfolders.size()) {
-            const QString sub = joinPath(top.folder, top.subfolders[top.next++]);
-            enter(sub);  // may grow the stack: top is not used after this
-            continue;
-        }
-        const QString folder = std::move(top.folder);
-        const QStringList files = std::move(top.files);
-        stack.pop_back();
-        for (const QString &name : files) {
-            if (SongTypeOf(name) != SongType::None)
-                addSong(batch, joinPath(folder, name));
-            if (!batch.keepGoing())
-                return;
-        }
+void Playlist::OpenPlaylist(const QString &path, Then then)
+{
+    startWalk({AddJob::Item{AddJob::Kind::Playlist, path}}, QStringLiteral("Loading the playlist..."),
+              std::move(then));
+}
+
+void Playlist::DropFiles(const QStringList &paths, Then then)
+{
+    std::vector<AddJob::Item> items;
+    for (const QString &path : paths)
+        items.push_back(AddJob::Item{AddJob::Kind::Dropped, path});
+    startWalk(std::move(items), QStringLiteral("Adding songs..."), std::move(then));
+}
+
+void Playlist::NamedPaths(const QStringList &paths, Then then)
+{
+    std::vector<AddJob::Item> items;
+    for (const QString &path : paths)
+        items.push_back(AddJob::Item{AddJob::Kind::Dropped, path, true});
+    startWalk(std::move(items), QStringLiteral("Adding songs..."), std::move(then));
+}
+
+void Playlist::startWalk(std::vector<AddJob::Item> items, const QString &label, Then then)
+{
+    WalkRequest request{std::move(items), label, std::move(then)};
+    if (Walking()) {
+        // After those asked for before, so each add finds the list as the one before left it.
+        waiting_.push_back(std::move(request));
+        return;
+    }
+    beginWalk(std::move(request));
+}
+
+void Playlist::beginWalk(WalkRequest request)
+{
+    auto walk = std::make_unique<Walk>();
+    walk->then = std::move(request.then);
+    walk->progress = host_.StartProgress(request.label);
+    // The worker only knocks; the rows are taken on this thread, from its event loop.
+    walk->job = std::make_unique<AddJob>(std::move(request.items), PlaylistModel::kMaxSongs - model_.Count(),
+                                         moreFormats_, rowMaker(), [inbox = &inbox_, this] {
+                                             QMetaObject::invokeMethod(
+                                                 inbox, [this] { fromEventLoop([this] { takeRows(); }); },
+                                                 Qt::QueuedConnection);
+                                         });
+    walk_ = std::move(walk);
+    progressTimer_.start();
+}
+
+void Playlist::nextWalk()
+{
+    if (!waiting_.empty()) {
+        WalkRequest next = std::move(waiting_.front());
+        waiting_.pop_front();
+        beginWalk(std::move(next));
+    } else if (walksEnded_) {
+        walksEnded_();
     }
 }
 
-void Playlist::AddFolder(const QString &path)
+void Playlist::takeRows()
 {
-    Batch batch(rowMaker());
-    batch.progress = host_.StartProgress(QStringLiteral("Adding songs..."));
-    walkFolder(batch, path);
-    finish(batch);
+    if (!walk_ || walk_->ending)
+        return;  // a knock of a walk that has ended
+    Walk &walk = *walk_;
+    std::vector<PlaylistSong> rows = walk.job->take();
+    const bool last = walk.job->finished();
+    for (PlaylistSong &row : rows) {
+        walk.songs.push_back(std::move(row));
+        if (walk.progress && !walk.progress->KeepGoing(int(walk.songs.size()))) {
+            endWalk();
+            return;
+        }
+    }
+    if (last)
+        endWalk();
+}
+
+void Playlist::visitProgress()
+{
+    if (walk_ && !walk_->ending && walk_->progress && !walk_->progress->KeepGoing(int(walk_->songs.size())))
+        endWalk();
+}
+
+void Playlist::endWalk()
+{
+    progressTimer_.stop();
+    Walk &walk = *walk_;
+    walk.ending = true;
+    const AddJob::Result outcome = walk.job->end(walk.songs.size());
+    walk.job.reset();
+    walk.progress.reset();
+    // Whatever the notices and the continuation do, the walk is over after them and the next may
+    // start.
+    struct Over
+    {
+        Playlist &playlist;
+        ~Over()
+        {
+            playlist.walk_.reset();
+            playlist.nextWalk();
+        }
+    } over{*this};
+    // Something added meanwhile (a song from the open dialog) may have taken some of the room.
+    const size_t room = size_t(std::max(0, PlaylistModel::kMaxSongs - model_.Count()));
+    bool full = outcome.full;
+    if (walk.songs.size() > room) {
+        walk.songs.resize(room);
+        full = true;
+    }
+    model_.Append(std::move(walk.songs));
+    tellLeftOut(full, outcome.undecodable, outcome.passedOver);
+    if (outcome.playlistRead && model_.Count() >= 1)
+        host_.ShowCurrentSong(1);
+    if (!outcome.failures.isEmpty())
+        host_.ShowMessage(outcome.failures.join(QLatin1Char('\n')));
+    if (walk.then)
+        walk.then();
 }
 
 QString Playlist::UpOneDir(const QString &sPathName)
@@ -248,47 +267,36 @@ bool Playlist::IsPlaylistFile(const QString &path)
     return file_kinds::IsPlaylistName(path);
 }
 
-common::Outcome<bool> Playlist::readPlaylist(Batch &batch, const QString &path)
-{
-    if (common::holdsNul(path))
-        return false;
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile() || info.isHidden())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return common::Failure{QStringLiteral("Unable to open the playlist \"%1\": %2").arg(path, file.errorString())};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return common::Failure{QStringLiteral("Unable to read the playlist \"%1\": %2").arg(path, file.errorString())};
-    file.close();
-
-    const QStringList entries =
-        playlist_formats::ReadPlaylist(playlist_formats::FormatOf(path), bytes, info.absolutePath());
-    // Every accepted entry becomes a row, so the songs to read are known before any is read: they go
-    // to the reader in one go, and its threads start on all of them at once. The rows still come
-    // one by one, each told to the progress, so a Cancel keeps the same rows as before.
-    QStringList songs;
-    for (const QString &entry : entries) {
-        if (admits(batch, entry, int(songs.size())))
-            songs.append(entry);
-        else if (batch.full)
-            break;
-    }
-    batch.reader.add(songs);
-    batch.queued += int(songs.size());
-    return true;
-}
-
 common::Outcome<> Playlist::LoadPlaylist(const QString &path)
 {
-    Batch batch(rowMaker());
-    batch.progress = host_.StartProgress(QStringLiteral("Loading the playlist..."));
-    const common::Outcome<bool> read = readPlaylist(batch, path);
+    const common::Outcome<std::optional<QStringList>> read = AddJob::ReadEntries(path);
     if (!read)
-        return common::Failure{read.message()};  // nothing was taken: the batch goes unfinished
-    finish(batch);
-    if (*read && model_.Count() >= 1)
+        return common::Failure{read.message()};
+    const std::optional<QStringList> &entries = *read;
+    if (!entries)
+        return common::Done;
+    QStringList songs;
+    bool full = false;
+    int passedOver = 0;
+    for (const QString &entry : *entries) {
+        if (!AddJob::TakesSong(entry, false, moreFormats_, passedOver))
+            continue;
+        if (model_.Count() + songs.size() >= PlaylistModel::kMaxSongs) {
+            full = true;
+            break;
+        }
+        songs.append(entry);
+    }
+    // Every row is known before any is read: the reader's threads start on all of them at once.
+    RowReader reader(rowMaker());
+    reader.add(songs);
+    std::vector<PlaylistSong> rows;
+    rows.reserve(size_t(songs.size()));
+    while (std::optional<PlaylistSong> row = reader.next())
+        rows.push_back(std::move(*row));
+    model_.Append(std::move(rows));
+    tellLeftOut(full, 0, passedOver);
+    if (model_.Count() >= 1)
         host_.ShowCurrentSong(1);
     return common::Done;
 }
@@ -440,13 +448,15 @@ void Playlist::Clear()
 // ---------------------------------------------------------------------------------------------
 // Commands
 
-void Playlist::OpenCommand()
+void Playlist::OpenCommand(Then then)
 {
     // What the dialog gives goes in as a drop of the same names would: songs added (a refused type
     // without a word), playlists loaded, folders walked.
     const QStringList names = host_.OpenFileNames(file_kinds::OpenFilter(moreFormats_));
     if (!names.isEmpty())
-        DropFiles(names);
+        DropFiles(names, std::move(then));
+    else if (then)
+        then();
 }
 
 void Playlist::SaveCommand()
@@ -456,45 +466,4 @@ void Playlist::SaveCommand()
         return;
     if (const common::Outcome<> saved = SavePlaylist(name); !saved)
         host_.ShowMessage(saved.message());
-}
-
-void Playlist::DropFiles(const QStringList &paths)
-{
-    dropFiles(paths, false);
-}
-
-void Playlist::NamedPaths(const QStringList &paths)
-{
-    dropFiles(paths, true);
-}
-
-void Playlist::dropFiles(const QStringList &paths, bool named)
-{
-    Batch batch(rowMaker());
-    batch.progress = host_.StartProgress(QStringLiteral("Adding songs..."));
-    bool playlistRead = false;
-    QStringList failures;
-    for (const QString &path : paths) {
-        if (common::holdsNul(path))
-            continue;
-        if (QFileInfo(path).isDir()) {
-            walkFolder(batch, path);
-        } else if (IsPlaylistFile(path)) {
-            // A dropped playlist opens as the open command opens it; one that cannot be read
-            // is reported and the rest of the drop still goes in.
-            if (const common::Outcome<bool> read = readPlaylist(batch, path); !read)
-                failures << read.message();
-            else
-                playlistRead = *read || playlistRead;
-        } else {
-            addSong(batch, path, named);
-        }
-        if (!batch.keepGoing())
-            break;
-    }
-    finish(batch);
-    if (playlistRead && model_.Count() >= 1)
-        host_.ShowCurrentSong(1);
-    if (!failures.isEmpty())
-        host_.ShowMessage(failures.join(QLatin1Char('\n')));
 }

@@ -6,18 +6,28 @@
 // One difference from a pair of separate lists: AddSong appends the path together with the row
 // (the model keeps them in one record), so callers never append to lstFilenames themselves.
 //
+// Folder walks and the loads of the open command and of drops run beside the window's thread
+// (AddJob.h): they return at once, the window's event loop keeps turning, and their rows join the
+// playlist in one go when the walk ends, in the order a walk on one thread finds them. Then the
+// `then` given runs, so a caller goes on after the walk, not inside it. An add asked for while
+// another runs waits for it. These need the event loop of the playlist's thread.
+//
 // Errors: LoadPlaylist and SavePlaylist fail with the message for the user (common::Outcome) and
-// then have changed nothing. The commands (OpenCommand, SaveCommand, DropFiles) show such a message
-// through the host.
+// then have changed nothing. The commands (OpenCommand, SaveCommand, DropFiles, and the walks'
+// ends) show such a message through the host.
 #include "player/common/Outcome.h"
+#include "player/playlist/AddJob.h"
 #include "player/playlist/PlaylistHost.h"
 #include "player/playlist/PlaylistModel.h"
 #include "player/playlist/RowReader.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -60,11 +70,18 @@ public:
     // MoreFormats, FLAC, Ogg, Opus or M4A (whole extension), when the path holds a NUL byte (no file
     // is named so), or when the playlist is full (the user is told).
     bool AddSong(const QString &path);
+    // Runs once an add has ended (its rows are in the list, its notices told).
+    using Then = std::function<void()>;
+
     // Appends every song of the folder tree under path: in each folder its subfolders first, each
     // one completely, then its own files; both by name ignoring case, hidden entries left out.
     // A folder reached again through a symbolic link is not walked again; unreadable folders add
-    // nothing.
-    void AddFolder(const QString &path);
+    // nothing. Beside the window's thread, with progress and Cancel (see above).
+    void AddFolder(const QString &path, Then then = {});
+    // An add runs (or waits to run): the playlist is about to change.
+    bool Walking() const { return walk_ != nullptr || !waiting_.empty(); }
+    // Told whenever the last add has ended (what waited for the window may go on).
+    void setWalksEnded(std::function<void()> ended) { walksEnded_ = std::move(ended); }
     // The parent folder: "/music/rock" -> "/music", "/music" -> "/", "/" -> "/".
     static QString UpOneDir(const QString &sPathName);
 
@@ -74,8 +91,13 @@ public:
     static bool IsPlaylistFile(const QString &path);
     // Appends the songs listed in the file (a missing file, a folder or a hidden file: nothing
     // happens), then makes song 1 current when the playlist is not empty. The name's extension
-    // gives the format. Fails when the file cannot be read; nothing is added then.
+    // gives the format. Fails when the file cannot be read; nothing is added then. This is the
+    // start-up's load, made before the window shows and its event loop runs: it shows no
+    // progress and returns when the rows are in.
     common::Outcome<> LoadPlaylist(const QString &path);
+    // The same as the open command and drops load a playlist: beside the window's thread, with
+    // progress and Cancel; a file that cannot be read is told through the host.
+    void OpenPlaylist(const QString &path, Then then = {});
     // Writes every path in the format the name's extension gives (.mpl for any other name),
     // replacing the file atomically. On failure the old file is untouched. Paths the format cannot
     // hold (a line break in the name) are left out and the user is told how many.
@@ -99,29 +121,39 @@ public:
     void Clear();
 
     // --- commands (event handlers: they catch and report every error) ---
-    // "Open" / "&Open": the chosen files and folders go in as DropFiles takes them.
-    void OpenCommand();
+    // "Open" / "&Open": the chosen files and folders go in as DropFiles takes them; `then` runs
+    // once they are in (at once when the dialog was cancelled).
+    void OpenCommand(Then then = {});
     void SaveCommand();   // "Save" / "&Save"
     // Files and folders dropped from a file manager, in the order delivered: a folder (as the file
     // system says) is walked, a playlist file loaded (song 1 then becomes current), anything else
-    // goes to AddSong.
-    void DropFiles(const QStringList &paths);
+    // goes in as AddSong takes it. One walk for all of them (see above).
+    void DropFiles(const QStringList &paths, Then then = {});
     // Paths named on purpose (the command line, "Open with", a later start's hand-over, the desktop's
     // media controls): taken as a drop takes them, except that a song of a type the option takes is
     // added whatever the option says (the songs of a folder named so still follow it).
-    void NamedPaths(const QStringList &paths);
+    void NamedPaths(const QStringList &paths, Then then = {});
 
 private:
-    struct Batch;
-    // True when path may join the batch after `pending` more of its songs; marks the batch full
-    // when the playlist would be.
-    bool admits(Batch &batch, const QString &path, int pending, bool named = false) const;
-    bool addSong(Batch &batch, const QString &path, bool named = false);
-    void dropFiles(const QStringList &paths, bool named);
-    // False when there was nothing to read (no such file, a folder, a hidden file).
-    common::Outcome<bool> readPlaylist(Batch &batch, const QString &path);
-    void walkFolder(Batch &batch, const QString &path);
-    void finish(Batch &batch);
+    struct Walk;
+    struct WalkRequest
+    {
+        std::vector<AddJob::Item> items;
+        QString label;  // the progress box's
+        Then then;
+    };
+    void startWalk(std::vector<AddJob::Item> items, const QString &label, Then then);
+    void beginWalk(WalkRequest request);
+    void nextWalk();
+    // Takes the rows the walk's worker has sent, telling the progress of each.
+    void takeRows();
+    // The progress is visited also while no row arrives (a long listing), so Cancel still works.
+    void visitProgress();
+    void endWalk();
+    template <typename Step> void fromEventLoop(Step step) noexcept;
+    // The notices of an add: the list is full, names had to be left out, files of the types the
+    // option leaves out were passed over.
+    void tellLeftOut(bool full, int undecodable, int passedOver);
     // The row-making the readers run, on several threads at once.
     RowReader::MakeRow rowMaker() const;
     // Replaces every row by the row of paths[order[i]] at position i, order being what arrange gives.
@@ -132,4 +164,12 @@ private:
     PlaylistModel model_;
     bool preferId3v2_ = false;
     bool moreFormats_ = false;
+
+    // The walk's worker reaches the window's thread through queued calls to this object; it and
+    // the timer outlive the walk, which stops its worker when it goes.
+    QObject inbox_;
+    QTimer progressTimer_;
+    std::unique_ptr<Walk> walk_;
+    std::deque<WalkRequest> waiting_;  // adds asked for while one ran, in order
+    std::function<void()> walksEnded_;
 };

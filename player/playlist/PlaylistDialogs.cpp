@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHash>
@@ -202,15 +203,22 @@ void ShowMessage(QWidget *parent, const QString &text)
 
 namespace {
 
-class ProgressDialog : public PlaylistProgress
+// The box of a walk that runs beside the window's thread. It is visited from the window's own event
+// loop (as rows arrive, and a few times a second while none does), never runs one of its own.
+// From its start the window takes no input, as the window-modal box later ensures: the playlist
+// must not change under the walk, nor a second command start in its middle.
+class ProgressDialog : public QObject, public PlaylistProgress
 {
 public:
-    ProgressDialog(QWidget *parent, const QString &label) : parent_(parent), label_(label) { clock_.start(); }
+    ProgressDialog(QWidget *parent, const QString &label) : parent_(parent), label_(label)
+    {
+        clock_.start();
+        qApp->installEventFilter(this);
+    }
 
     bool KeepGoing(int songsSoFar) override
     {
-        // Checking the clock is cheap; the dialog and the event loop are visited a few times a
-        // second at most, so they do not slow the walk down.
+        // Checking the clock is cheap; the dialog is visited a few times a second at most.
         if (clock_.elapsed() < nextCheck_)
             return !cancelled_;
         nextCheck_ = clock_.elapsed() + 50;
@@ -224,13 +232,52 @@ public:
         }
         if (dialog_) {
             dialog_->setLabelText(QStringLiteral("%1\n%2 songs").arg(label_).arg(songsSoFar));
-            QApplication::processEvents();
             cancelled_ = cancelled_ || dialog_->wasCanceled();
         }
         return !cancelled_;
     }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        return isInput(event->type()) && inParentWindow(watched);
+    }
+
 private:
+    static bool isInput(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // The window's widgets and the actions and shortcuts they own; not the box itself.
+    bool inParentWindow(QObject *watched) const
+    {
+        if (!parent_)
+            return false;
+        const QWidget *window = parent_->window();
+        for (QObject *object = watched; object; object = object->parent()) {
+            if (const auto *widget = qobject_cast<const QWidget *>(object))
+                return widget->window() == window;
+        }
+        return false;
+    }
+
     QPointer<QWidget> parent_;
     QString label_;
     QElapsedTimer clock_;

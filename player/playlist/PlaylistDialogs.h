@@ -35,7 +35,8 @@ bool AskYesNo(QWidget *parent, const QString &title, const QString &text);
 // Warning icon, OK only, the program's name as title.
 void ShowMessage(QWidget *parent, const QString &text);
 // A window-modal progress dialog with Cancel that appears only once the work has taken half a
-// second; while it shows, pending events (painting, timer ticks) run between files.
+// second. The work runs beside the window's thread; from the start the window takes no input
+// until the work ends.
 std::unique_ptr<PlaylistProgress> StartProgress(QWidget *parent, const QString &label);
 
 } // namespace playlist_dialogs

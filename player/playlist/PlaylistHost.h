@@ -15,8 +15,9 @@ class PlaylistProgress
 {
 public:
     virtual ~PlaylistProgress() = default;
-    // Called often (after every file); songsSoFar counts the songs found up to now. Returns false
-    // when the user asked to stop: the operation then ends, keeping the songs found so far.
+    // Called on the playlist's thread as each row comes in, and a few times a second while none
+    // does; songsSoFar counts the songs found up to now. Returns false when the user asked to
+    // stop: the operation then ends, keeping the songs found so far.
     virtual bool KeepGoing(int songsSoFar) = 0;
 };
 

@@ -22,10 +22,12 @@ public:
     }
     void RaiseWindow() override { calls << "raise"; }
     void ExitPlayer() override { calls << "exit"; }
-    bool Busy() const override { return busy; }
+    bool Busy() const override { return busy || walking; }
+    bool AwaitsUser() const override { return busy; }
 
     QStringList calls;
-    bool busy = false;
+    bool busy = false;     // a dialog
+    bool walking = false;  // a walk of what was opened, before its box shows
     std::function<void()> duringOpen;
 };
 
@@ -97,6 +99,24 @@ TEST(DesktopSession, ASignalDoesNotWaitForABusyWindow)
     session.Enqueue(OpenRequest{{"/a.mp3"}, true}, true);
     session.ExitRequested();
     EXPECT_EQ(host.calls, QStringList{"exit"});
+}
+
+TEST(DesktopSession, ASignalWaitsForTheWalkOfWhatWasAccepted)
+{
+    RecordingHost host;
+    DesktopSession session(host);
+    session.Started();
+    QTest::qWait(10);
+    host.duringOpen = [&] { host.walking = true; };
+    session.Enqueue(OpenRequest{{"/folder"}, true}, true);
+    session.Enqueue(OpenRequest{{"/b.mp3"}, true}, true);
+    session.ExitRequested();
+    QTest::qWait(3 * DesktopSession::kRetryMs);
+    EXPECT_EQ(host.calls, (QStringList{"open play /folder", "raise"}));
+    host.duringOpen = nullptr;
+    host.walking = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.calls.contains("exit"); }, 20000));
+    EXPECT_EQ(host.calls, (QStringList{"open play /folder", "raise", "open play /b.mp3", "raise", "exit"}));
 }
 
 TEST(DesktopSession, ASignalDuringARequestEndsWithoutWaitingForIt)

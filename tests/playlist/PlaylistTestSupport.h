@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -84,6 +87,15 @@ public:
     }
     void ShowPlaylistMenu(const QPoint &globalPos) override { menus.push_back(globalPos); }
 };
+
+// Runs the event loop until the playlist's adds have ended: walks and loads run beside this thread
+// and their rows join the list from its event loop.
+inline ::testing::AssertionResult walkEnds(const Playlist &playlist)
+{
+    if (QTest::qWaitFor([&] { return !playlist.Walking(); }, 120000))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the walk did not end";
+}
 
 // Creates the file (and its folders) with the given bytes.
 inline bool touch(const QString &path, const QByteArray &bytes = "x")

@@ -139,6 +139,7 @@ TEST(AddSong, AWalkThatFillsThePlaylistStopsAndTellsOnce)
     Playlist playlist(host);
     playlist.model().Append(std::vector<PlaylistSong>(PlaylistModel::kMaxSongs - 2, PlaylistSong{"/m/a.wav", "", ""}));
     playlist.AddFolder(dir.path());
+    ASSERT_TRUE(walkEnds(playlist));
     EXPECT_EQ(playlist.model().Count(), PlaylistModel::kMaxSongs);
     EXPECT_EQ(playlist.model().Path(PlaylistModel::kMaxSongs - 1), dir.filePath("s0.wav"));
     EXPECT_EQ(playlist.model().Path(PlaylistModel::kMaxSongs), dir.filePath("s1.wav"));
@@ -168,6 +169,7 @@ TEST(OpenCommand, PlaylistFilesAreLoadedOtherFilesAdded)
         Playlist playlist(host);
         host.openName = QString(c.name) == "mix.MPL" ? list : QString(c.name);
         playlist.OpenCommand();
+        ASSERT_TRUE(walkEnds(playlist));
         ASSERT_EQ(host.filters.size(), 1);
         EXPECT_EQ(host.filters[0], "MP3 Audio (*.mp3);;Wave Files (*.wav);;MIDI Files (*.mid);;"
                                    "PlayList (*.mpl);;Other Players' Playlists (*.m3u *.m3u8 *.pls);;"
@@ -199,9 +201,15 @@ TEST(Invariants, HoldAfterEveryOperationWithOneNoticeEach)
     const std::vector<Op> ops = {
         {"AddSong", [](Playlist &p, FakeHost &) { p.AddSong("/y/new.wav"); }, 5},
         {"AddSong refused", [](Playlist &p, FakeHost &) { p.AddSong("/y/new.ogg"); }, 4},
-        {"AddFolder", [&](Playlist &p, FakeHost &) { p.AddFolder(dir.filePath("tree")); }, 6},
-        {"DropFiles", [&](Playlist &p, FakeHost &) { p.DropFiles({dir.filePath("tree"), "/y/z.mp3"}); }, 7},
+        {"AddFolder", [&](Playlist &p, FakeHost &) { p.AddFolder(dir.filePath("tree")); ASSERT_TRUE(walkEnds(p)); }, 6},
+        {"DropFiles",
+         [&](Playlist &p, FakeHost &) {
+             p.DropFiles({dir.filePath("tree"), "/y/z.mp3"});
+             ASSERT_TRUE(walkEnds(p));
+         },
+         7},
         {"LoadPlaylist", [&](Playlist &p, FakeHost &) { EXPECT_TRUE(p.LoadPlaylist(list).ok()); }, 6},
+        {"OpenPlaylist", [&](Playlist &p, FakeHost &) { p.OpenPlaylist(list); ASSERT_TRUE(walkEnds(p)); }, 6},
         {"DeleteSong 2", [](Playlist &p, FakeHost &) { p.DeleteSong(2); }, 3},
         {"DeleteSong last", [](Playlist &p, FakeHost &) { p.DeleteSong(4); }, 3},
         {"DeleteSong none", [](Playlist &p, FakeHost &) { p.DeleteSong(0); }, 4},
@@ -237,7 +245,8 @@ TEST(Invariants, HoldAfterEveryOperationWithOneNoticeEach)
             EXPECT_EQ(m.Artist(n), fresh.model().Artist(1)) << op.name << " row " << n;
         }
         // Only loading a playlist makes a song current; nothing here plays.
-        EXPECT_EQ(host.shown.size(), std::string(op.name) == "LoadPlaylist" ? 1u : 0u) << op.name;
+        const bool loads = std::string(op.name) == "LoadPlaylist" || std::string(op.name) == "OpenPlaylist";
+        EXPECT_EQ(host.shown.size(), loads ? 1u : 0u) << op.name;
         EXPECT_TRUE(host.played.empty()) << op.name;
     }
 }

@@ -126,4 +126,35 @@ TEST(Dialogs, ChosenNamesComeInTheOrderShownTheOthersAfter)
         EXPECT_EQ(playlist_dialogs::InShownOrder(c.chosen, shown), c.ordered) << c.chosen.join(',').toStdString();
 }
 
+// The work runs beside the window's thread while the window's event loop turns: from the start
+// the window takes no click or key (the list must not change under the walk), before the box shows
+// as under it; other windows still do, and the window does again once the work is over.
+TEST(Dialogs, TheWindowTakesNoInputWhileTheWorkRuns)
+{
+    QWidget window;
+    auto *button = new QPushButton(QStringLiteral("Clear"), &window);
+    QWidget other;
+    auto *elsewhere = new QPushButton(QStringLiteral("Other"), &other);
+    window.show();
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    int clicks = 0, otherClicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    QObject::connect(elsewhere, &QPushButton::clicked, [&] { ++otherClicks; });
+
+    auto progress = playlist_dialogs::StartProgress(&window, "Adding songs...");
+    QTest::mouseClick(button, Qt::LeftButton);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    QTest::mouseClick(elsewhere, Qt::LeftButton);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(otherClicks, 1);
+    EXPECT_EQ(window.findChild<QProgressDialog *>(), nullptr);  // before the box
+
+    progress.reset();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+}
+
 } // namespace

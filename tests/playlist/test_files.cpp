@@ -96,6 +96,7 @@ TEST_F(Files, NamesBeyondAsciiRoundTripAsUtf8)
     ASSERT_TRUE(fixtures::makeMp3(song, 0.1, 440, {"-b", "32", "--tt", "Cafe", "--id3v1-only"}));
     ASSERT_TRUE(touch(music + QString::fromUtf8("/ÿ.wav")));
     playlist.AddFolder(music);
+    ASSERT_TRUE(walkEnds(playlist));
     ASSERT_EQ(playlist.model().Count(), 2);
     const QString file = dir.filePath(QString::fromUtf8("списък.mpl"));
     EXPECT_TRUE(playlist.SavePlaylist(file).ok());
@@ -193,6 +194,7 @@ TEST_F(Files, AnUnreadablePlaylistChangesNothingAndTellsWhy)
         EXPECT_FALSE(playlist.LoadPlaylist(file).ok());
         host.openName = file;
         playlist.OpenCommand();
+        ASSERT_TRUE(walkEnds(playlist));
     }
     EXPECT_EQ(playlist.model().Filenames(), QStringList{"/first.mid"});
     EXPECT_TRUE(host.shown.empty());
@@ -277,6 +279,7 @@ TEST_F(Files, ANameWithALineFeedComesBackWhole)
     ASSERT_TRUE(touch(odd));
     ASSERT_TRUE(touch(dir.filePath("music/plain.wav")));
     playlist.AddFolder(dir.filePath("music"));
+    ASSERT_TRUE(walkEnds(playlist));
     ASSERT_EQ(playlist.model().Filenames(), (QStringList{dir.filePath("music/plain.wav"), odd}));
     const QString file = dir.filePath("lf.mpl");
     EXPECT_TRUE(playlist.SavePlaylist(file).ok());
@@ -351,8 +354,10 @@ TEST_F(Files, APathHoldingANulIsNeverASong)
     }
     EXPECT_FALSE(playlist.AddSong(nul));
     playlist.DropFiles({nul, good});
+    ASSERT_TRUE(walkEnds(playlist));
     host.openName = nul;
     playlist.OpenCommand();
+    ASSERT_TRUE(walkEnds(playlist));
     EXPECT_EQ(playlist.model().Filenames(), QStringList{good});
     EXPECT_TRUE(host.messages.isEmpty());
     EXPECT_EQ(fixtures::readAll(victim), QByteArray("precious words\n"));

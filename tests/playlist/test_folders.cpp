@@ -48,6 +48,7 @@ TEST_F(Walk, SubfoldersFirstThenFilesBothByNameIgnoringCase)
                           "mp3", "fakeXmp3"})
         ASSERT_TRUE(touch(root + "/" + f));
     playlist.AddFolder(root);
+    ASSERT_TRUE(walkEnds(playlist));
     EXPECT_EQ(pathsOf(playlist), under(root, {"A/x.mp3", "b/Deep/d.wav", "b/a.mid", "b/Z.WAV", "B2/one.wav",
                                               "a.Mp3", "C.mid", "fakeXmp3", "mp3", "y.mp3"}));
     EXPECT_TRUE(invariantsHold(playlist.model()));
@@ -71,6 +72,7 @@ TEST_F(Walk, NamesFollowTheLocalesOrder)
         const LocaleScope scope{QLocale(QString::fromLatin1(c.locale))};
         playlist.Clear();
         playlist.AddFolder(root);
+        ASSERT_TRUE(walkEnds(playlist));
         EXPECT_EQ(pathsOf(playlist), under(root, c.order)) << c.locale;
     }
 }
@@ -81,6 +83,7 @@ TEST_F(Walk, OneNoticeForTheWholeWalk)
         ASSERT_TRUE(touch(root + QString("/f%1/s%2.wav").arg(i % 3).arg(i)));
     QSignalSpy inserted(&playlist.model(), &QAbstractItemModel::rowsInserted);
     playlist.AddFolder(root);
+    ASSERT_TRUE(walkEnds(playlist));
     EXPECT_EQ(playlist.model().Count(), 30);
     ASSERT_EQ(inserted.count(), 1);
     EXPECT_EQ(inserted[0][1].toInt(), 0);
@@ -95,6 +98,7 @@ TEST_F(Walk, ASymlinkLoopEnds)
     ASSERT_TRUE(QFile::link(root + "/b", root + "/a/toB"));  // a second way into b
     ASSERT_TRUE(QFile::link(root + "/a/self", root + "/a/self"));  // points at itself
     playlist.AddFolder(root);
+    ASSERT_TRUE(walkEnds(playlist));
     // Each real folder is walked once: b's song comes through the first way in (a/toB) only.
     EXPECT_EQ(pathsOf(playlist), under(root, {"a/toB/tune.wav", "a/song.wav"}));
 }
@@ -107,6 +111,7 @@ TEST_F(Walk, ALinkToAFolderIsFollowedOnce)
     ASSERT_TRUE(QFile::link(other, root + "/linked"));
     ASSERT_TRUE(QFile::link(other + "/o.mid", root + "/alias.mid"));  // a link to a file is a file
     playlist.AddFolder(root);
+    ASSERT_TRUE(walkEnds(playlist));
     EXPECT_EQ(pathsOf(playlist), under(root, {"linked/o.mid", "alias.mid", "z.wav"}));
 }
 
@@ -124,6 +129,7 @@ TEST_F(Walk, UnreadableFoldersAreSkipped)
     {
         fixtures::UnprivilegedFiles asUser;
         playlist.AddFolder(root);
+        ASSERT_TRUE(walkEnds(playlist));
     }
     QFile::setPermissions(root + "/locked", open);
     EXPECT_EQ(pathsOf(playlist), under(root, {"a/one.wav", "z.wav"}));
@@ -133,6 +139,7 @@ TEST_F(Walk, UnreadableFoldersAreSkipped)
 TEST_F(Walk, AMissingFolderAddsNothing)
 {
     playlist.AddFolder(root + "/nowhere");
+    ASSERT_TRUE(walkEnds(playlist));
     EXPECT_EQ(playlist.model().Count(), 0);
     EXPECT_TRUE(host.messages.isEmpty());
 }
@@ -145,6 +152,7 @@ TEST_F(Walk, ADeepTreeIsWalkedWithoutRecursion)
     ASSERT_TRUE(touch(deep + "/bottom.wav"));
     ASSERT_TRUE(touch(root + "/top.wav"));
     playlist.AddFolder(root);
+    ASSERT_TRUE(walkEnds(playlist));
     EXPECT_EQ(pathsOf(playlist), (QStringList{deep + "/bottom.wav", root + "/top.wav"}));
 }
 
@@ -154,8 +162,85 @@ TEST_F(Walk, CancelKeepsTheSongsFoundSoFar)
         ASSERT_TRUE(touch(root + QString("/s%1.wav").arg(i)));
     host.cancelAfter = 4;
     playlist.AddFolder(root);
+    ASSERT_TRUE(walkEnds(playlist));
     EXPECT_EQ(pathsOf(playlist), under(root, {"s0.wav", "s1.wav", "s2.wav", "s3.wav"}));
     EXPECT_TRUE(invariantsHold(playlist.model()));
+}
+
+// The walk runs beside this thread: a call queued before it (another start's request, a desktop
+// command) runs from the event loop after the walk has returned, while it still runs, and finds
+// the playlist as it was; the walk's end comes after, with every row in walk order.
+TEST_F(Walk, ACallQueuedBeforeTheWalkRunsOutsideItWithTheListUnchanged)
+{
+    QStringList expected;
+    for (int f = 0; f < 10; ++f)
+        for (int k = 0; k < 30; ++k) {
+            const QString path = root + QString("/F%1/s%2.wav").arg(f).arg(k, 2, 10, QChar('0'));
+            ASSERT_TRUE(touch(path));
+            expected << path;
+        }
+    ASSERT_TRUE(playlist.AddSong("/m/before.wav"));
+    QStringList log;
+    bool insideAddFolder = false;
+    bool walkingThen = false;
+    int countThen = -1;
+    QMetaObject::invokeMethod(
+        &playlist.model(),
+        [&] {
+            log << (insideAddFolder ? "queued call inside the walk" : "queued call");
+            walkingThen = playlist.Walking();
+            countThen = playlist.model().Count();
+        },
+        Qt::QueuedConnection);
+    insideAddFolder = true;
+    playlist.AddFolder(root, [&] { log << QString("walk ended with %1").arg(playlist.model().Count()); });
+    insideAddFolder = false;
+    log << "returned";
+    EXPECT_TRUE(playlist.Walking());
+    ASSERT_TRUE(walkEnds(playlist));
+    EXPECT_EQ(log, (QStringList{"returned", "queued call", "walk ended with 301"}));
+    EXPECT_TRUE(walkingThen);
+    EXPECT_EQ(countThen, 1);
+    EXPECT_EQ(pathsOf(playlist), QStringList{"/m/before.wav"} + expected);
+}
+
+// An add asked for while another runs waits for it, so each finds the list as the one before left
+// it, and their ends come in the order asked.
+TEST_F(Walk, AnAddAskedForDuringAWalkRunsAfterIt)
+{
+    ASSERT_TRUE(touch(root + "/A/a1.wav"));
+    ASSERT_TRUE(touch(root + "/A/a2.wav"));
+    ASSERT_TRUE(touch(root + "/B/b1.wav"));
+    ASSERT_TRUE(touch(dir.filePath("list.mpl"), "/m/listed.wav\r\n"));
+    QStringList ends;
+    playlist.AddFolder(root + "/A", [&] { ends << QString("A %1").arg(playlist.model().Count()); });
+    playlist.DropFiles({root + "/B", dir.filePath("list.mpl")},
+                       [&] { ends << QString("drop %1").arg(playlist.model().Count()); });
+    playlist.OpenPlaylist(dir.filePath("list.mpl"), [&] { ends << QString("load %1").arg(playlist.model().Count()); });
+    ASSERT_TRUE(walkEnds(playlist));
+    EXPECT_EQ(ends, (QStringList{"A 2", "drop 4", "load 5"}));
+    EXPECT_EQ(pathsOf(playlist), (QStringList{root + "/A/a1.wav", root + "/A/a2.wav", root + "/B/b1.wav",
+                                              "/m/listed.wav", "/m/listed.wav"}));
+    EXPECT_EQ(host.shown, (std::vector<int>{1, 1}));
+}
+
+// A Cancel keeps the songs found before it in walk order, wherever in the walk it comes: deep in
+// nested folders, after a folder's own files, across the folders of a drop.
+TEST_F(Walk, CancelKeepsTheSamePrefixOfTheWalkOrder)
+{
+    for (const char *f : {"a/x/1.wav", "a/x/2.wav", "a/3.wav", "b/4.wav", "5.wav"})
+        ASSERT_TRUE(touch(root + "/" + f));
+    ASSERT_TRUE(touch(dir.filePath("Other/6.wav")));
+    const QStringList order = under(root, {"a/x/1.wav", "a/x/2.wav", "a/3.wav", "b/4.wav", "5.wav"})
+                              + QStringList{dir.filePath("Other/6.wav")};
+    for (int cut = 1; cut <= order.size(); ++cut) {
+        FakeHost h;
+        h.cancelAfter = cut;
+        Playlist p(h);
+        p.DropFiles({root, dir.filePath("Other")});
+        ASSERT_TRUE(walkEnds(p));
+        EXPECT_EQ(p.model().Filenames(), order.mid(0, cut)) << cut;
+    }
 }
 
 TEST_F(Walk, DroppedNamesAreFoldersWhenTheFileSystemSaysSo)
@@ -169,6 +254,7 @@ TEST_F(Walk, DroppedNamesAreFoldersWhenTheFileSystemSaysSo)
     playlist.DropFiles({dir.filePath("ann.lee/Music"), dir.filePath("loose.wav"), dir.filePath("My.Music"),
                         dir.filePath("playlist.mpl"), dir.filePath("NoDot"), dir.filePath("missing.wav"),
                         dir.filePath("missing-folder")});
+    ASSERT_TRUE(walkEnds(playlist));
     EXPECT_EQ(pathsOf(playlist), (QStringList{dir.filePath("ann.lee/Music/A/x.mp3"), dir.filePath("ann.lee/Music/y.mp3"),
                                               dir.filePath("loose.wav"), dir.filePath("My.Music/v1.0/z.wav"),
                                               "/m/a.wav", dir.filePath("NoDot/n.mid"), dir.filePath("missing.wav")}));
@@ -228,6 +314,8 @@ TEST_F(Walk, ATreeTwoThousandFoldersDeepIsWalkedWithTheRightNames)
     ::close(fd);
 
     playlist.AddFolder(root);
+
+    ASSERT_TRUE(walkEnds(playlist));
     removeTree(root);
     ASSERT_EQ(pathsOf(playlist), expected);
     for (int n = 1; n <= playlist.model().Count(); ++n) {
@@ -267,6 +355,7 @@ TEST_F(UndecodableNames, AreSkippedAndCountedInOneMessage)
     if (QFile::encodeName(QFile::decodeName(QByteArray("Caf\xe9.mp3"))) == "Caf\xe9.mp3")
         GTEST_SKIP() << "this system spells any byte as text";
     playlist.AddFolder(root);
+    ASSERT_TRUE(walkEnds(playlist));
     EXPECT_EQ(pathsOf(playlist), under(root, {"sub/fine.mid", "good.wav"}));
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_EQ(host.messages[0], Playlist::SkippedNamesMessage(3)) << host.messages[0].toStdString();
@@ -281,6 +370,7 @@ TEST_F(UndecodableNames, ShareTheBoxWithTheFullPlaylistNotice)
     make("\xe9.wav");
     playlist.model().Append(std::vector<PlaylistSong>(PlaylistModel::kMaxSongs - 1, PlaylistSong{"/m/a.wav", "", ""}));
     playlist.AddFolder(root);
+    ASSERT_TRUE(walkEnds(playlist));
     EXPECT_EQ(playlist.model().Count(), PlaylistModel::kMaxSongs);
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_TRUE(host.messages[0].startsWith(Playlist::kFullMessage)) << host.messages[0].toStdString();

@@ -96,6 +96,7 @@ TEST_F(Id3v2Rows, FoldersAndPlaylistFilesReadTheTagsToo)
     const QString a = song("a.mp3", QStringLiteral("Alpha ") + Unicode);
     const QString b = song("b.mp3", QStringLiteral("Beta"));
     playlist.AddFolder(dir.path());
+    ASSERT_TRUE(walkEnds(playlist));
     const PlaylistModel &m = playlist.model();
     ASSERT_EQ(m.Count(), 3);  // tone.mp3 too
     EXPECT_EQ(m.Title(1), QStringLiteral("Alpha ") + Unicode);

@@ -76,6 +76,7 @@ TEST_F(MoreFormats, EachAddTakesTheLaterTypesOnlyWithTheOptionAndCountsWhatItPas
             host.messages.clear();
             playlist.setMoreFormats(on);
             c.add(playlist, root, host);
+            ASSERT_TRUE(walkEnds(playlist)) << c.what;
             EXPECT_EQ(playlist.model().Filenames(), under(on ? c.on : c.off)) << c.what << (on ? " on" : " off");
             EXPECT_TRUE(invariantsHold(playlist.model())) << c.what;
             if (on || c.passedOver == 0) {
@@ -111,6 +112,7 @@ TEST_F(MoreFormats, TheSameCapAndTheSameBox)
         playlist.model().Append(
             std::vector<PlaylistSong>(PlaylistModel::kMaxSongs - 1, PlaylistSong{"/m/a.wav", "", ""}));
         playlist.AddFolder(root);
+        ASSERT_TRUE(walkEnds(playlist));
         EXPECT_EQ(playlist.model().Count(), PlaylistModel::kMaxSongs) << on;
         // On, the walk's first song fills the list and the second finds it full; off, the first
         // song of the first three types does, and g.wav finds it full after seven passed over.

@@ -132,6 +132,7 @@ TEST_F(ParallelRows, TheWalkGivesTheRowsOfASequentialWalk)
 {
     Playlist playlist(host);
     playlist.AddFolder(root);
+    ASSERT_TRUE(walkEnds(playlist));
     ASSERT_TRUE(invariantsHold(playlist.model()));
     EXPECT_EQ(rowsOf(playlist.model()), walked);
     QStringList paths;
@@ -154,19 +155,28 @@ TEST_F(ParallelRows, APlaylistLoadGivesItsRowsInFileOrder)
     const QString list = dir.filePath("mixed.mpl");
     ASSERT_TRUE(fixtures::writeAll(list, bytes));
 
-    Playlist playlist(host);
-    playlist.AddSong("/before/first.wav");
-    EXPECT_TRUE(playlist.LoadPlaylist(list).ok());
-    ASSERT_TRUE(invariantsHold(playlist.model()));
-    const QStringList expected = QStringList{"/before/first.wav|/before/first|Unknown"} + sequentialRows(lines);
-    EXPECT_EQ(rowsOf(playlist.model()), expected);
-    EXPECT_EQ(host.shown, std::vector<int>{1});
+    // The start-up's load, on this thread, and the open command's, beside it.
+    for (const bool beside : {false, true}) {
+        FakeHost fresh;
+        Playlist playlist(fresh);
+        playlist.AddSong("/before/first.wav");
+        if (beside)
+            playlist.OpenPlaylist(list);
+        else
+            EXPECT_TRUE(playlist.LoadPlaylist(list).ok());
+        ASSERT_TRUE(walkEnds(playlist));
+        ASSERT_TRUE(invariantsHold(playlist.model()));
+        const QStringList expected = QStringList{"/before/first.wav|/before/first|Unknown"} + sequentialRows(lines);
+        EXPECT_EQ(rowsOf(playlist.model()), expected) << beside;
+        EXPECT_EQ(fresh.shown, std::vector<int>{1}) << beside;
+    }
 }
 
 TEST_F(ParallelRows, RebuildsReadEveryTagAfreshInTheNewOrder)
 {
     Playlist playlist(host);
     playlist.AddFolder(root);
+    ASSERT_TRUE(walkEnds(playlist));
     const QStringList before = rowsOf(playlist.model());
     ASSERT_EQ(before, walked);
 
@@ -202,6 +212,7 @@ TEST_P(CancelAt, TheWalkKeepsTheRowsTakenSoFarInOrder)
     host.cancelAfter = GetParam();
     Playlist playlist(host);
     playlist.AddFolder(root);
+    ASSERT_TRUE(walkEnds(playlist));
     ASSERT_TRUE(invariantsHold(playlist.model()));
     EXPECT_EQ(rowsOf(playlist.model()), walked.mid(0, GetParam()));
 }
@@ -215,7 +226,8 @@ TEST_P(CancelAt, ALoadKeepsTheRowsTakenSoFarInOrder)
     ASSERT_TRUE(fixtures::writeAll(list, bytes));
     host.cancelAfter = GetParam();
     Playlist playlist(host);
-    EXPECT_TRUE(playlist.LoadPlaylist(list).ok());
+    playlist.OpenPlaylist(list);
+    ASSERT_TRUE(walkEnds(playlist));
     ASSERT_TRUE(invariantsHold(playlist.model()));
     EXPECT_EQ(rowsOf(playlist.model()), sequentialRows(all).mid(0, GetParam()));
 }
@@ -228,6 +240,7 @@ TEST_F(ParallelRows, AFullListStopsWhereTheSequentialOneStops)
     std::vector<PlaylistSong> many(size_t(PlaylistModel::kMaxSongs - 30), PlaylistSong{"/m/a.wav", "/m/a", "Unknown"});
     playlist.model().Append(std::move(many));
     playlist.AddFolder(root);
+    ASSERT_TRUE(walkEnds(playlist));
     ASSERT_EQ(playlist.model().Count(), PlaylistModel::kMaxSongs);
     QStringList tail;
     for (int n = PlaylistModel::kMaxSongs - 29; n <= PlaylistModel::kMaxSongs; ++n)

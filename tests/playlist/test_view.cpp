@@ -50,6 +50,8 @@ protected:
         QCoreApplication::sendEvent(view.viewport(), &enter);
         QDropEvent event(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(view.viewport(), &event);
+        // What a drop adds comes in from a walk beside this thread.
+        ASSERT_TRUE(walkEnds(playlist));
     }
 };
 
@@ -228,6 +230,7 @@ TEST_F(View, MenuItemsReachThePlaylist)
     EXPECT_EQ(playlist.model().Count(), 2);
     host.openName = "/m/new.mid";
     menu.mnuOpen->trigger();
+    ASSERT_TRUE(walkEnds(playlist));
     EXPECT_EQ(playlist.model().Path(3), "/m/new.mid");
     QTemporaryDir dir;
     host.saveName = dir.filePath("menu.mpl");

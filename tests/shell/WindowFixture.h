@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -114,6 +115,15 @@ protected:
     QStringList played(int song) const
     {
         return {QStringLiteral("MediaFile ") + songs[song - 1], QStringLiteral("MediaPlay")};
+    }
+
+    // Runs the event loop until the window's playlist has no walk or load running beside it (a
+    // drop, the open command, OpenPaths).
+    static ::testing::AssertionResult walkEnds(frmMain &window)
+    {
+        if (QTest::qWaitFor([&] { return !window.controller().playlist().Walking(); }, 120000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the walk did not end";
     }
 
     template <class T = QWidget>

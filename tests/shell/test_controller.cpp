@@ -258,6 +258,8 @@ TEST_F(Controller, CommandsRunWhatTheirButtonsRun)
 
     // Outside paths are added in order, and the first one added plays.
     p.OpenPaths({one, two}, true);
+    // They come in from a walk beside this thread.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.playlist().Walking(); }, 120000));
     EXPECT_EQ(p.playlist().model().Filenames(), (QStringList{one, two}));
     EXPECT_EQ(p.state().CurrentSong, 1);
     EXPECT_EQ(engine.MediaFile(), one);

@@ -182,6 +182,7 @@ protected:
             }
         });
         QTest::mouseClick(child<QPushButton>(*window, button), Qt::LeftButton);
+        EXPECT_TRUE(walkEnds(*window));  // what Open chose comes in from a walk
         return shownIn;
     }
 

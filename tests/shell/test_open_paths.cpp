@@ -33,9 +33,17 @@ TEST_F(OpenPathsTest, AddsEachKindInOrderAndPlaysTheFirstAdded)
 {
     auto window = start();
     window->controller().OpenPaths({music + "one.mp3"}, false);
+    ASSERT_TRUE(walkEnds(*window));
     engine.clearCalls();
 
-    window->controller().OpenPaths({music + "two.wav", music + "folder", music + "list.MPL", music + "notes.txt"}, true);
+    // What comes after goes on once the walk has ended, not before.
+    int added = -1;
+    window->controller().OpenPaths({music + "two.wav", music + "folder", music + "list.MPL", music + "notes.txt"}, true,
+                      [&](int count) { added = count; });
+    EXPECT_EQ(added, -1);
+    EXPECT_EQ(paths(*window), QStringList{music + "one.mp3"});
+    ASSERT_TRUE(walkEnds(*window));
+    EXPECT_EQ(added, 6);
     EXPECT_EQ(paths(*window), (QStringList{music + "one.mp3", music + "two.wav", music + "folder/sub/c.mid",
                                            music + "folder/a.wav", music + "folder/b.mp3", music + "three.mid",
                                            music + "one.mp3"}));
@@ -51,7 +59,9 @@ TEST_F(OpenPathsTest, AFirstPlaylistFileStartsItsFirstSong)
 {
     auto window = start();
     window->controller().OpenPaths({music + "one.mp3"}, false);
+    ASSERT_TRUE(walkEnds(*window));
     window->controller().OpenPaths({music + "list.MPL"}, true);
+    ASSERT_TRUE(walkEnds(*window));
     EXPECT_EQ(window->controller().state().CurrentSong, 2);
     EXPECT_EQ(engine.MediaFile(), music + "three.mid");
     EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
@@ -61,6 +71,7 @@ TEST_F(OpenPathsTest, EnqueueOnlyAdds)
 {
     auto window = start();
     window->controller().OpenPaths({music + "one.mp3", music + "two.wav"}, false);
+    ASSERT_TRUE(walkEnds(*window));
     EXPECT_EQ(paths(*window), (QStringList{music + "one.mp3", music + "two.wav"}));
     EXPECT_FALSE(engine.calls().contains("MediaPlay"));
     EXPECT_NE(engine.MediaState(), MediaEngine::Playing);
@@ -70,8 +81,10 @@ TEST_F(OpenPathsTest, NothingAddedPlaysNothing)
 {
     auto window = start();
     window->controller().OpenPaths({music + "one.mp3"}, false);
+    ASSERT_TRUE(walkEnds(*window));
     engine.clearCalls();
     window->controller().OpenPaths({music + "notes.txt", music + "folder/sub/missing"}, true);
+    ASSERT_TRUE(walkEnds(*window));
     EXPECT_EQ(paths(*window), QStringList{music + "one.mp3"});
     EXPECT_FALSE(engine.calls().contains("MediaPlay"));
 }
@@ -89,6 +102,7 @@ TEST_F(OpenPathsTest, AnUnreadablePlaylistIsToldAndTheOthersStillCome)
     if (!fixtures::UnprivilegedFiles::works(music + "list.MPL"))
         GTEST_SKIP() << "file permissions are not enforced here";
     window->controller().OpenPaths({music + "list.MPL", music + "two.wav"}, true);
+    ASSERT_TRUE(walkEnds(*window));
     EXPECT_EQ(messages.size(), 1) << messages.join('|').toStdString();
     EXPECT_EQ(paths(*window), QStringList{music + "two.wav"});
     EXPECT_EQ(engine.MediaFile(), music + "two.wav");

@@ -423,6 +423,7 @@ TEST_F(PlaylistWindow, OpenTakesSeveralFilesInTheOrderShownAndFoldersWalkedAsADr
             typeAndAccept(dialog, QString::fromUtf8(c.typed));
         });
         QTest::mouseClick(child<QPushButton>(*window, "Command1"), Qt::LeftButton);
+        ASSERT_TRUE(walkEnds(*window));
         QStringList expected;
         for (const QString &a : c.added)
             expected << folder + QLatin1Char('/') + a;
@@ -444,6 +445,7 @@ TEST_F(PlaylistWindow, OpenTakesSeveralFilesInTheOrderShownAndFoldersWalkedAsADr
         dialog->reject();
     });
     QTest::mouseClick(child<QPushButton>(*window, "Command1"), Qt::LeftButton);
+    ASSERT_TRUE(walkEnds(*window));
     EXPECT_EQ(shownAfter, folder + QStringLiteral("/sub"));
     EXPECT_EQ(model().Count(), 0);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
@@ -544,6 +546,7 @@ TEST_F(PlaylistWindow, AFileManagersDropAddsFilesWalksFoldersAndOpensPlaylists)
     QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(list->viewport(), &drop);
     EXPECT_TRUE(drop.isAccepted());
+    ASSERT_TRUE(walkEnds(*window));
 
     EXPECT_EQ(model().Filenames(),
               (QStringList{"/m/first.mid", dir.filePath("drop/My.Music/A/x.mp3"), dir.filePath("drop/My.Music/y.mp3"),
@@ -592,6 +595,7 @@ TEST_F(PlaylistWindow, ADropIsTakenAsACopyNeverAsAMove)
         drop.setDropAction(c.proposed);
         QCoreApplication::sendEvent(list->viewport(), &drop);
         EXPECT_EQ(drop.isAccepted(), taken) << int(c.possible);
+        ASSERT_TRUE(walkEnds(*window));
         if (taken) {
             EXPECT_EQ(enter.dropAction(), c.taken) << int(c.possible);
             EXPECT_EQ(move.dropAction(), c.taken) << int(c.possible);
@@ -652,6 +656,7 @@ TEST_F(PlaylistWindow, OpenTakesAnyNameAndLoadsPlaylists)
             else
                 item(how)->trigger();
             EXPECT_TRUE(seen) << how << " " << c.typed;
+            ASSERT_TRUE(walkEnds(*window));
 
             QStringList expected{"/m/already.wav"};
             for (const QString &a : c.added)

@@ -109,15 +109,20 @@ void PlayerController::Command2_Click()
     guarded([&] { lifecycle::loadSettingsAndSkin(*this); });
 }
 
-void PlayerController::OpenPaths(const QStringList &paths, bool play)
+void PlayerController::OpenPaths(const QStringList &paths, bool play, std::function<void(int added)> then)
 {
     const int before = playlist_.model().Count();
     // In order, as one drop takes them: a song added, a folder walked, a playlist file loaded as
     // Open loads it; one progress box and one message for the lot. Named on purpose, a song of any
-    // type the player plays goes in, whatever "Play FLAC, Ogg, Opus and M4A files" says.
-    playlist_.NamedPaths(paths);
-    if (play && playlist_.model().Count() > before)
-        guarded([&] { PlaySong(int16_t(before + 1)); });
+    // type the player plays goes in, whatever "Play FLAC, Ogg, Opus and M4A files" says. The rest
+    // goes on once they are in.
+    playlist_.NamedPaths(paths, [this, before, play, then = std::move(then)] {
+        const int added = playlist_.model().Count() - before;
+        if (play && added > 0)
+            guarded([&] { PlaySong(int16_t(before + 1)); });
+        if (then)
+            then(added);
+    });
 }
 
 void PlayerController::SeekTo(double seconds)
@@ -136,7 +141,12 @@ void PlayerController::Raise()
 
 bool PlayerController::Busy() const
 {
-    return view_.dialogOpen() || sliding_;
+    return AwaitsUser() || sliding_ || playlist_.Walking();
+}
+
+bool PlayerController::AwaitsUser() const
+{
+    return view_.dialogOpen();
 }
 
 // ---- the views ----

@@ -80,12 +80,17 @@ public:
     void TogglePlaylist(bool currentlyHidden);
     void ToggleCompact();
     bool sliding() const { return sliding_; }
-    // A request from outside should wait: a dialog of the player is up or the playlist slides.
+    // A request from outside should wait: a dialog of the player is up, the playlist slides or
+    // a walk adds to it.
     bool Busy() const;
+    // Of those, one that waits for the user (a dialog, a menu, a walk's progress box).
+    bool AwaitsUser() const;
 
     // Paths from outside (the command line, another start, the desktop's "Open with"), added in
     // order as the menus and the drop add them; then, when `play`, the first added song plays.
-    void OpenPaths(const QStringList &paths, bool play);
+    // A walk or load among them runs beside the window's thread: `then` hears, once all are in,
+    // how many songs were added.
+    void OpenPaths(const QStringList &paths, bool play, std::function<void(int added)> then = {});
     // Seeks to `seconds`, and the knob shows the new place at once, also while paused.
     void SeekTo(double seconds);
     // Brings the window up, out of the task bar if it was minimized.

@@ -32,3 +32,8 @@ bool PlayerDesktopHost::Busy() const
 {
     return player_.Busy();
 }
+
+bool PlayerDesktopHost::AwaitsUser() const
+{
+    return player_.AwaitsUser();
+}

@@ -20,6 +20,7 @@ public:
     void RaiseWindow() override;
     void ExitPlayer() override;
     bool Busy() const override;
+    bool AwaitsUser() const override;
 
 private:
     PlayerController &player_;

@@ -118,12 +118,10 @@ void PlayerMprisHost::SetRepeat(bool on) { player_.setRepeat(on); }
 void PlayerMprisHost::SetShuffle(bool on) { player_.setShuffle(on); }
 void PlayerMprisHost::MoveVolume(int position) { player_.moveVolume(position); }
 
-bool PlayerMprisHost::OpenFile(const QString &path)
+void PlayerMprisHost::OpenFile(const QString &path, std::function<void(bool taken)> done)
 {
     // As the command line opens it: added as a drop adds it, then played.
-    const int before = player_.playlist().model().Count();
-    player_.OpenPaths({path}, true);
-    return player_.playlist().model().Count() > before;
+    player_.OpenPaths({path}, true, [done = std::move(done)](int added) { done(added > 0); });
 }
 
 void PlayerMprisHost::Raise() { player_.Raise(); }

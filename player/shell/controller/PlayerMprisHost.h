@@ -38,7 +38,7 @@ public:
     void SetRepeat(bool on) override;
     void SetShuffle(bool on) override;
     void MoveVolume(int position) override;
-    bool OpenFile(const QString &path) override;
+    void OpenFile(const QString &path, std::function<void(bool taken)> done) override;
     void Raise() override;
     void Quit() override;
 

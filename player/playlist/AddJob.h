@@ -1,0 +1,121 @@
+#pragma once
+// The work of one add (a folder walk, the songs of a playlist file, a drop of several of both),
+// done beside the window's thread, so that the window's event loop keeps turning and nothing from
+// outside can run in the middle of it.
+//
+// Threads: the job's worker lists the folders and reads the playlist files in the order given,
+// a RowReader's threads make the rows, and the rows come back, in the order a one-thread walk finds
+// them, through an inbox. Everything else (constructor, take(), end(), destructor) runs on the
+// owner's thread, which alone changes the playlist.
+#include "player/common/Outcome.h"
+#include "player/playlist/PlaylistModel.h"
+#include "player/playlist/RowReader.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+class AddJob
+{
+public:
+    enum class Kind
+    {
+        Folder,    // walked: subfolders first, each completely, then the folder's own songs
+        Playlist,  // its entries, each one a song
+        Dropped,   // what a file manager drops: a folder walked, a playlist file read, a song added
+    };
+    struct Item
+    {
+        Kind kind;
+        QString path;
+        // Named on purpose (the command line, the desktop): a song of any type the player plays
+        // goes in, whatever the more-formats option says.
+        bool named = false;
+    };
+
+    // What the job learnt besides its rows; read once the job has ended.
+    struct Result
+    {
+        bool full = false;          // a song did not fit in the playlist
+        int undecodable = 0;        // names a walk had to leave out (not valid UTF-8)
+        int passedOver = 0;         // FLAC, Ogg, Opus and M4A files left out while the option is off
+        bool playlistRead = false;  // a playlist file was read (song 1 is then made current)
+        QStringList failures;       // why a playlist file (or a row) could not be read, in order
+    };
+
+    // `room` songs still fit in the playlist; `moreFormats` is "Play FLAC, Ogg, Opus and M4A
+    // files". `wake` runs on the worker whenever rows (or the end)
+    // wait in the inbox and the owner has not been told since it last took them; it must hand the
+    // news to the owner's thread (a queued call), never take rows itself.
+    AddJob(std::vector<Item> items, int room, bool moreFormats, RowReader::MakeRow makeRow,
+           std::function<void()> wake);
+    // Stops the worker and waits for it; it looks at the stop between entries and rows, so this is
+    // prompt. Rows not taken are dropped.
+    ~AddJob();
+    AddJob(const AddJob &) = delete;
+    AddJob &operator=(const AddJob &) = delete;
+
+    // The rows found since the last take, in order.
+    std::vector<PlaylistSong> take();
+    // True once every row has been taken and the worker has nothing more to give.
+    bool finished() const;
+    // Stops the job (the user cancelled, or it finished) and says what it learnt. Only the names
+    // left out before the first `kept` songs count: those are the part of the walk the user keeps.
+    Result end(size_t kept);
+
+    // The songs a playlist file lists, or nothing when there is nothing to read (a missing file, a
+    // folder, a hidden file). Fails, with the message for the user, when the file cannot be read.
+    static common::Outcome<std::optional<QStringList>> ReadEntries(const QString &path);
+    // Whether the playlist takes path as a song: one of the player's types and no NUL byte; one of
+    // the types the option leaves out only when named on purpose or with the option on. `passedOver`
+    // hears of one turned away by the option.
+    static bool TakesSong(const QString &path, bool named, bool moreFormats, int &passedOver);
+
+private:
+    void run();
+    void walkFolder(const QString &path);
+    void readPlaylist(const QString &path);
+    // True when path may join after `pending` more songs; marks the job full when it would not fit.
+    bool admits(const QString &path, int pending, bool named);
+    void addSong(const QString &path, bool named);
+    // Hands the rows made so far to the inbox; all of them, waiting for each, when `all`.
+    void passRows(bool all);
+    void deliver(std::vector<PlaylistSong> rows, bool last);
+    // False once the job should end: stopped, or the playlist filled up.
+    bool keepGoing();
+
+    const std::vector<Item> items_;
+    const int room_;
+    const bool moreFormats_;
+    std::function<void()> wake_;
+    RowReader reader_;
+    std::atomic<bool> stop_{false};
+
+    // The worker's own, read by the owner only after join.
+    int queued_ = 0;
+    Result outcome_;
+    // What was left out where: in walk order, after how many queued songs.
+    struct LeftOut
+    {
+        int before;
+        int undecodable;
+        int passedOver;
+    };
+    std::vector<LeftOut> leftOut_;
+
+    mutable std::mutex mutex_;
+    std::vector<PlaylistSong> inbox_;
+    bool lastDelivered_ = false;  // the worker has given its last row
+    bool told_ = false;           // wake has run since the owner last took the inbox
+    bool allTaken_ = false;
+
+    std::thread worker_;
+};
