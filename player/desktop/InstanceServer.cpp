@@ -22,6 +22,9 @@ InstanceServer::InstanceServer(QObject *parent) : QObject(parent)
 InstanceServer::~InstanceServer()
 {
     close();
+    // The peers go while the list they are forgotten from still exists: a socket tells of its end
+    // as it is destroyed, and the server's members go before the server's own children would.
+    qDeleteAll(server_.findChildren<QLocalSocket *>(Qt::FindDirectChildrenOnly));
 }
 
 common::Outcome<> InstanceServer::listen(const QString &socket)
