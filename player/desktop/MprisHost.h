@@ -16,6 +16,7 @@ struct MprisSong
     QString artist;
     QString album;
     double lengthSeconds = 0;
+    QString artUrl;  // a file URL of the song's cover; empty when it has none (or it is not known yet)
 };
 
 class MprisHost

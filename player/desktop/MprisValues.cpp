@@ -86,6 +86,8 @@ QVariantMap MetadataFor(const MprisSong &song, const QDBusObjectPath &trackId)
     map.insert(QStringLiteral("xesam:artist"), QStringList{withoutPadding(song.artist)});
     map.insert(QStringLiteral("xesam:album"), withoutPadding(song.album));
     map.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(QFileInfo(song.path).absoluteFilePath()).toString(QUrl::FullyEncoded));
+    if (!song.artUrl.isEmpty())
+        map.insert(QStringLiteral("mpris:artUrl"), song.artUrl);
     return map;
 }
 

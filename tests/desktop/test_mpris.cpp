@@ -8,9 +8,12 @@
 #include "player/common/FileKinds.h"
 #include "player/desktop/MprisValues.h"
 #include "player/playlist/PlaylistModel.h"
+#include "player/tags/CoverArt.h"
+#include "tests/support/TaggedFixtures.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QDBusConnectionInterface>
 #include <QSlider>
 #include <QTest>
@@ -409,6 +412,48 @@ TEST_F(Mpris, TheMetadataIsTheCurrentSongs)
     ASSERT_TRUE(empty.ok()) << empty.text();
     EXPECT_EQ(empty.out, QStringLiteral("(<{'mpris:trackid': <objectpath '/org/mpris/MediaPlayer2/TrackList/NoTrack'>}>,)"));
     EXPECT_EQ(ctl({QStringLiteral("status")}), QStringLiteral("Stopped"));
+}
+
+// A FLAC song (the later types' rows are made the same way) tells its own tag's texts, its length and
+// its embedded cover, copied into the user's cache; an MP3 whose folder holds a cover.jpg tells that.
+TEST_F(Mpris, TheMetadataOfAFlacSongHasItsTagsLengthAndCover)
+{
+    const QString flac = dir.path() + QStringLiteral("/album/ripped.flac");
+    ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/album")));
+    ASSERT_TRUE(fixtures::makeTaggedSong(flac, 0.3));
+    ASSERT_TRUE(fixtures::writeTags(flac, {QStringLiteral("Ripped Tune"), QStringLiteral("Disc Band"), QStringLiteral("The CD")}));
+    const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(1000, 'q') + QByteArray("\xFF\xD9", 2);
+    ASSERT_TRUE(fixtures::embedPicture(flac, jpeg, QStringLiteral("image/jpeg")));
+    const QString cover = coverart::DefaultCacheFolder() + QLatin1Char('/')
+                          + QString::fromLatin1(QCryptographicHash::hash(jpeg, QCryptographicHash::Sha1).toHex())
+                          + QStringLiteral(".jpg");
+    QFile::remove(cover);
+    engine.setDurationFor(flac, 61.5);
+    open(1);
+    // Song 1 (a wave file with no cover anywhere) tells no art.
+    EXPECT_EQ(ctl({QStringLiteral("metadata"), QStringLiteral("--format"), QStringLiteral("[{{mpris:artUrl}}]")}),
+              QStringLiteral("[]"));
+    window->controller().OpenPaths({flac}, true);
+    const QString format = QStringLiteral("{{mpris:length}}|{{xesam:title}}|{{xesam:artist}}|{{xesam:album}}|{{mpris:artUrl}}");
+    const QString expected = QStringLiteral("61500000|Ripped Tune|Disc Band|The CD|%1")
+                                 .arg(QUrl::fromLocalFile(cover).toString(QUrl::FullyEncoded));
+    QString told;
+    EXPECT_TRUE(waitUntil([&] {
+        told = ctl({QStringLiteral("metadata"), QStringLiteral("--format"), format});
+        return told == expected;
+    })) << told.toStdString();
+    EXPECT_EQ(fixtures::readAll(cover), jpeg);
+
+    const QString mp3 = dir.path() + QStringLiteral("/album/plain.mp3");
+    ASSERT_TRUE(fixtures::makeMp3(mp3, 0.3));
+    ASSERT_TRUE(fixtures::writeAll(dir.path() + QStringLiteral("/album/cover.jpg"), jpeg));
+    window->controller().OpenPaths({mp3}, true);
+    const QString beside = QUrl::fromLocalFile(dir.path() + QStringLiteral("/album/cover.jpg")).toString(QUrl::FullyEncoded);
+    EXPECT_TRUE(waitUntil([&] {
+        told = ctl({QStringLiteral("metadata"), QStringLiteral("mpris:artUrl")});
+        return told == beside;
+    })) << told.toStdString();
+    QFile::remove(cover);
 }
 
 TEST_F(Mpris, OpenUriAddsTheFileAndPlaysItAndRefusesWhatIsNoLocalSong)

@@ -53,8 +53,9 @@ TEST(MprisValues, TheRepeatBoxIsNoneOrPlaylistAndTrackAsksForIt)
 TEST(MprisValues, TheMetadataOfASong)
 {
     MprisSong song{QStringLiteral("/music/A b#c.mp3"), QString::fromLatin1("Title\0\0", 7), QString::fromLatin1("Art\0ist", 7),
-                   QStringLiteral("Album"), 227.4};
+                   QStringLiteral("Album"), 227.4, {}};
     const QVariantMap map = mpris::MetadataFor(song, mpris::TrackId(7));
+    EXPECT_FALSE(map.contains(QStringLiteral("mpris:artUrl"))) << "no cover, no art";
     EXPECT_EQ(map.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path(), QStringLiteral("/org/quenlo/Quenlo/track/7"));
     EXPECT_EQ(map.value(QStringLiteral("mpris:length")).metaType(), QMetaType::fromType<qint64>());
     EXPECT_EQ(map.value(QStringLiteral("mpris:length")).toLongLong(), 227400000);
@@ -63,6 +64,9 @@ TEST(MprisValues, TheMetadataOfASong)
     EXPECT_EQ(map.value(QStringLiteral("xesam:artist")), QStringList{QStringLiteral("Artist")});
     EXPECT_EQ(map.value(QStringLiteral("xesam:album")), QStringLiteral("Album"));
     EXPECT_EQ(map.value(QStringLiteral("xesam:url")), QStringLiteral("file:///music/A%20b%23c.mp3"));
+
+    song.artUrl = QStringLiteral("file:///cache/quenlo/art/0a1b.jpg");
+    EXPECT_EQ(mpris::MetadataFor(song, mpris::TrackId(7)).value(QStringLiteral("mpris:artUrl")), song.artUrl);
 
     const QVariantMap none = mpris::MetadataFor(MprisSong{}, mpris::TrackId(8));
     EXPECT_EQ(none.keys(), QStringList{QStringLiteral("mpris:trackid")});

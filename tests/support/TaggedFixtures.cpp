@@ -58,6 +58,7 @@ else:
     block = Picture()
     block.type, block.mime, block.desc, block.data = 3, mime, "Cover", picture
     if path.lower().endswith(".flac"):
+        f.clear_pictures()
         f.add_picture(block)
     else:
         if f.tags is None:

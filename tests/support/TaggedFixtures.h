@@ -24,7 +24,8 @@ struct SongTags
 bool writeTags(const QString &path, const SongTags &tags);
 
 // Embeds a picture (its bytes and MIME type) as the front cover: a FLAC picture block, an Ogg
-// file's METADATA_BLOCK_PICTURE comment, an M4A file's covr atom, an MP3 file's APIC frame.
+// file's METADATA_BLOCK_PICTURE comment, an M4A file's covr atom, an MP3 file's APIC frame; it
+// takes the place of the picture embedded before.
 bool embedPicture(const QString &path, const QByteArray &picture, const QString &mimeType);
 
 // The texts mutagen reads from the file's tag; nothing when it cannot read the file.

@@ -3,12 +3,21 @@
 #include "player/playback/MediaEngine.h"
 #include "player/playlist/SongRow.h"
 #include "player/shell/controller/PlayerController.h"
+#include "player/tags/CoverArt.h"
 #include "player/tags/SongTexts.h"
 
 #include <QDBusConnection>
 #include <QFileInfo>
 
-PlayerMprisHost::PlayerMprisHost(PlayerController &player) : player_(player), service_(*this)
+PlayerMprisHost::PlayerMprisHost(PlayerController &player)
+    : player_(player), service_(*this),
+      covers_(coverart::DefaultCacheFolder(), [this](const QString &path, const QString &url) {
+          // Told only when there is something to show, so songs without a cover change nothing.
+          if (path != artPath_ || url == artUrl_)
+              return;
+          artUrl_ = url;
+          service_.PlayerChanged();
+      })
 {
     MprisService &service = service_;
     const auto changed = [&service] { service.PlayerChanged(); };
@@ -69,6 +78,8 @@ MprisSong PlayerMprisHost::CurrentSong() const
         song.title = QFileInfo(song.path).fileName();
     }
     song.album = albumOf(song.path);
+    if (song.path == artPath_)
+        song.artUrl = artUrl_;
     return song;
 }
 
@@ -79,6 +90,13 @@ void PlayerMprisHost::rememberShown(int row)
     shownTitle_ = model.Title(row);
     shownArtist_ = model.Artist(row);
     albumPath_.clear();
+    // Every showing looks again (a cover put beside the song meanwhile is found); the one known
+    // stays until the answer, so a new showing of the same song does not take it away and back.
+    if (shownPath_ != artPath_) {
+        artPath_ = shownPath_;
+        artUrl_.clear();
+    }
+    covers_.lookup(shownPath_);
 }
 
 QString PlayerMprisHost::albumOf(const QString &path) const

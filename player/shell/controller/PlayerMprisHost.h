@@ -5,6 +5,7 @@
 // service on the session bus.
 #include "player/desktop/MprisHost.h"
 #include "player/desktop/MprisService.h"
+#include "player/shell/controller/CoverLookup.h"
 
 #include <QString>
 
@@ -56,4 +57,8 @@ private:
     // The album of the song last asked about: read once per song, not on every property read.
     mutable QString albumPath_;
     mutable QString album_;
+    // The cover of the song shown, found beside the window's thread; last, so it goes first.
+    QString artPath_;
+    QString artUrl_;
+    CoverLookup covers_;
 };

@@ -1,0 +1,54 @@
+#include "player/shell/controller/CoverLookup.h"
+
+#include "player/tags/CoverArt.h"
+
+#include <QUrl>
+
+CoverLookup::CoverLookup(QString cacheFolder, std::function<void(const QString &, const QString &)> found)
+    : cacheFolder_(std::move(cacheFolder)), found_(std::move(found)), worker_([this] { run(); })
+{
+}
+
+CoverLookup::~CoverLookup()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    worker_.join();
+}
+
+void CoverLookup::lookup(const QString &songPath)
+{
+    latest_ = songPath;
+    {
+        const std::lock_guard lock(mutex_);
+        pending_ = songPath;
+    }
+    wake_.notify_one();
+}
+
+void CoverLookup::run()
+{
+    for (;;) {
+        QString path;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || pending_; });
+            if (stopping_)
+                return;
+            path = std::move(*pending_);
+            pending_.reset();
+        }
+        const QString file = coverart::CoverFile(path, cacheFolder_);
+        const QString url = file.isEmpty() ? QString() : QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
+        QMetaObject::invokeMethod(
+            &inbox_,
+            [this, path, url] {
+                if (path == latest_)
+                    found_(path, url);
+            },
+            Qt::QueuedConnection);
+    }
+}
