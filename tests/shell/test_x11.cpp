@@ -1,7 +1,8 @@
 // The real window on a real X server with no window manager (Xvfb), where nobody but the player
 // places its windows: the options dialog and the tag editor open centred over the main window, and
 // dragging the background moves the window by the pointer's movement, because the window system
-// refuses to move it (there is no manager to hand the move to).
+// refuses to move it (there is no manager to hand the move to); and once a dialog has closed, the
+// keys typed reach the player's window again (nobody else would give it the keyboard back).
 //
 // The window runs in a second copy of this program (the DISABLED_OnX11 test, run only when asked
 // for by name) under QT_QPA_PLATFORM=xcb; xdotool moves and presses the X server's pointer.
@@ -108,6 +109,42 @@ TEST_F(DISABLED_OnX11, ServesThePointer)
     report(QStringLiteral("dragging %1").arg(window->drag().dragging() ? 1 : 0));
 }
 
+// Waits for the driver's key, then tells whether the player heard it: the engine went to `state`.
+void reportKey(const char *after, FakeMediaEngine &engine, int state)
+{
+    report(QStringLiteral("%1 closed").arg(QString::fromLatin1(after)));
+    const bool heard = QTest::qWaitFor([&] { return engine.MediaState() == state; }, 20000);
+    report(QStringLiteral("%1 heard %2").arg(QString::fromLatin1(after)).arg(heard ? 1 : 0));
+}
+
+TEST_F(DISABLED_OnX11, GivesTheKeysBack)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    auto window = start();
+    const QString tone = dir.filePath("tone.mp3");
+    ASSERT_TRUE(fixtures::makeMp3(tone, 0.2));
+    ASSERT_TRUE(window->controller().playlist().AddSong(tone));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); }, 10000));
+
+    // The options dialog, shown and closed: X (Play) then reaches the player.
+    child<QAction>(*window, "mnuOptions")->trigger();
+    QPointer<frmOptions> options = window->findChild<frmOptions *>();
+    ASSERT_TRUE(options);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(options, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == options; }, 10000));
+    options->close();
+    reportKey("options", engine, MediaEngine::Playing);
+
+    // The tag editor, modal, shown and cancelled: V (Stop) then reaches the player.
+    child<PlaylistView>(*window, "lstPlayList1")->selectAndShowSong(1);
+    QTimer::singleShot(0, [] { reportEditor(1000); });
+    child<QAction>(*window, "mnuFileInfo")->trigger();
+    reportKey("editor", engine, MediaEngine::Stopped);
+}
+
 // ---- the driving side ----
 
 QRect rectFrom(const QRegularExpressionMatch &m)
@@ -120,8 +157,8 @@ QRegularExpression rectLine(const char *name)
     return QRegularExpression(QString::fromLatin1(name) + QStringLiteral(" (-?\\d+) (-?\\d+) (\\d+) (\\d+)"));
 }
 
-// Runs the window of DISABLED_OnX11 on the X server.
-void startWindow(Child &window, const child_process::XServer &x)
+// Runs the window of DISABLED_OnX11.`test` on the X server.
+void startWindow(Child &window, const child_process::XServer &x, const QString &test = QStringLiteral("ServesThePointer"))
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), x.display);
@@ -130,7 +167,7 @@ void startWindow(Child &window, const child_process::XServer &x)
     window.process.setProcessEnvironment(env);
     window.process.start(QCoreApplication::applicationFilePath(),
                          {QStringLiteral("--gtest_also_run_disabled_tests"),
-                          QStringLiteral("--gtest_filter=DISABLED_OnX11.ServesThePointer")});
+                          QStringLiteral("--gtest_filter=DISABLED_OnX11.") + test});
     ASSERT_TRUE(window.process.waitForStarted(30000));
 }
 
@@ -194,6 +231,32 @@ TEST(NoWindowManager, DialogsOpenCentredAndTheBackgroundDragMovesTheWindow)
     const bool finished = window.finish();
     EXPECT_TRUE(window.out.contains("dragging 0")) << window.out.toStdString();
     EXPECT_TRUE(finished) << window.out.toStdString() << window.err.right(3000).toStdString();
+}
+
+TEST(NoWindowManager, TheKeysReachThePlayerAfterItsDialogsClose)
+{
+    if (child_process::programPath("Xvfb").isEmpty() || child_process::programPath("xdotool").isEmpty())
+        GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/setup installs them)";
+    child_process::XServer x;
+    QString why;
+    ASSERT_TRUE(x.start(&why)) << why.toStdString();
+    Child window;
+    startWindow(window, x, QStringLiteral("GivesTheKeysBack"));
+    // Keys as a user types them, to whichever window the X server gives the keyboard.
+    for (const auto &[dialog, key] : {std::pair{"options", "x"}, std::pair{"editor", "v"}}) {
+        const auto closed = window.waitForLine(QRegularExpression(QString::fromLatin1(dialog) + QStringLiteral(" closed")));
+        ASSERT_TRUE(closed.hasMatch()) << dialog << window.out.toStdString() << window.err.right(3000).toStdString();
+        // The window hears of its focus a moment after the dialog has gone; keys are typed until
+        // the player hears one (or it plainly never will).
+        QRegularExpressionMatch heard;
+        for (int tries = 0; tries < 40 && !heard.hasMatch(); ++tries) {
+            EXPECT_TRUE(x.xdotool({QStringLiteral("key"), QString::fromLatin1(key)}));
+            heard = window.waitForLine(QRegularExpression(QString::fromLatin1(dialog) + QStringLiteral(" heard (\\d)")), 500);
+        }
+        ASSERT_TRUE(heard.hasMatch()) << dialog << window.out.toStdString();
+        EXPECT_EQ(heard.captured(1), QStringLiteral("1")) << dialog << window.out.toStdString();
+    }
+    EXPECT_TRUE(window.finish()) << window.out.toStdString() << window.err.right(3000).toStdString();
 }
 
 } // namespace

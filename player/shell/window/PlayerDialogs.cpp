@@ -7,6 +7,7 @@
 #include "player/settings/PreferId3v2Setting.h"
 #include "player/shell/controller/PlayerController.h"
 #include "player/shell/window/DialogPlacement.h"
+#include "player/shell/window/FocusReturn.h"
 #include "player/shell/window/MainMenus.h"
 #include "player/tags/FrmID3.h"
 
@@ -21,6 +22,7 @@ PlayerDialogs::PlayerDialogs(PlayerController &player, PlayerView &view, QWidget
       stockChoosers_(&window, [](qint32 value) { return ColorFromValue(value); }),
       fonts_(*static_cast<FontsColoursHost *>(this), choosers ? *choosers : stockChoosers_)
 {
+    new FocusReturn(window); // the window owns it
 }
 
 void PlayerDialogs::connectMenus(const MainMenus &menus, const PlaylistMenu &mnuSort)
