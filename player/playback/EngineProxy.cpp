@@ -11,7 +11,8 @@
 // and from then on touched only there (the proxy only posts to it).
 struct EngineProxy::Host : QObject
 {
-    Host(EngineProxy *proxy, Factory factory) : proxy_(proxy), factory_(std::move(factory))
+    Host(EngineProxy *proxy, Factory factory)
+        : proxy_(proxy), next_(proxy->mediaNextValue()), factory_(std::move(factory))
     {
         positionTimer_.setInterval(kPositionReportMs);
         connect(&positionTimer_, &QTimer::timeout, this, [this] { report(Report::Position); });
@@ -28,6 +29,8 @@ struct EngineProxy::Host : QObject
         factory_ = nullptr;
         if (!engine_)
             return;
+        // What the window chooses to follow the song is read by the engine as the window writes it.
+        engine_->shareMediaNext(next_);
         connect(engine_.get(), &MediaEngine::MediaStateChanged, this, [this](int, int state) {
             // The place runs on only while playing; otherwise the reports after commands suffice.
             if (state == Playing)
@@ -37,6 +40,8 @@ struct EngineProxy::Host : QObject
             report(Report::StateChange);
         });
         connect(engine_.get(), &MediaEngine::MediaDurationChanged, this, [this] { report(Report::DurationChange); });
+        connect(engine_.get(), &MediaEngine::MediaNextStarted, this,
+                [this](std::uint64_t serial) { report(Report::NextStarted, serial); });
         report(Report::Ready);
     }
 
@@ -52,10 +57,11 @@ struct EngineProxy::Host : QObject
         report(open ? Report::Opened : Report::Answer);
     }
 
-    void report(Report::Kind kind)
+    void report(Report::Kind kind, std::uint64_t serial = 0)
     {
         Report r;
         r.kind = kind;
+        r.serial = serial;
         r.done = done_;
         r.opens = opens_;
         r.snap.file = engine_->MediaFile();
@@ -75,6 +81,7 @@ struct EngineProxy::Host : QObject
 
 private:
     EngineProxy *const proxy_;
+    const std::shared_ptr<NextSong> next_;
     Factory factory_;
     std::unique_ptr<MediaEngine> engine_;
     QTimer positionTimer_{this};
@@ -215,6 +222,10 @@ void EngineProxy::take(const Report &report)
         if (report.done >= balanceSetBy_)
             snap_.balance = report.snap.balance;
 
+        // The engine went on to the next file by itself.
+        if (report.kind == Report::NextStarted)
+            snap_.file = report.snap.file;
+
         if (snap_.state != oldState)
             Q_EMIT MediaStateChanged(oldState, snap_.state);
         const bool opened = report.kind == Report::Opened;
@@ -223,6 +234,8 @@ void EngineProxy::take(const Report &report)
             Q_EMIT MediaDurationChanged();
         if (opened)
             Q_EMIT MediaOpened();
+        if (report.kind == Report::NextStarted)
+            Q_EMIT MediaNextStarted(report.serial);
     }
     drain();
 }

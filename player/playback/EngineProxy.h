@@ -20,7 +20,11 @@
 // setMediaFile is dropped; the rest update the snapshot and raise MediaStateChanged,
 // MediaDurationChanged and MediaOpened as the engine's own notices would. What the window has just
 // asked for (the file, the volume, the balance, a seek's place) is answered at once and stays so
-// until the engine has caught up with every command.
+// until the engine has caught up with every command. The choice of the song to follow without a
+// gap (setMediaNext) is no command: the window writes it into a value the engine reads when its
+// stream nears its end (on a streaming thread, under the value's mutex), so the engine never waits
+// for the window and the window never for the engine; the start of that song comes back as a
+// report, and a report made before a later setMediaFile is dropped as any other.
 #include "player/playback/MediaEngine.h"
 
 #include <QPointer>
@@ -102,11 +106,12 @@ private:
     };
     struct Report
     {
-        enum Kind { Ready, Answer, Opened, StateChange, DurationChange, Position };
+        enum Kind { Ready, Answer, Opened, StateChange, DurationChange, Position, NextStarted };
         Kind kind = Answer;
         Snapshot snap;
         unsigned done = 0;   // commands carried out (or being carried out) when it was made
         unsigned opens = 0;  // of which opens
+        std::uint64_t serial = 0; // NextStarted: the choice that started
     };
 
     // A step waiting in the queue; it is dropped once its context is gone.

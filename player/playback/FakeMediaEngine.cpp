@@ -76,3 +76,20 @@ void FakeMediaEngine::setMediaBalance(int hundredthsDb)
     calls_.append(QStringLiteral("MediaBalance ") + QString::number(hundredthsDb));
     balance_ = hundredthsDb;
 }
+
+bool FakeMediaEngine::scriptNextStarts()
+{
+    return scriptNextStarts(MediaNext());
+}
+
+bool FakeMediaEngine::scriptNextStarts(const NextSong::Choice &choice)
+{
+    if (choice.path.isEmpty() || choice.after != file_ || state_ != Playing)
+        return false;
+    file_ = choice.path;
+    position_ = 0;
+    error_.clear();
+    duration_ = durations_.value(choice.path, defaultDuration_);
+    Q_EMIT MediaNextStarted(choice.serial);
+    return true;
+}

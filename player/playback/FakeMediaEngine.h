@@ -37,6 +37,13 @@ public:
     }
     void scriptPosition(double seconds) { position_ = seconds; }
     void scriptState(int state);   // announces the change like the real engine
+    // The song plays out into the one queued by setMediaNext, as the real engine goes on without a
+    // gap: when a choice follows the file open, that file is open from its start and the start is
+    // announced; false (and nothing changes) when none does. `choice` is what the engine took when
+    // the stream neared its end (by default the value now), so a test can change the window's
+    // choice between the two moments.
+    bool scriptNextStarts();
+    bool scriptNextStarts(const NextSong::Choice &choice);
     // The song plays out: the place reaches the length and the engine stops by itself, as the real
     // one does at the end of its stream.
     void scriptEnd()

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <iterator>
 #include <mutex>
+#include <optional>
 
 using gstsupport::adopt;
 using gstsupport::BusPtr;
@@ -37,6 +38,8 @@ constexpr int kMidiOpenTimeoutMs = 5000;
 constexpr std::chrono::milliseconds kTeardownTimeout{3000};
 // MIDI files are read whole by the checker (and by GStreamer's parser); real ones are far smaller.
 constexpr qint64 kMaxMidiBytes = 64 << 20;
+// A file this short may be read whole while it prerolls: its about-to-finish at position 0 is real.
+constexpr double kReadWholeSeconds = 2.0;
 // How long a seek may take to settle before MediaPosition reads the new place.
 constexpr GstClockTime kSeekSettle = 500 * GST_MSECOND;
 
@@ -255,10 +258,94 @@ struct GstMediaEngine::BusLink
     // The pipeline's streaming threads, stopped should it have to be abandoned.
     const std::shared_ptr<gstsupport::StreamingThreads> threads = std::make_shared<gstsupport::StreamingThreads>();
 
+    // Songs without a gap, guarded by mutex. The engine arms the link once a file is open and
+    // disarms it before it stops the stream, so nothing is taken during a teardown or an open.
+    // While armed, playbin's about-to-finish takes the window's choice (if it follows the file open)
+    // and hands it to playbin; the start of its stream at the output then switches the song, or,
+    // should the window have chosen otherwise meanwhile, ends the song there and drops the rest.
+    std::shared_ptr<NextSong> next;
+    bool armed = false;
+    QString current;                       // the file playing, which a choice must follow
+    double currentSeconds = 0.0;           // its length (0: not known)
+    std::optional<NextSong::Choice> taken; // handed to playbin; its stream has not started yet
+    std::atomic<bool> dropping{false};     // a choice withdrawn: nothing of its stream is played
+
     void cut()
     {
         std::lock_guard lock(mutex);
         engine = nullptr;
+    }
+
+    // On a streaming thread, when the file open has been read to its end and playbin asks what
+    // comes next: it must be told before this returns, so the choice is read from the shared value.
+    static void onAboutToFinish(GstElement *playbin, gpointer data)
+    {
+        auto *link = static_cast<std::shared_ptr<BusLink> *>(data)->get();
+        std::unique_lock lock(link->mutex);
+        // Not during a teardown or an open; and only once, though playbin may ask twice.
+        if (!link->engine || !link->armed || link->taken || link->dropping || !link->next)
+            return;
+        // Some streams ask at their very start, long before their end; a file short enough to be
+        // read whole while it prerolls asks there too, rightly.
+        gint64 position = 0;
+        if (!gst_element_query_position(playbin, GST_FORMAT_TIME, &position) || position <= 0) {
+            if (!(link->currentSeconds > 0.0 && link->currentSeconds <= kReadWholeSeconds))
+                return;
+        }
+        const NextSong::Choice choice = link->next->get();
+        if (choice.path.isEmpty() || choice.after != link->current || !followable(choice.path))
+            return;
+        gchar *uri = gst_filename_to_uri(QFile::encodeName(choice.path).constData(), nullptr);
+        if (!uri)
+            return;
+        link->taken = choice;
+        // A stream the MIDI check has not read never reaches the MIDI parser.
+        link->midiChecked = false;
+        lock.unlock();
+        // The engine's thread cannot bring the pipeline down meanwhile: that waits for this thread.
+        g_object_set(playbin, "uri", uri, nullptr);
+        g_free(uri);
+    }
+
+    // On a streaming thread, for everything that reaches the output. The stream start after a
+    // choice was taken is the moment the song changes, sample for sample.
+    static GstPadProbeReturn onOutput(GstPad *, GstPadProbeInfo *info, gpointer data)
+    {
+        auto *link = static_cast<std::shared_ptr<BusLink> *>(data)->get();
+        if (!(info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM))
+            return link->dropping ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+        GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
+        const GstEventType type = GST_EVENT_TYPE(event);
+        if (type != GST_EVENT_STREAM_START)
+            return link->dropping && type != GST_EVENT_FLUSH_START && type != GST_EVENT_FLUSH_STOP
+                ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+        std::lock_guard lock(link->mutex);
+        if (!link->taken || link->dropping)
+            return link->dropping ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK; // a file's first stream
+        const NextSong::Choice choice = *link->taken;
+        link->taken.reset();
+        const NextSong::Choice now = link->next->get();
+        const bool stillChosen = now.serial == choice.serial || (now.after == choice.after && now.path == choice.path);
+        if (stillChosen) {
+            link->current = choice.path;
+            link->currentSeconds = 0.0;
+        } else {
+            link->dropping = true;
+            link->armed = false;
+        }
+        if (GstMediaEngine *engine = link->engine)
+            engine->deliverFollow(stillChosen, choice);
+        return stillChosen ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
+    }
+
+    // Whether a file may follow without the engine's checks of an open: a plain, non-empty file,
+    // not a MIDI song (which must pass the MIDI check and loads a soundfont: it opens as always).
+    static bool followable(const QString &path)
+    {
+        if (common::holdsNul(path) || isMidiFile(path))
+            return false;
+        const QFileInfo info(path);
+        return info.isFile() && info.isReadable() && info.size() > 0;
     }
 
     static void release(gpointer data, GClosure *) { delete static_cast<std::shared_ptr<BusLink> *>(data); }
@@ -392,6 +479,18 @@ bool GstMediaEngine::buildPipeline(bool silentSink)
     g_signal_connect_data(p->playbin.get(), "element-setup", G_CALLBACK(&BusLink::setUpElement),
                           new std::shared_ptr<BusLink>(p->link), &BusLink::release, GConnectFlags(0));
 
+    // Songs without a gap: playbin asks for the next file near the end of each, and the output
+    // sees where the next one's stream starts.
+    p->link->next = mediaNextValue();
+    g_signal_connect_data(p->playbin.get(), "about-to-finish", G_CALLBACK(&BusLink::onAboutToFinish),
+                          new std::shared_ptr<BusLink>(p->link), &BusLink::release, GConnectFlags(0));
+    GstPad *input = gst_element_get_static_pad(output.get(), "sink");
+    gst_pad_add_probe(input, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST
+                                             | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                      &BusLink::onOutput, new std::shared_ptr<BusLink>(p->link),
+                      [](gpointer data) { delete static_cast<std::shared_ptr<BusLink> *>(data); });
+    gst_object_unref(input);
+
     // Messages are handled on the engine's thread: the streaming thread that posts one only asks the
     // event loop to drain the bus.
     p->bus.reset(gst_element_get_bus(p->playbin.get()));
@@ -410,6 +509,7 @@ void GstMediaEngine::resetPipeline(ResetDepth level)
 {
     if (!pipeline_)
         return;
+    disarm();
     ++generation_;
     if (!pipeline_->stop(level == KeepDevice ? GST_STATE_READY : GST_STATE_NULL)) {
         // It would not stop: the next file gets a pipeline of its own.
@@ -426,6 +526,136 @@ void GstMediaEngine::dropPipeline()
     ++generation_;
 }
 
+void GstMediaEngine::arm()
+{
+    if (!pipeline_)
+        return;
+    BusLink &link = *pipeline_->link;
+    std::lock_guard lock(link.mutex);
+    link.next = mediaNextValue();
+    // A MIDI song loads its soundfont as it opens, and what follows it opens as always.
+    link.armed = !link.midiChecked && !isMidiFile(file_) && !noFollow_;
+    link.current = file_;
+    link.currentSeconds = durationExact_ ? duration_ : 0.0;
+    link.taken.reset();
+    link.dropping = false;
+}
+
+void GstMediaEngine::disarm()
+{
+    if (!pipeline_)
+        return;
+    BusLink &link = *pipeline_->link;
+    std::lock_guard lock(link.mutex);
+    link.armed = false;
+    link.taken.reset();
+}
+
+bool GstMediaEngine::followTaken() const
+{
+    if (!pipeline_)
+        return false;
+    std::lock_guard lock(pipeline_->link->mutex);
+    return pipeline_->link->taken.has_value();
+}
+
+void GstMediaEngine::deliverFollow(bool started, const NextSong::Choice &choice)
+{
+    // Called on a streaming thread.
+    const unsigned generation = generation_.load();
+    QMetaObject::invokeMethod(
+        this,
+        [this, started, choice, generation] {
+            if (generation != generation_.load() || !pipeline_)
+                return;
+            if (started)
+                followStarted(choice);
+            else
+                followWithdrawn();
+        },
+        Qt::QueuedConnection);
+}
+
+void GstMediaEngine::followStarted(const NextSong::Choice &choice)
+{
+    // The file before has played to its last sample; from here on the place is the new file's.
+    file_ = choice.path;
+    ++opens_;
+    lengthScan_.reset();
+    lastPosition_ = 0.0;
+    atEnd_ = false;
+    error_.clear();
+    duration_ = 0.0;
+    durationExact_ = true;
+    // The output may still tell the place in the file before for a moment: until it tells a
+    // place before that one, the new file is at its start.
+    gint64 position = 0;
+    staleFrom_ = gst_element_query_position(pipeline_->playbin.get(), GST_FORMAT_TIME, &position) && position > 0
+        ? position / kNsPerSecond : -1.0;
+    gint64 duration = 0;
+    if (gst_element_query_duration(pipeline_->playbin.get(), GST_FORMAT_TIME, &duration) && duration > 0)
+        duration_ = duration / kNsPerSecond;
+    else if (choice.path.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive))
+        scanLength(choice.path, QFileInfo(choice.path).size());
+    if (!(duration_ > 0.0))
+        durationExact_ = false; // learnt as it plays, or at its end
+    arm();
+    Q_EMIT MediaNextStarted(choice.serial);
+}
+
+void GstMediaEngine::followWithdrawn()
+{
+    // The window chose otherwise after the choice had been handed on: the song that was playing
+    // has ended here, as at the end of its stream, and the window's own rule goes on from there.
+    // What playbin went on with is dropped unheard; the file is opened afresh should it be played
+    // or sought again.
+    reopenFirst_ = true;
+    atEnd_ = true;
+    lastPosition_ = duration_;
+    gst_element_set_state(pipeline_->playbin.get(), GST_STATE_PAUSED);
+    setState(Stopped);
+}
+
+bool GstMediaEngine::reopenAt(double seconds, bool play)
+{
+    // playbin has been handed the next file (or has gone on with it): a seek there would act on
+    // the wrong stream, so the file open is opened afresh at the place asked for.
+    const QString path = file_;
+    const double duration = duration_;
+    const bool exact = durationExact_;
+    reopenFirst_ = false;
+    resetPipeline(KeepDevice);
+    lengthScan_.reset();
+    if (!open(path)) {
+        resetPipeline(Everything);
+        duration_ = 0.0;
+        setState(NoFile);
+        return false;
+    }
+    if (!exact && !durationExact_) {
+        duration_ = std::max(duration_, duration);
+    }
+    error_.clear();
+    atEnd_ = false;
+    const double target = std::clamp(seconds, 0.0, duration_);
+    GstElement *playbin = pipeline_->playbin.get();
+    if (target > 0.0) {
+        gst_element_seek_simple(playbin, GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                gint64(std::llround(target * kNsPerSecond)));
+        gst_element_get_state(playbin, nullptr, nullptr, kSeekSettle);
+    }
+    lastPosition_ = target;
+    staleFrom_ = -1.0;
+    arm();
+    if (play && gst_element_set_state(playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        error_ = QStringLiteral("The file could not be played.");
+        dropPipeline();
+        setState(NoFile);
+        return false;
+    }
+    return true;
+}
+
 void GstMediaEngine::setMediaFile(const QString &path)
 {
     file_ = path;
@@ -439,11 +669,16 @@ void GstMediaEngine::setMediaFile(const QString &path)
     lastPosition_ = 0.0;
     atEnd_ = false;
     error_.clear();
+    reopenFirst_ = false;
+    noFollow_ = false;
+    staleFrom_ = -1.0;
     const bool opened = !path.isEmpty() && open(path);
-    if (opened)
+    if (opened) {
         error_.clear(); // a device that would not start, then the silent output that did
-    else
+        arm();
+    } else {
         resetPipeline(Everything);
+    }
     setState(opened ? Stopped : NoFile);
 }
 
@@ -587,8 +822,13 @@ double GstMediaEngine::MediaPosition() const
     if (atEnd_)
         return duration_;
     gint64 position = 0;
-    if (gst_element_query_position(pipeline_->playbin.get(), GST_FORMAT_TIME, &position) && position >= 0)
-        lastPosition_ = std::clamp(position / kNsPerSecond, 0.0, durationExact_ ? duration_ : HUGE_VAL);
+    if (gst_element_query_position(pipeline_->playbin.get(), GST_FORMAT_TIME, &position) && position >= 0) {
+        const double seconds = position / kNsPerSecond;
+        if (staleFrom_ >= 0.0 && seconds >= staleFrom_ - 0.001)
+            return lastPosition_; // still the file before's place, just after the change of song
+        staleFrom_ = -1.0;
+        lastPosition_ = std::clamp(seconds, 0.0, durationExact_ ? duration_ : HUGE_VAL);
+    }
     return lastPosition_;
 }
 
@@ -597,6 +837,10 @@ void GstMediaEngine::setMediaPosition(double seconds)
     if (state_ == NoFile || !pipeline_)
         return;
     const double target = std::isfinite(seconds) ? std::clamp(seconds, 0.0, duration_) : 0.0;
+    if (reopenFirst_ || followTaken()) {
+        reopenAt(target, state_ == Playing);
+        return;
+    }
     GstElement *playbin = pipeline_->playbin.get();
     // An end reported before the seek belongs to the place left behind.
     ++generation_;
@@ -606,6 +850,7 @@ void GstMediaEngine::setMediaPosition(double seconds)
         return;
     atEnd_ = false;
     lastPosition_ = target;
+    staleFrom_ = -1.0;
     // Let the seek settle, so that the next read of the position gives the new place.
     gst_element_get_state(playbin, nullptr, nullptr, kSeekSettle);
 }
@@ -614,6 +859,12 @@ void GstMediaEngine::MediaPlay()
 {
     if (state_ == NoFile || !pipeline_ || state_ == Playing)
         return;
+    if (reopenFirst_) {
+        // Played again after its end where the next file had been handed on already.
+        if (reopenAt(0.0, true))
+            setState(Playing);
+        return;
+    }
     GstElement *playbin = pipeline_->playbin.get();
     if (atEnd_) {
         // Play after the end starts the file again.
@@ -622,6 +873,7 @@ void GstMediaEngine::MediaPlay()
                                 GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), 0);
         atEnd_ = false;
         lastPosition_ = 0.0;
+        staleFrom_ = -1.0;
     }
     if (gst_element_set_state(playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         error_ = QStringLiteral("The file could not be played.");
@@ -729,6 +981,17 @@ void GstMediaEngine::handleMessage(GstMessage *message, unsigned generation)
         setState(Stopped);
         break;
     case GST_MESSAGE_ERROR:
+        if (followTaken() && state_ != NoFile) {
+            // The file handed on to follow will not play (the one playing reports nothing of its
+            // own then): the song goes on where it is, and ends as though nothing were to follow,
+            // so that the window opens the next one as always and says why it does not play.
+            noFollow_ = true;
+            const bool playing = state_ == Playing;
+            if (reopenAt(MediaPosition(), playing))
+                break;
+            error_ = errorText(message);
+            break;
+        }
         // The file broke while playing (or the device went away): nothing more can come of it.
         // A fresh pipeline serves the next file.
         error_ = errorText(message);

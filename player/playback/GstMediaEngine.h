@@ -2,13 +2,20 @@
 // The media engine on GStreamer: one playbin, reused from file to file, whose decoded sound runs
 // through a balance and volume stage right in front of the audio sink.
 //
+// Songs follow each other without a gap where the window has chosen what comes next
+// (setMediaNext): playbin asks for it near the end of each file, and the song changes where the
+// next file's stream reaches the output.
+//
 // Who owns what: the engine, its pipeline and its length scan belong to the thread the engine lives
 // on (in the player, the engine's own thread behind EngineProxy; in tests, often the test's).
 // Every call, every bus message it acts on and every notice it raises are on that thread; its
 // calls wait there for a preroll (up to 1 s, 5 s for MIDI), a seek to settle (500 ms) and an MP3's
 // length scan (1 s). GStreamer's streaming threads only post to it, through the bus link; the
 // length scan's thread posts its result the same way; pipelines are brought down by the teardown
-// workers (BoundedTeardown).
+// workers (BoundedTeardown). The choice of the next file is read on a streaming thread (playbin's
+// about-to-finish) from the value the window writes (NextSong, under its mutex); what the streaming
+// threads know of the change of song is the bus link's, under the link's mutex, which the engine's
+// thread never holds while it waits on GStreamer.
 #include "player/playback/MediaEngine.h"
 
 #include <atomic>
@@ -82,6 +89,16 @@ private:
     enum ResetDepth { KeepDevice, Everything };
     void resetPipeline(ResetDepth level);
     void dropPipeline();
+    // Songs without a gap (see BusLink): the link follows the file open once it is open, and
+    // stops following before the stream is stopped.
+    void arm();
+    void disarm();
+    bool followTaken() const;
+    void deliverFollow(bool started, const NextSong::Choice &choice);
+    void followStarted(const NextSong::Choice &choice);
+    void followWithdrawn();
+    // Opens the file open afresh at a place, playing or not; false (and no file open) when it fails.
+    bool reopenAt(double seconds, bool play);
     void applyVolume();
     void applyBalance();
     void setState(int state);
@@ -108,7 +125,10 @@ private:
     std::chrono::milliseconds lengthScanBudget_{1000};
     std::function<void(std::uint64_t)> lengthScanHook_;
     mutable double lastPosition_ = 0.0;
+    mutable double staleFrom_ = -1.0; // after a change of song: places from here on are the file before's
     bool atEnd_ = false;
+    bool reopenFirst_ = false; // playbin went on past the end: a play or seek opens the file afresh
+    bool noFollow_ = false;    // what was to follow this file would not play: nothing follows it
     int volume_ = 0;
     int balance_ = 0;
 };

@@ -2,9 +2,13 @@
 // The player's media engine: one file at a time, opened without playing, then steered. The window
 // and the transport talk only to this interface; the program uses the GStreamer engine on a thread
 // of its own behind EngineProxy, the tests of the transport and the status display a scripted fake.
+#include "player/playback/NextSong.h"
+
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <functional>
+#include <memory>
 
 class MediaEngine : public QObject
 {
@@ -60,6 +64,18 @@ public:
         step();
     }
 
+    // Songs without a gap: the file to go on with when the file `after` (the one open) plays to
+    // its end, or none (an empty path: the stream ends and the engine stops). It takes effect at
+    // once, with no command: the engine reads it only when its stream nears its end, and an engine
+    // that cannot follow one file with another ignores it. Returns the choice's serial, which the
+    // notice of its start carries.
+    std::uint64_t setMediaNext(const QString &after, const QString &path) { return next_->set(after, path); }
+    NextSong::Choice MediaNext() const { return next_->get(); }
+    // The proxy of an engine on another thread hands the engine its own value, so that what the
+    // window sets is what the engine reads (before the engine opens anything).
+    void shareMediaNext(std::shared_ptr<NextSong> next) { next_ = std::move(next); }
+    const std::shared_ptr<NextSong> &mediaNextValue() const { return next_; }
+
     // Start-up options: accepted and kept, nothing more is asked of them.
     void setMediaOption1017(bool on) { option1017_ = on; }
     bool MediaOption1017() const { return option1017_; }
@@ -79,8 +95,13 @@ Q_SIGNALS:
     // whose setMediaFile returned before that (see setMediaFile); handlers read MediaState,
     // MediaError and MediaDuration.
     void MediaOpened();
+    // Raised on the thread the engine lives on when the stream of the file chosen by setMediaNext
+    // has started, the file before having played to its end: MediaFile is that file now, the place
+    // runs from its start. `serial` is the choice's.
+    void MediaNextStarted(std::uint64_t serial);
 
 private:
+    std::shared_ptr<NextSong> next_ = std::make_shared<NextSong>();
     bool option1017_ = false;
     bool option1018_ = false;
     bool option1107_ = false;

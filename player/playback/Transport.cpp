@@ -43,6 +43,7 @@ Transport::Transport(MediaEngine &engine, TransportHost &host, QObject *parent)
             [this](int, int) { MediaPlayer1_MediaStateChanged(); });
     connect(&engine_, &MediaEngine::MediaDurationChanged, this, &Transport::MediaPlayer1_DurationChanged);
     connect(&engine_, &MediaEngine::MediaOpened, this, &Transport::MediaPlayer1_Opened);
+    connect(&engine_, &MediaEngine::MediaNextStarted, this, &Transport::MediaPlayer1_NextStarted);
 }
 
 void Transport::inTurn(std::function<void()> click)
@@ -66,6 +67,11 @@ void Transport::MediaPlayer1_Opened()
 
 void Transport::ShowCurrentSong(int index)
 {
+    ShowSong(index, true);
+}
+
+void Transport::ShowSong(int index, bool open)
+{
     const int n = clampedCount(host_);
     if (index > n || index < 1)
         return;
@@ -75,7 +81,8 @@ void Transport::ShowCurrentSong(int index)
     host_.clearSongBold();
 
     host_.setCurrentSong(int16_t(index));
-    engine_.setMediaFile(host_.SongPath(index));
+    if (open)
+        engine_.setMediaFile(host_.SongPath(index));
     // A song that will not open is still passed over, but its row says why, until it opens again.
     host_.setSongUnplayable(index, engine_.MediaState() == MediaEngine::NoFile ? engine_.MediaError() : QString());
 
@@ -93,7 +100,80 @@ void Transport::ShowCurrentSong(int index)
 
     host_.selectAndShowSong(index);
     host_.setSongBold(index, true);
+    QueueNext();
     Q_EMIT SongShown(index);
+}
+
+void Transport::setGapless(bool on)
+{
+    gapless_ = on;
+    QueueNext();
+}
+
+void Transport::PlaylistChanged()
+{
+    ++revision_;
+    QueueNext();
+}
+
+int Transport::EndOfSongPick()
+{
+    const int n = clampedCount(host_);
+    const int current = host_.CurrentSong();
+    if (host_.ShuffleChecked()) {
+        ReseedRandomFromClock();
+        int k = 1;
+        if (n >= 2) {
+            // Never the song that is on now: with two songs this always takes the other one.
+            do {
+                k = randomSong(n);
+            } while (k == current);
+        }
+        return k;
+    }
+    if (current != n)
+        return current + 1;
+    return host_.RepeatChecked() ? 1 : 0;
+}
+
+void Transport::QueueNext()
+{
+    const int n = clampedCount(host_);
+    const int current = host_.CurrentSong();
+    Inputs now;
+    now.current = current;
+    now.count = n;
+    now.after = current >= 1 && current <= n ? host_.SongPath(current) : QString();
+    now.shuffle = host_.ShuffleChecked();
+    now.repeat = host_.RepeatChecked();
+    now.gapless = gapless_;
+    now.revision = revision_;
+    if (now == inputs_)
+        return;
+    inputs_ = now;
+    queued_ = {};
+    // Nothing follows a song that is not in the list, nor anything with the option off.
+    if (gapless_ && current >= 1 && current <= n) {
+        const int pick = EndOfSongPick();
+        if (pick >= 1 && pick <= n)
+            queued_ = {pick, host_.SongPath(pick), 0};
+    }
+    queued_.serial = engine_.setMediaNext(queued_.row > 0 ? now.after : QString(), queued_.path);
+}
+
+void Transport::MediaPlayer1_NextStarted(std::uint64_t serial)
+{
+    const QString started = engine_.MediaFile();
+    if (queued_.row > 0 && (serial == queued_.serial || started == queued_.path)) {
+        // The song the rule picked has started where the one before ended: shown as the song
+        // change of today shows it, but not opened again.
+        host_.setStoppedByUser(false);
+        ShowSong(queued_.row, false);
+        return;
+    }
+    // The engine went on with a choice the window had dropped (it changed a moment before the
+    // end): the song that ended is followed by what the rule picks now.
+    inTurn([this] { Next(); });
 }
 
 void Transport::PlaySong(int index)
@@ -142,26 +222,9 @@ void Transport::imgNext_Click()
 
 void Transport::Next()
 {
-    const int n = clampedCount(host_);
-    const int current = host_.CurrentSong();
-
-    if (host_.ShuffleChecked()) {
-        ReseedRandomFromClock();
-        int k = 1;
-        if (n >= 2) {
-            // Never the song that is on now: with two songs this always takes the other one.
-            do {
-                k = randomSong(n);
-            } while (k == current);
-        }
-        PlaySong(k);
-        return;
-    }
-
-    if (current != n) {
-        PlaySong(current + 1);
-    } else if (host_.RepeatChecked()) {
-        PlaySong(1);
+    const int pick = EndOfSongPick();
+    if (pick > 0) {
+        PlaySong(pick);
     } else {
         // End of the list: show the first song, ready but silent.
         host_.setStoppedByUser(true);

@@ -11,6 +11,8 @@
 #include "player/playback/TransportHost.h"
 
 #include <QObject>
+#include <QString>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -54,6 +56,23 @@ public:
     void MediaPlayer1_DurationChanged();
     // Marks the current row as the open the engine carried out later left it.
     void MediaPlayer1_Opened();
+    // The engine went on without a gap to the song queued for it (serial: the choice's): the window
+    // shows that song now, as a song change does, without opening it again. A choice that was no
+    // longer the window's by then is undone: the rule of the song's end picks again, as today.
+    void MediaPlayer1_NextStarted(std::uint64_t serial);
+
+    // Songs without a gap (on unless turned off): the song the end-of-song rule would pick is
+    // queued on the engine, and chosen afresh whenever an input of the rule changes. Off, nothing
+    // is queued and a song's end opens the next song as it always did.
+    void setGapless(bool on);
+    bool Gapless() const { return gapless_; }
+    // Chooses the song to queue again: the transport calls it itself when a song changes; the window
+    // calls it when Shuffle or Repeat changes, and PlaylistChanged when rows were added, removed,
+    // moved or sorted.
+    void QueueNext();
+    void PlaylistChanged();
+    // The row queued to follow the current song; 0 when none.
+    int QueuedSong() const { return queued_.row; }
 
     // User moves only: positions set by the program must not come here.
     void Slider1_Scroll(int value);   // volume
@@ -74,8 +93,37 @@ private:
     void inTurn(std::function<void()> click);
     void Next();
     void Previous();
+    // The row the end of the current song moves on to by Next's rule (shuffle, then the next row,
+    // then Repeat's wrap); 0 at the end of the list, where the player stops.
+    int EndOfSongPick();
+    // What ShowCurrentSong shows of row index; with `open`, it opens the row's file first.
+    void ShowSong(int index, bool open);
 
     MediaEngine &engine_;
     TransportHost &host_;
     bool noSoundSaid_ = false;
+    bool gapless_ = true;
+
+    // What the queued choice was made from: while none of it changes, the choice stands (a
+    // shuffle pick is not drawn again for a change of volume, say).
+    struct Inputs
+    {
+        int current = -1;
+        int count = -1;
+        QString after;
+        bool shuffle = false;
+        bool repeat = false;
+        bool gapless = false;
+        unsigned revision = 0;
+        bool operator==(const Inputs &) const = default;
+    };
+    struct Queued
+    {
+        int row = 0;
+        QString path;
+        std::uint64_t serial = 0;
+    };
+    Inputs inputs_;
+    Queued queued_;
+    unsigned revision_ = 0; // counts PlaylistChanged
 };

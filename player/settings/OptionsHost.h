@@ -32,6 +32,9 @@ public:
     // "Play FLAC, Ogg, Opus and M4A files": kept in the user's store, and told to the playlist.
     virtual bool bMoreFormats() const = 0;
     virtual void setMoreFormats(bool on) = 0;
+    // "Gapless playback": kept in the user's store, and told to the transport.
+    virtual bool bGapless() const = 0;
+    virtual void setGapless(bool on) = 0;
     virtual QString sPlayerName() const = 0;
     virtual void setPlayerName(const QString &name) = 0;
 

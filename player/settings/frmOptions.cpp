@@ -61,9 +61,9 @@ frmOptions::frmOptions(OptionsHost &host, QWidget *parent)
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Player Options"));
     setAttribute(Qt::WA_DeleteOnClose);
-    // Two rows taller than the four boxes need, for "Prefer ID3v2 tags" and "Play FLAC, Ogg, Opus
-    // and M4A files" below them.
-    setFixedSize(px(3660), px(2805));
+    // Three rows taller than the four boxes need, for "Prefer ID3v2 tags", "Play FLAC, Ogg, Opus
+    // and M4A files" and "Gapless playback" below them.
+    setFixedSize(px(3660), px(3165));
     // The captions were measured for a narrow face; a narrower cut of the desktop's font keeps them
     // whole in their fixed boxes.
     QFont narrow = font();
@@ -90,6 +90,7 @@ frmOptions::frmOptions(OptionsHost &host, QWidget *parent)
     cbPreferID3v2 = makeBox(this, "cbPreferID3v2", "Prefer ID3v2 tags", 1920);
     // The longest caption; the dialog is wider than the four boxes need, for it.
     cbMoreFormats = makeBox(this, "cbMoreFormats", "Play FLAC, Ogg, Opus and M4A files", 2280, 3420);
+    cbGapless = makeBox(this, "cbGapless", "Gapless playback", 2640);
 
     // Scrolling follows the box at once, whether the user or the loading below ticks it.
     connect(cbScroll, &QCheckBox::toggled, this, [this](bool ticked) { host_.setScrollTitle(ticked); });
@@ -126,6 +127,8 @@ void frmOptions::Form_Load()
         cbPreferID3v2->setChecked(true);
     if (host_.bMoreFormats())
         cbMoreFormats->setChecked(true);
+    if (host_.bGapless())
+        cbGapless->setChecked(true);
 }
 
 void frmOptions::Form_Unload()
@@ -136,6 +139,7 @@ void frmOptions::Form_Unload()
     host_.setScrollTitle(cbScroll->checkState() != Qt::Unchecked);
     host_.setPreferID3v2(cbPreferID3v2->checkState() != Qt::Unchecked);
     host_.setMoreFormats(cbMoreFormats->checkState() != Qt::Unchecked);
+    host_.setGapless(cbGapless->checkState() != Qt::Unchecked);
     host_.setPlayerName(Text1->text());
 }
 

@@ -34,6 +34,7 @@ public:
     QCheckBox *cbDelete = nullptr;
     QCheckBox *cbPreferID3v2 = nullptr;
     QCheckBox *cbMoreFormats = nullptr;
+    QCheckBox *cbGapless = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -53,6 +53,8 @@ public:
     void setPreferID3v2(bool on) override { preferId3v2 = on; }
     bool bMoreFormats() const override { return moreFormats; }
     void setMoreFormats(bool on) override { moreFormats = on; }
+    bool bGapless() const override { return gapless; }
+    void setGapless(bool on) override { gapless = on; }
     QString sPlayerName() const override { return record.sPlayerName; }
     void setPlayerName(const QString &name) override { record.sPlayerName = name; }
     void setFormTitleAndCaption(const QString &text) override
@@ -70,6 +72,7 @@ public:
     Record record;
     bool preferId3v2 = false;
     bool moreFormats = false;
+    bool gapless = false;
     QString sFormTitle = QStringLiteral("untouched");
     QStringList captions;
     std::vector<CaptionSong> songs = {{"Intro", "Nobody"}, {"Second", "Someone"}, {"Song", "Band"}};
@@ -141,24 +144,26 @@ TEST_F(OptionsDialogTest, ControlsCarryTheirNamesAndCaptions)
                                                           {"cbScroll", "Scroll Title"},
                                                           {"cbDelete", "Confirm Song Deletion"},
                                                           {"cbPreferID3v2", "Prefer ID3v2 tags"},
-                                                          {"cbMoreFormats", "Play FLAC, Ogg, Opus and M4A files"}};
+                                                          {"cbMoreFormats", "Play FLAC, Ogg, Opus and M4A files"},
+                                                          {"cbGapless", "Gapless playback"}};
     for (const auto &[name, caption] : boxes) {
         auto *box = d.findChild<QCheckBox *>(QString::fromLatin1(name));
         ASSERT_TRUE(box) << name;
         EXPECT_EQ(box->text(), QString::fromLatin1(caption));
     }
     EXPECT_EQ(d.findChild<QLineEdit *>(QStringLiteral("Text1")), d.Text1);
-    // Top to bottom as laid out: the title box, then the five switches.
+    // Top to bottom as laid out: the title box, then the switches.
     EXPECT_LT(d.Text1->y(), d.cbSave->y());
     EXPECT_LT(d.cbSave->y(), d.cbSavePlaylist->y());
     EXPECT_LT(d.cbSavePlaylist->y(), d.cbScroll->y());
     EXPECT_LT(d.cbScroll->y(), d.cbDelete->y());
     EXPECT_LT(d.cbDelete->y(), d.cbPreferID3v2->y());
     EXPECT_LT(d.cbPreferID3v2->y(), d.cbMoreFormats->y());
+    EXPECT_LT(d.cbMoreFormats->y(), d.cbGapless->y());
 }
 
 // What a screen reader reads: the title box named by its caption (the label-for relation and the
-// name); Tab visits the box and the five switches in the order they stand, and comes round again.
+// name); Tab visits the box and the switches in the order they stand, and comes round again.
 TEST_F(OptionsDialogTest, TheTitleBoxIsNamedByItsCaptionAndTabVisitsEveryControl)
 {
     frmOptions &d = open();
@@ -174,12 +179,12 @@ TEST_F(OptionsDialogTest, TheTitleBoxIsNamedByItsCaptionAndTabVisitsEveryControl
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     d.Text1->setFocus();
     QStringList visited{QApplication::focusWidget()->objectName()};
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 8; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << QApplication::focusWidget()->objectName();
     }
     EXPECT_EQ(visited, (QStringList{"Text1", "cbSave", "cbSavePlaylist", "cbScroll", "cbDelete", "cbPreferID3v2",
-                                    "cbMoreFormats", "Text1"}));
+                                    "cbMoreFormats", "cbGapless", "Text1"}));
 }
 
 // The layout in twips (15 to a pixel): left, top, width, height, and the dialog's fixed size.
@@ -200,6 +205,7 @@ TEST_F(OptionsDialogTest, ControlsStandWhereTheLayoutPutsThem)
         {"cbDelete", "Confirm Song Deletion", 120, 1560, 2415, 255},
         {"cbPreferID3v2", "Prefer ID3v2 tags", 120, 1920, 2415, 255},
         {"cbMoreFormats", "Play FLAC, Ogg, Opus and M4A files", 120, 2280, 3420, 255},
+        {"cbGapless", "Gapless playback", 120, 2640, 2415, 255},
     };
     frmOptions &d = open();
     const auto px = [](int twips) { return twips / 15; };
@@ -215,7 +221,7 @@ TEST_F(OptionsDialogTest, ControlsStandWhereTheLayoutPutsThem)
         else
             EXPECT_EQ(qobject_cast<QCheckBox *>(w)->text(), caption);
     }
-    EXPECT_EQ(d.size(), QSize(px(3660), px(2805)));
+    EXPECT_EQ(d.size(), QSize(px(3660), px(3165)));
     // The longest caption is whole in its box.
     EXPECT_LE(d.cbMoreFormats->sizeHint().width(), d.cbMoreFormats->width());
     EXPECT_EQ(d.minimumSize(), d.maximumSize()) << "fixed size";
@@ -237,8 +243,9 @@ TEST_F(OptionsDialogTest, EditedControlsReachTheRecordOnlyWhenTheDialogCloses)
     EXPECT_EQ(host.record, (Record{false, true, false, false, "Pasted"}));
 }
 
-// "Prefer ID3v2 tags" and "Play FLAC, Ogg, Opus and M4A files" open as the host has them and reach
-// it only when the dialog closes, like the other switches; each box moves its own option only.
+// "Prefer ID3v2 tags", "Play FLAC, Ogg, Opus and M4A files" and "Gapless playback" open as the host
+// has them and reach it only when the dialog closes, like the other switches; each box moves its own
+// option only.
 TEST_F(OptionsDialogTest, TheStoredSwitchesOpenAsTheHostHasThemAndCloseIntoIt)
 {
     struct Case
@@ -251,6 +258,7 @@ TEST_F(OptionsDialogTest, TheStoredSwitchesOpenAsTheHostHasThemAndCloseIntoIt)
     const Case cases[] = {
         {"cbPreferID3v2", &FakeOptionsHost::preferId3v2, &FakeOptionsHost::moreFormats, &frmOptions::cbPreferID3v2},
         {"cbMoreFormats", &FakeOptionsHost::moreFormats, &FakeOptionsHost::preferId3v2, &frmOptions::cbMoreFormats},
+        {"cbGapless", &FakeOptionsHost::gapless, &FakeOptionsHost::moreFormats, &frmOptions::cbGapless},
     };
     for (const Case &c : cases) {
         for (bool start : {false, true}) {

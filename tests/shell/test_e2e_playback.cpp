@@ -111,6 +111,10 @@ protected:
         QObject::connect(&engine, &MediaEngine::MediaStateChanged, &receiver, [this](int, int state) {
             log.push_back({engine.MediaFile(), state, capture.seconds()});
         });
+        // A song that follows without a gap starts playing with no change of state.
+        QObject::connect(&engine, &MediaEngine::MediaNextStarted, &receiver, [this](std::uint64_t) {
+            log.push_back({engine.MediaFile(), MediaEngine::Playing, capture.seconds()});
+        });
     }
 
     void TearDown() override
@@ -457,7 +461,10 @@ TEST_F(EndToEnd, DraggingTheKnobToTheRightEndEndsTheSong)
 
     seek.dragTo(1.5);
     ASSERT_TRUE(answered());
-    EXPECT_NEAR(engine.MediaPosition(), engine.MediaDuration(), 0.05);
+    // At the end; or already on into the next song, which follows without a gap.
+    if (engine.MediaFile() == song("twotone.wav")) {
+        EXPECT_NEAR(engine.MediaPosition(), engine.MediaDuration(), 0.05);
+    }
     ASSERT_TRUE(waitUntil([&] { return startCount() == 2; }, kLongWaitMs));
     EXPECT_EQ(startedFiles(), (std::vector<QString>{"twotone.wav", "two.wav"}));
     const double nextAt = starts()[1].at;

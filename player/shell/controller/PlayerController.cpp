@@ -3,6 +3,7 @@
 #include "player/playback/MediaEngine.h"
 #include "player/settings/ColorValue.h"
 #include "player/settings/MoreFormatsSetting.h"
+#include "player/settings/PlaybackSettings.h"
 #include "player/settings/PreferId3v2Setting.h"
 #include "player/settings/SettingsFile.h"
 #include "player/shell/controller/Guarded.h"
@@ -36,6 +37,16 @@ PlayerController::PlayerController(PlayerServices services, PlayerView &view)
         std::fputs(QStringLiteral("quenlo: there is no sound output (%1); songs play on silently\n")
                        .arg(reason).toLocal8Bit().constData(), stderr);
     });
+    // The song queued to follow the current one is chosen again whenever what the end-of-song rule
+    // reads changes: the rows (added, removed, moved, sorted, cleared), Shuffle and Repeat.
+    PlaylistModel *rows = &playlist_.model();
+    const auto listChanged = [this] { transport_.PlaylistChanged(); };
+    connect(rows, &QAbstractItemModel::rowsInserted, this, listChanged);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, listChanged);
+    connect(rows, &QAbstractItemModel::rowsMoved, this, listChanged);
+    connect(rows, &QAbstractItemModel::modelReset, this, listChanged);
+    connect(rows, &QAbstractItemModel::layoutChanged, this, listChanged);
+    connect(this, &PlayerController::ControlsChanged, this, [this] { transport_.QueueNext(); });
 }
 
 PlayerController::~PlayerController() = default;
@@ -47,6 +58,7 @@ common::Outcome<> PlayerController::Form_Load()
     // Before start-up loads the last playlist, whose rows the option shapes.
     playlist_.setPreferId3v2(ReadPreferID3v2(registryStore()));
     playlist_.setMoreFormats(ReadMoreFormats(registryStore()));
+    transport_.setGapless(ReadGapless(registryStore()));
     if (const common::Outcome<> started = lifecycle::startup(services_.engine, state_, *this); !started)
         return started;
     if (!mpris_)

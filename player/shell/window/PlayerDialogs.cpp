@@ -4,6 +4,7 @@
 #include "player/playlist/PlaylistMenu.h"
 #include "player/settings/ColorValue.h"
 #include "player/settings/MoreFormatsSetting.h"
+#include "player/settings/PlaybackSettings.h"
 #include "player/settings/PreferId3v2Setting.h"
 #include "player/shell/controller/PlayerController.h"
 #include "player/shell/window/DialogPlacement.h"
@@ -83,6 +84,17 @@ void PlayerDialogs::setMoreFormats(bool on)
         return;
     player_.playlist().setMoreFormats(on);
     WriteMoreFormats(player_.registryStore(), on);
+}
+
+bool PlayerDialogs::bGapless() const { return player_.transport().Gapless(); }
+
+void PlayerDialogs::setGapless(bool on)
+{
+    // Stored when it changes; the song playing is followed as the option now says.
+    if (on == player_.transport().Gapless())
+        return;
+    player_.transport().setGapless(on);
+    WriteGapless(player_.registryStore(), on);
 }
 
 QString PlayerDialogs::sPlayerName() const { return player_.state().sPlayerName; }

@@ -53,6 +53,8 @@ private:
     void setPreferID3v2(bool on) override;
     bool bMoreFormats() const override;
     void setMoreFormats(bool on) override;
+    bool bGapless() const override;
+    void setGapless(bool on) override;
     QString sPlayerName() const override;
     void setPlayerName(const QString &name) override;
     void setFormTitleAndCaption(const QString &text) override;
