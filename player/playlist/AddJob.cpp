@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <climits>
 #include <exception>
 #include <numeric>
 #include <set>
@@ -91,6 +92,16 @@ common::Outcome<std::optional<QStringList>> AddJob::ReadEntries(const QString &p
 }
 
 // ---- the worker ----
+
+namespace {
+
+// Whether the path is longer than any the system opens (PATH_MAX bytes with the ending NUL).
+bool tooLongForTheSystem(const QString &path)
+{
+    return QFile::encodeName(path).size() >= PATH_MAX;
+}
+
+} // namespace
 
 void AddJob::run()
 {
@@ -193,6 +204,12 @@ void AddJob::walkFolder(const QString &path)
     const auto enter = [&](QString folder) {
         if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
             folder.chop(1);
+        // Deeper than the system lets a path go, a folder can be neither opened nor played from:
+        // it is left out, and the walk's notice counts it.
+        if (tooLongForTheSystem(folder)) {
+            leftOut_.push_back(LeftOut{queued_, 0, 0, 1});
+            return;
+        }
         // A folder that cannot be read lists nothing and so adds nothing.
         FolderListing listing = ListFolder(folder);
         if (!listing.opened || !walked.insert({listing.device, listing.inode}).second)
@@ -214,8 +231,13 @@ void AddJob::walkFolder(const QString &path)
         const QStringList files = std::move(top.files);
         stack.pop_back();
         for (const QString &name : files) {
-            if (SongTypeOf(name) != SongType::None)
-                addSong(joinPath(folder, name), false);
+            if (SongTypeOf(name) == SongType::None)
+                continue;
+            const QString song = joinPath(folder, name);
+            if (tooLongForTheSystem(song))
+                leftOut_.push_back(LeftOut{queued_, 0, 0, 1});
+            else
+                addSong(song, false);
             if (!keepGoing())
                 return;
         }
@@ -280,6 +302,7 @@ AddJob::Result AddJob::end(size_t kept)
         if (size_t(left.before) <= kept) {
             outcome.undecodable += left.undecodable;
             outcome.passedOver += left.passedOver;
+            outcome.tooLong += left.tooLong;
         }
     }
     return outcome;

@@ -47,6 +47,7 @@ public:
         bool full = false;          // a song did not fit in the playlist
         int undecodable = 0;        // names a walk had to leave out (not valid UTF-8)
         int passedOver = 0;         // FLAC, Ogg, Opus and M4A files left out while the option is off
+        int tooLong = 0;            // songs and folders a walk left out: their paths pass the system's limit
         bool playlistRead = false;  // a playlist file was read (song 1 is then made current)
         QStringList failures;       // why a playlist file (or a row) could not be read, in order
     };
@@ -108,6 +109,7 @@ private:
         int before;
         int undecodable;
         int passedOver;
+        int tooLong = 0;
     };
     std::vector<LeftOut> leftOut_;
 

@@ -76,7 +76,7 @@ RowReader::MakeRow Playlist::rowMaker() const
     return [prefer = preferId3v2_](const QString &path) { return MakeSong(path, prefer); };
 }
 
-void Playlist::tellLeftOut(bool full, int undecodable, int passedOver)
+void Playlist::tellLeftOut(bool full, int undecodable, int passedOver, int tooLong)
 {
     // One box says everything the operation left out. The list is told full only when it really
     // is: a Cancel may have ended the rows before that.
@@ -87,6 +87,8 @@ void Playlist::tellLeftOut(bool full, int undecodable, int passedOver)
         notices << SkippedNamesMessage(undecodable);
     if (passedOver > 0)
         notices << PassedOverMessage(passedOver);
+    if (tooLong > 0)
+        notices << TooLongMessage(tooLong);
     if (!notices.isEmpty())
         host_.ShowMessage(notices.join(QStringLiteral("\n\n")));
 }
@@ -96,6 +98,14 @@ QString Playlist::SkippedNamesMessage(int count)
                                        "player cannot name it.")
                       : QStringLiteral("%1 songs or folders were skipped: their names are not valid UTF-8 text, "
                                        "so the player cannot name them.")
+                            .arg(count);
+}
+
+QString Playlist::TooLongMessage(int count)
+{
+    return count == 1 ? QStringLiteral("1 song or folder was left out: its path is longer than the system allows.")
+                      : QStringLiteral("%1 songs or folders were left out: their paths are longer than the system "
+                                       "allows.")
                             .arg(count);
 }
 
@@ -241,7 +251,7 @@ void Playlist::endWalk()
         full = true;
     }
     model_.Append(std::move(walk.songs));
-    tellLeftOut(full, outcome.undecodable, outcome.passedOver);
+    tellLeftOut(full, outcome.undecodable, outcome.passedOver, outcome.tooLong);
     if (outcome.playlistRead && model_.Count() >= 1)
         host_.ShowCurrentSong(1);
     if (!outcome.failures.isEmpty())

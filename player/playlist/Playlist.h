@@ -53,6 +53,8 @@ public:
     // What an add says about the FLAC, Ogg, Opus and M4A files it passed over while the option that
     // takes them is off.
     static QString PassedOverMessage(int count);
+    // What a walk says of the songs and folders it left out for paths longer than the system allows.
+    static QString TooLongMessage(int count);
 
     // --- adding ---
     // "Prefer ID3v2 tags": an MP3's row takes its ID3v2 tag's texts over its ID3v1 tag's (off: the
@@ -153,7 +155,7 @@ private:
     template <typename Step> void fromEventLoop(Step step) noexcept;
     // The notices of an add: the list is full, names had to be left out, files of the types the
     // option leaves out were passed over.
-    void tellLeftOut(bool full, int undecodable, int passedOver);
+    void tellLeftOut(bool full, int undecodable, int passedOver, int tooLong = 0);
     // The row-making the readers run, on several threads at once.
     RowReader::MakeRow rowMaker() const;
     // Replaces every row by the row of paths[order[i]] at position i, order being what arrange gives.

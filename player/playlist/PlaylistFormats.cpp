@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <iconv.h>
 #include <langinfo.h>
@@ -207,10 +208,26 @@ QByteArray LocaleCodeset()
     return QByteArray(nl_langinfo(CODESET));
 }
 
+namespace {
+
+// No entry longer than this can name a file the system opens: a path of PATH_MAX bytes, each
+// written as %XX in a file URI, with a PLS key in front. A longer line (a megabyte of junk) is left
+// out before it is decoded, resolved or shown, so it costs the load no more than its reading.
+constexpr qsizetype kLongestEntry = 3 * PATH_MAX + 64;
+
+QList<QByteArray> entryLines(const QByteArray &bytes)
+{
+    QList<QByteArray> lines = common::splitLines(bytes);
+    lines.removeIf([](const QByteArray &line) { return line.size() > kLongestEntry; });
+    return lines;
+}
+
+} // namespace
+
 QStringList ReadMpl(const QByteArray &bytes)
 {
     QStringList paths;
-    for (const QByteArray &line : common::splitLines(bytes)) {
+    for (const QByteArray &line : entryLines(bytes)) {
         QString path = QFile::decodeName(line);
         if (!common::holdsNul(path))
             paths.append(std::move(path));
@@ -224,7 +241,7 @@ QStringList ReadM3u(const QByteArray &bytes, const QString &folder, const QByteA
     const QByteArray body = withoutByteOrderMark(bytes, utf8);
     Decoder decode(utf8 ? QByteArray("UTF-8") : codeset);
     QStringList paths;
-    for (const QByteArray &line : common::splitLines(body)) {
+    for (const QByteArray &line : entryLines(body)) {
         const QString text = decode(line).trimmed();
         if (text.startsWith(QLatin1Char('#')))
             continue;  // #EXTM3U, #EXTINF and comments
@@ -245,7 +262,7 @@ QStringList ReadPls(const QByteArray &bytes, const QString &folder, const QByteA
         QString path;
     };
     std::vector<Entry> entries;
-    for (const QByteArray &line : common::splitLines(body)) {
+    for (const QByteArray &line : entryLines(body)) {
         const QString text = decode(line);
         const qsizetype equals = text.indexOf(QLatin1Char('='));
         if (equals < 0)

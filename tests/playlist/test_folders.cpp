@@ -325,6 +325,52 @@ TEST_F(Walk, ATreeTwoThousandFoldersDeepIsWalkedWithTheRightNames)
     EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join('\n').toStdString();
 }
 
+// Past the system's path limit a song can be neither named nor played, and a folder not opened:
+// the walk leaves them out and its notice counts them.
+TEST_F(Walk, SongsAndFoldersPastThePathLimitAreCountedInTheNotice)
+{
+    QTemporaryDir memory(QStringLiteral("/dev/shm/quenlo-walk-XXXXXX"));
+    const QString root = (memory.isValid() ? memory.path() : dir.path()) + QStringLiteral("/Music");
+    ASSERT_TRUE(QDir().mkpath(root));
+    ASSERT_TRUE(touch(root + "/top.wav"));
+    const QByteArray level(200, 'n');
+    int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    QString folder = root;
+    // Down to the last folder whose path, and a short song's in it, still fit.
+    while (QFile::encodeName(folder).size() + 1 + level.size() + 1 + 10 < PATH_MAX) {
+        ASSERT_EQ(::mkdirat(fd, level.constData(), 0755), 0);
+        const int next = ::openat(fd, level.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+        ASSERT_GE(fd, 0);
+        folder += "/" + QString::fromLatin1(level);
+    }
+    const QByteArray longSong = QByteArray(PATH_MAX - QFile::encodeName(folder).size(), 's') + ".wav";
+    const QByteArray folderPast = QByteArray(PATH_MAX - QFile::encodeName(folder).size(), 'f');
+    for (const QByteArray &name : {QByteArray("short.wav"), longSong}) {
+        const int file = ::openat(fd, name.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(file, 0) << name.size();
+        ::close(file);
+    }
+    ASSERT_EQ(::mkdirat(fd, folderPast.constData(), 0755), 0);
+    const int past = ::openat(fd, folderPast.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(past, 0);
+    const int inside = ::openat(past, "inside.wav", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(inside, 0);
+    ::close(inside);
+    ::close(past);
+    ::close(fd);
+
+    playlist.AddFolder(root);
+    ASSERT_TRUE(walkEnds(playlist));
+    removeTree(root);
+    EXPECT_EQ(pathsOf(playlist), (QStringList{folder + "/short.wav", root + "/top.wav"}));
+    // The long song, and the folder it could not open (whatever it holds).
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_EQ(host.messages[0], Playlist::TooLongMessage(2)) << host.messages[0].toStdString();
+}
+
 // Names whose bytes are not UTF-8 cannot be written as text (nor into a playlist file): they are left
 // out, and the user is told how many and why, once for the whole walk.
 class UndecodableNames : public Walk

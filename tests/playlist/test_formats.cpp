@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <QStringList>
 
 namespace {
@@ -128,6 +130,29 @@ TEST(PlaylistFormats, MplLinesAreTakenWhole)
         EXPECT_EQ(ReadMpl(c.bytes), c.paths) << c.name;
         EXPECT_EQ(ReadPlaylist(Format::Mpl, c.bytes, kFolder), c.paths) << c.name;
     }
+}
+
+TEST(PlaylistFormats, ALineLongerThanAnyPathIsLeftOutAndTheRestKept)
+{
+    // A megabyte of one line, as a broken or hostile file holds, between two songs; and the
+    // longest entry that can still name a file (a path of PATH_MAX - 1 bytes) is kept.
+    const QByteArray huge = "/m/" + QByteArray(1 << 20, 'x') + ".mp3";
+    const QByteArray longest = "/m/" + QByteArray(PATH_MAX - 1 - 7, 'y') + ".mp3";
+    ASSERT_EQ(longest.size(), PATH_MAX - 1);
+    const QString kept = QString::fromLatin1(longest);
+    struct Case
+    {
+        Format format;
+        QByteArray bytes;
+    } cases[] = {
+        {Format::Mpl, "/m/a.mp3\r\n" + huge + "\r\n" + longest + "\r\n/m/b.mp3\r\n"},
+        {Format::M3u8, "#EXTM3U\n/m/a.mp3\n" + huge + "\n" + longest + "\n/m/b.mp3\n"},
+        {Format::M3u, "/m/a.mp3\nfile://" + huge + "\nfile://" + longest + "\n/m/b.mp3\n"},
+        {Format::Pls, "[playlist]\nFile1=/m/a.mp3\nFile2=" + huge + "\nFile3=" + longest + "\nFile4=/m/b.mp3\n"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ReadPlaylist(c.format, c.bytes, kFolder), (QStringList{"/m/a.mp3", kept, "/m/b.mp3"}))
+            << int(c.format);
 }
 
 TEST(PlaylistFormats, WrittenBytes)
