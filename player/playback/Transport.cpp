@@ -305,3 +305,17 @@ void Transport::SeekTo(double seconds)
         Q_EMIT PositionSet();
     });
 }
+
+void Transport::SeekBy(double seconds)
+{
+    // The place is read in turn, so a key held down steps on from where the previous step landed
+    // rather than from a place the engine has not yet left.
+    inTurn([this, seconds] {
+        if (engine_.MediaState() == MediaEngine::NoFile)
+            return;
+        const double length = std::max(0.0, engine_.MediaDuration());
+        const double target = std::clamp(engine_.MediaPosition() + seconds, 0.0, length);
+        SeekTo(target);
+        host_.setSeekValue(float(target));
+    });
+}

@@ -80,6 +80,10 @@ public:
     void KelSlider1_Moved();          // seek to the knob's percentage of the length
     // What the knob's move does, to an exact place in seconds.
     void SeekTo(double seconds);
+    // A seek by `seconds` (back when negative) from where the song is once every earlier click is
+    // carried out, held within the song (0 to its length); the knob shows the new place. Nothing
+    // without an open file.
+    void SeekBy(double seconds);
 
 Q_SIGNALS:
     // Notices for those who show what the player does: a row was made current (its file opened),

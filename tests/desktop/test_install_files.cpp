@@ -253,7 +253,7 @@ TEST_F(InstalledFiles, TheManualPageRendersAndListsTheOptionsAndKeys)
     EXPECT_EQ(rendered.exitCode, 0);
     EXPECT_EQ(rendered.err, QByteArray()) << rendered.err.toStdString();
     const QString text = QString::fromUtf8(rendered.out);
-    for (const char *listed : {"--enqueue", "--help", "--version", "file://", "Space", "Ctrl+O", "Ctrl+S",
+    for (const char *listed : {"--enqueue", "--help", "--version", "file://", "Space", "Ctrl+Left", "Ctrl+Right", "Ctrl+O", "Ctrl+S",
                                "Ctrl+Q", "Delete", "SIGTERM", "quenlo.socket"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(listed))) << listed;
     for (const char *key : {"Z", "X", "C", "V", "B"})

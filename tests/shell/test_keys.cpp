@@ -1,7 +1,8 @@
 // The keyboard of the real window, keys sent to the window as the window system sends them: each
 // transport key runs what its button runs (the same engine commands, the same current song and
 // stop flag, checked against a click on the button), the two toggles decide by the play state,
-// Ctrl+O and Ctrl+S open the playlist's dialogs, Ctrl+Q ends the player as Exit does. The list
+// Ctrl+Left and Ctrl+Right seek 5 s within the song, Ctrl+O and Ctrl+S open the playlist's dialogs,
+// Ctrl+Q ends the player as Exit does. The list
 // keeps its arrows and Delete; typing in the options dialog and the tag editor types and runs no
 // key of the window; Esc closes the options dialog (applying it) and cancels the tag editor.
 #include "WindowFixture.h"
@@ -12,6 +13,7 @@
 #include "player/skin/SkinButton.h"
 #include "player/tags/FrmID3.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +26,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -269,6 +272,98 @@ TEST_F(Keys, TransportKeysWithModifiersOrHeldDownDoNotRepeatTheCommand)
     EXPECT_EQ(engine.calls(), QStringList{"MediaPause"});
 }
 
+// ---- seeking by keys ----
+
+struct SeekCase
+{
+    const char *what;
+    int mediaState;       // playing or paused on song 1 (600 s), or no file open
+    double at;            // where the song is when the key is pressed
+    Qt::Key key;          // with Ctrl
+    int repeats;          // the window system's repeats of a held key
+    std::optional<double> to; // where the engine is sent; none: no command at all
+};
+
+const SeekCase kSeekCases[] = {
+    {"forward in the middle", kPlaying, 100, Qt::Key_Right, 0, 105},
+    {"back in the middle", kPlaying, 100, Qt::Key_Left, 0, 95},
+    {"forward while paused", kPaused, 100, Qt::Key_Right, 0, 105},
+    {"back while paused", kPaused, 7.5, Qt::Key_Left, 0, 2.5},
+    {"back near the start stops at 0", kPlaying, 3, Qt::Key_Left, 0, 0},
+    {"back at the start stays at 0", kPlaying, 0, Qt::Key_Left, 0, 0},
+    {"forward near the end stops at the length", kPlaying, 597, Qt::Key_Right, 0, 600},
+    {"held forward steps on from each landing", kPlaying, 100, Qt::Key_Right, 2, 115},
+    {"held back ends at 0", kPlaying, 8, Qt::Key_Left, 3, 0},
+    {"forward with no file open", MediaEngine::NoFile, 0, Qt::Key_Right, 0, std::nullopt},
+    {"back with no file open", MediaEngine::NoFile, 0, Qt::Key_Left, 0, std::nullopt},
+};
+
+// The seek bar's value as the desktop reads it: seconds into the song.
+double knobSeconds(QWidget *seekBar)
+{
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(seekBar);
+    return bar && bar->valueInterface() ? bar->valueInterface()->currentValue().toDouble() : -1;
+}
+
+TEST_F(Keys, CtrlLeftAndCtrlRightSeekFiveSecondsWithinTheSong)
+{
+    QWidget *seekBar = child(*window, "KelSlider1");
+    ASSERT_TRUE(seekBar);
+    for (const SeekCase &c : kSeekCases) {
+        if (c.mediaState == MediaEngine::NoFile) {
+            prepare(MediaEngine::NoFile);
+        } else {
+            // Opened through the window, so the seek bar knows the song's length.
+            window->controller().transport().PlaySong(1);
+            if (c.mediaState == kPaused)
+                engine.MediaPause();
+            ASSERT_EQ(engine.MediaState(), c.mediaState) << c.what;
+        }
+        engine.scriptPosition(c.at);
+        engine.clearCalls();
+        QWindow *w = window->windowHandle();
+        QTest::keyPress(w, c.key, Qt::ControlModifier);
+        for (int i = 0; i < c.repeats; ++i)
+            QTest::simulateEvent(w, true, c.key, Qt::ControlModifier, QString(), true);
+        QTest::keyRelease(w, c.key, Qt::ControlModifier);
+        if (!c.to) {
+            EXPECT_TRUE(engine.calls().isEmpty()) << c.what << ": " << engine.calls().join(", ").toStdString();
+            EXPECT_EQ(engine.MediaPosition(), 0) << c.what;
+            continue;
+        }
+        // One seek per press and per repeat, each from where the one before landed.
+        ASSERT_EQ(engine.calls().size(), c.repeats + 1) << c.what << ": " << engine.calls().join(", ").toStdString();
+        EXPECT_EQ(engine.calls().last(), QStringLiteral("MediaPosition ") + QString::number(*c.to)) << c.what;
+        EXPECT_DOUBLE_EQ(engine.MediaPosition(), *c.to) << c.what;
+        // The knob shows the new place at once, also while paused.
+        EXPECT_NEAR(knobSeconds(seekBar), *c.to, 0.01) << c.what;
+        // The song goes on as it was.
+        EXPECT_EQ(engine.MediaState(), c.mediaState) << c.what;
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// The seek keys act from wherever the focus is in the window: the list and the bottom row's
+// buttons and boxes keep none of them.
+TEST_F(Keys, TheSeekKeysActWithTheFocusAnywhereInTheWindow)
+{
+    for (const char *name : {"lstPlayList1", "Command1", "cmdClear", "cbRepeat", "cbShuffle"}) {
+        window->controller().transport().PlaySong(1);
+        engine.scriptPosition(50);
+        auto *control = child(*window, name);
+        control->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), control) << name;
+        const int selected = list->SelectedSong();
+        engine.clearCalls();
+        press(Qt::Key_Right, Qt::ControlModifier);
+        press(Qt::Key_Right, Qt::ControlModifier);
+        press(Qt::Key_Left, Qt::ControlModifier);
+        EXPECT_EQ(engine.calls(), (QStringList{"MediaPosition 55", "MediaPosition 60", "MediaPosition 55"})) << name;
+        EXPECT_EQ(list->SelectedSong(), selected) << name;
+        EXPECT_EQ(QApplication::focusWidget(), control) << name;
+    }
+}
+
 // ---- the playlist's dialogs and Exit ----
 
 TEST_F(Keys, JAndCtrlFOpenJumpToSongWhichTakesTheKeysAndPlaysTheChosenSong)
@@ -392,6 +487,8 @@ TEST_F(Keys, TypingInTheOptionsDialogTypesAndRunsNoKey)
     press(Qt::Key_S, Qt::ControlModifier);
     press(Qt::Key_Q, Qt::ControlModifier);
     press(Qt::Key_MediaNext);
+    press(Qt::Key_Left, Qt::ControlModifier);
+    press(Qt::Key_Right, Qt::ControlModifier);
     QTest::qWait(400);
     EXPECT_EQ(options->Text1->text(), QStringLiteral("zxcvb "));
     EXPECT_TRUE(engine.calls().isEmpty()) << engine.calls().join(", ").toStdString();

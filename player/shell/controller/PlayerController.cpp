@@ -146,6 +146,11 @@ void PlayerController::SeekTo(double seconds)
     });
 }
 
+void PlayerController::SeekBy(double seconds)
+{
+    guarded([&] { transport_.SeekBy(seconds); });
+}
+
 void PlayerController::Raise()
 {
     view_.raiseWindow();

@@ -93,6 +93,8 @@ public:
     void OpenPaths(const QStringList &paths, bool play, std::function<void(int added)> then = {});
     // Seeks to `seconds`, and the knob shows the new place at once, also while paused.
     void SeekTo(double seconds);
+    // Ctrl+Left and Ctrl+Right: a seek by `seconds` from where the song is, within the song.
+    void SeekBy(double seconds);
     // Brings the window up, out of the task bar if it was minimized.
     void Raise();
     // The name the desktop reaches the player by; empty without a session bus.

@@ -12,6 +12,8 @@
 #include <QShortcut>
 #include <QWidget>
 
+#include <utility>
+
 void AddWindowShortcuts(QWidget &window, PlayerController &player)
 {
     for (const KeyBinding &binding : player_keys::Bindings()) {
@@ -33,5 +35,17 @@ void AddJumpShortcuts(QWidget &window, PlaylistView &list)
         shortcut->setContext(Qt::WindowShortcut); // silent while a dialog, the jump dialog too, is active
         shortcut->setAutoRepeat(false);
         QObject::connect(shortcut, &QShortcut::activated, &list, [&list] { list.JumpToSong(); });
+    }
+}
+
+void AddSeekShortcuts(QWidget &window, PlayerController &player)
+{
+    constexpr double kStepSeconds = 5.0;
+    for (const auto &[key, step] : {std::pair{QKeyCombination(Qt::ControlModifier, Qt::Key_Left), -kStepSeconds},
+                                    std::pair{QKeyCombination(Qt::ControlModifier, Qt::Key_Right), kStepSeconds}}) {
+        auto *shortcut = new QShortcut(QKeySequence(key), &window);
+        shortcut->setContext(Qt::WindowShortcut);
+        // Unlike the toggles, a held key goes on seeking: each repeat is one more step.
+        QObject::connect(shortcut, &QShortcut::activated, &player, [&player, step] { player.SeekBy(step); });
     }
 }

@@ -8,3 +8,5 @@ class QWidget;
 void AddWindowShortcuts(QWidget &window, PlayerController &player);
 // J and Ctrl+F: the playlist's "Jump to Song" dialog.
 void AddJumpShortcuts(QWidget &window, PlaylistView &list);
+// Ctrl+Left and Ctrl+Right: 5 s back and forward in the song.
+void AddSeekShortcuts(QWidget &window, PlayerController &player);

@@ -81,6 +81,7 @@ frmMain::frmMain(PlayerServices services, QWidget *parent)
     connectTransport();
     AddWindowShortcuts(*this, controller_);
     AddJumpShortcuts(*this, *c_.lstPlayList1);
+    AddSeekShortcuts(*this, controller_);
 
     // The status timer runs for the window's whole life, start-up prompts included.
     Timer1 = new QTimer(this);
