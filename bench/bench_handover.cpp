@@ -19,6 +19,7 @@
 #include "player/settings/RegistryQuery.h"
 #include "player/settings/RegistryStore.h"
 #include "player/shell/window/frmMain.h"
+#include "player/desktop/CommandDoor.h"
 #include "player/shell/controller/PlayerDesktopHost.h"
 #include "tests/support/Fixtures.h"
 
@@ -187,7 +188,7 @@ void QuenloHandOver(benchmark::State &state)
     GstMediaEngine engine;
     frmMain window(PlayerServices{engine, scene->store});
     PlayerDesktopHost desktop(window.controller(), [&service] { service.Stop(); });
-    service.Serve(desktop);
+    service.Serve(desktop, window.controller().door());
     if (const common::Outcome<> started = window.controller().Form_Load(); !started) {
         state.SkipWithError(("start-up failed: " + started.message()).toStdString().c_str());
         return;
@@ -297,15 +298,14 @@ void InstanceCheckAtStartUp(benchmark::State &state)
         void OpenPaths(const QStringList &, bool) override {}
         void RaiseWindow() override {}
         void ExitPlayer() override {}
-        bool Busy() const override { return false; }
-        bool AwaitsUser() const override { return false; }
     } host;
+    desktop::CommandDoor door([] { return false; }, [] { return false; });
     char name[] = "quenlo";
     char *argv[] = {name, nullptr};
     for (auto _ : state) {
         desktop::DesktopLaunch launch(1, argv);
         desktop::DesktopService service(launch.playerStart());
-        service.Serve(host);
+        service.Serve(host, door);
         service.Started();
         service.Stop();
     }

@@ -1,6 +1,7 @@
 #pragma once
 // What the desktop side needs of the main window: the same procedures the menus, the drop and the
-// Exit command run, and a way to bring the window to the front.
+// Exit command run, and a way to bring the window to the front. They are run through the
+// CommandDoor, which knows when the window can take them.
 #include <QStringList>
 
 class DesktopHost
@@ -15,11 +16,4 @@ public:
     virtual void RaiseWindow() = 0;
     // The same shut-down as the Exit command, then the program ends.
     virtual void ExitPlayer() = 0;
-    // A dialog, a menu or a long operation is running: what comes from outside waits for its end
-    // rather than changing the playlist under it.
-    virtual bool Busy() const = 0;
-    // Of those, one that waits for the user (a dialog, a menu, a walk's progress box): an end
-    // signal does not wait for it. The others (a walk before its box shows, the playlist's slide)
-    // end by themselves within a moment.
-    virtual bool AwaitsUser() const = 0;
 };

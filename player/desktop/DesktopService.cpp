@@ -1,6 +1,6 @@
 #include "player/desktop/DesktopService.h"
 
-#include "player/desktop/DesktopSession.h"
+#include "player/desktop/CommandDoor.h"
 #include "player/desktop/InstanceServer.h"
 #include "player/desktop/SignalBridge.h"
 
@@ -22,11 +22,12 @@ DesktopService::DesktopService(const QuenloPlayerStart &start) : start_(start)
 
 DesktopService::~DesktopService() = default;
 
-void DesktopService::Serve(DesktopHost &host)
+void DesktopService::Serve(DesktopHost &host, CommandDoor &door)
 {
-    session_ = std::make_unique<DesktopSession>(host);
+    door_ = &door;
     signals_ = std::make_unique<SignalBridge>();
-    QObject::connect(signals_.get(), &SignalBridge::received, session_.get(), &DesktopSession::ExitRequested);
+    QObject::connect(signals_.get(), &SignalBridge::received, &door,
+                     [&host, &door] { door.End([&host] { host.ExitPlayer(); }); });
     if (start_.socket) {
         server_ = std::make_unique<InstanceServer>();
         if (const common::Outcome<> listening = server_->listen(QFile::decodeName(start_.socket)); !listening) {
@@ -34,24 +35,33 @@ void DesktopService::Serve(DesktopHost &host)
                        stderr);
             server_.reset();
         } else {
-            QObject::connect(server_.get(), &InstanceServer::requested, session_.get(),
-                             [this](const OpenRequest &request) { session_->Enqueue(request, true); });
+            QObject::connect(server_.get(), &InstanceServer::requested, &door,
+                             [&host, &door](const OpenRequest &request) { enter(host, door, request, true); });
         }
         start_.listening(start_.context);
     }
-    session_->Enqueue(own_, false);
+    enter(host, door, own_, false);
+}
+
+void DesktopService::enter(DesktopHost &host, CommandDoor &door, const OpenRequest &request, bool raise)
+{
+    // Two commands: the window comes up once the files are in, after their walk.
+    if (!request.paths.isEmpty())
+        door.Enter([&host, request] { host.OpenPaths(request.paths, request.play); });
+    if (raise)
+        door.Enter([&host] { host.RaiseWindow(); });
 }
 
 void DesktopService::Started()
 {
-    if (session_)
-        session_->Started();
+    if (door_)
+        door_->Open();
 }
 
 void DesktopService::Stop()
 {
-    if (session_)
-        session_->Stop();
+    if (door_)
+        door_->Close();
     if (server_) {
         start_.ending(start_.context);
         server_->close();

@@ -3,8 +3,10 @@
 //
 //   1. constructed from what the program hands over (PlayerStart.h), before the application
 //      object: from now on the end signals are caught;
-//   2. Serve(host), once the application object exists: listens for later starts;
-//   3. Started(), once the window is shown: this start's own paths, then what came meanwhile;
+//   2. Serve(host, door), once the application object exists: listens for later starts, whose
+//      requests and the end signals go through the window's door (CommandDoor.h);
+//   3. Started(), once the window is shown: the door opens (if the window has not opened it):
+//      this start's own paths, then what came meanwhile;
 //   4. Stop(), when the shut-down begins: later starts wait until this process has ended.
 #include "player/desktop/DesktopHost.h"
 #include "player/desktop/OpenRequest.h"
@@ -14,7 +16,7 @@
 
 namespace desktop {
 
-class DesktopSession;
+class CommandDoor;
 class InstanceServer;
 class SignalBridge;
 
@@ -26,16 +28,19 @@ public:
     DesktopService(const DesktopService &) = delete;
     DesktopService &operator=(const DesktopService &) = delete;
 
-    void Serve(DesktopHost &host);
+    // What comes from outside goes to the host through the door, in order.
+    void Serve(DesktopHost &host, CommandDoor &door);
     void Started();
     void Stop();
 
 private:
+    static void enter(DesktopHost &host, CommandDoor &door, const OpenRequest &request, bool raise);
+
     QuenloPlayerStart start_;
     OpenRequest own_;
     std::unique_ptr<InstanceServer> server_;
     std::unique_ptr<SignalBridge> signals_;
-    std::unique_ptr<DesktopSession> session_;
+    CommandDoor *door_ = nullptr;
 };
 
 } // namespace desktop

@@ -21,14 +21,17 @@ QStringList MprisRootAdaptor::SupportedMimeTypes() const
     return file_kinds::MimeTypes();
 }
 
+// Every call and property write below is a command: it goes through the door and runs once the
+// window can take it (at once when it is free). The reads above and below are answered at once.
+
 void MprisRootAdaptor::Raise()
 {
-    service_.host().Raise();
+    service_.Enter([&service = service_] { service.host().Raise(); });
 }
 
 void MprisRootAdaptor::Quit()
 {
-    service_.host().Quit();
+    service_.Enter([&service = service_] { service.host().Quit(); });
 }
 
 // ---- org.mpris.MediaPlayer2.Player ----
@@ -51,8 +54,10 @@ void MprisPlayerAdaptor::setLoopStatus(const QString &status)
 {
     // A word that is no loop status changes nothing.
     if (const auto repeat = mpris::RepeatFor(status)) {
-        service_.host().SetRepeat(*repeat);
-        service_.LoopStatusWritten();
+        service_.Enter([&service = service_, on = *repeat] {
+            service.host().SetRepeat(on);
+            service.LoopStatusWritten();
+        });
     }
 }
 
@@ -60,7 +65,7 @@ void MprisPlayerAdaptor::setRate(double rate)
 {
     // The player has one speed; a rate of nought is what desktops send for a pause.
     if (rate == 0.0)
-        Pause();
+        Pause();  // a command through the door
 }
 
 bool MprisPlayerAdaptor::Shuffle() const
@@ -70,7 +75,7 @@ bool MprisPlayerAdaptor::Shuffle() const
 
 void MprisPlayerAdaptor::setShuffle(bool on)
 {
-    service_.host().SetShuffle(on);
+    service_.Enter([&service = service_, on] { service.host().SetShuffle(on); });
 }
 
 QVariantMap MprisPlayerAdaptor::Metadata() const
@@ -86,7 +91,7 @@ double MprisPlayerAdaptor::Volume() const
 void MprisPlayerAdaptor::setVolume(double amplitude)
 {
     if (const auto position = mpris::VolumeFromAmplitude(amplitude))
-        service_.host().MoveVolume(*position);
+        service_.Enter([&service = service_, to = *position] { service.host().MoveVolume(to); });
 }
 
 qlonglong MprisPlayerAdaptor::Position() const
@@ -122,70 +127,82 @@ bool MprisPlayerAdaptor::CanSeek() const
 
 void MprisPlayerAdaptor::Next()
 {
-    service_.host().NextButton();
+    service_.Enter([&service = service_] { service.host().NextButton(); });
 }
 
 void MprisPlayerAdaptor::Previous()
 {
-    service_.host().PreviousButton();
+    service_.Enter([&service = service_] { service.host().PreviousButton(); });
 }
+
+// Each decides on the player's state as it is when the command runs, not when it was asked.
 
 void MprisPlayerAdaptor::Pause()
 {
-    // The Pause button also plays when not playing; a desktop's Pause must never start a song.
-    if (service_.host().PlaybackState() == MprisPlayback::Playing)
-        service_.host().PauseButton();
+    service_.Enter([&service = service_] {
+        // The Pause button also plays when not playing; a desktop's Pause must never start a song.
+        if (service.host().PlaybackState() == MprisPlayback::Playing)
+            service.host().PauseButton();
+    });
 }
 
 void MprisPlayerAdaptor::PlayPause()
 {
-    // Pausing and resuming are the Pause button's; from a stop it is the Play button that starts
-    // the song, as the user would press it.
-    if (service_.host().PlaybackState() == MprisPlayback::Stopped)
-        service_.host().PlayButton();
-    else
-        service_.host().PauseButton();
+    service_.Enter([&service = service_] {
+        // Pausing and resuming are the Pause button's; from a stop it is the Play button that
+        // starts the song, as the user would press it.
+        if (service.host().PlaybackState() == MprisPlayback::Stopped)
+            service.host().PlayButton();
+        else
+            service.host().PauseButton();
+    });
 }
 
 void MprisPlayerAdaptor::Stop()
 {
-    service_.host().StopButton();
+    service_.Enter([&service = service_] { service.host().StopButton(); });
 }
 
 void MprisPlayerAdaptor::Play()
 {
-    // Play resumes a paused song where it is; the Play button would start it over.
-    switch (service_.host().PlaybackState()) {
-    case MprisPlayback::Playing: break;
-    case MprisPlayback::Paused: service_.host().PauseButton(); break;
-    case MprisPlayback::Stopped: service_.host().PlayButton(); break;
-    }
+    service_.Enter([&service = service_] {
+        // Play resumes a paused song where it is; the Play button would start it over.
+        switch (service.host().PlaybackState()) {
+        case MprisPlayback::Playing: break;
+        case MprisPlayback::Paused: service.host().PauseButton(); break;
+        case MprisPlayback::Stopped: service.host().PlayButton(); break;
+        }
+    });
 }
 
 void MprisPlayerAdaptor::Seek(qlonglong Offset)
 {
-    if (!CanSeek())
-        return;
-    MprisHost &host = service_.host();
-    const double length = host.CurrentSong().lengthSeconds;
-    const double target = host.PositionSeconds() + mpris::Seconds(Offset);
-    // Past the end the song is over: on to the next one, by the same rules as at its end.
-    if (target > length)
-        host.NextButton();
-    else
-        host.SeekTo(std::max(0.0, target));
+    service_.Enter([this, Offset] {
+        if (!CanSeek())
+            return;
+        MprisHost &host = service_.host();
+        const double length = host.CurrentSong().lengthSeconds;
+        const double target = host.PositionSeconds() + mpris::Seconds(Offset);
+        // Past the end the song is over: on to the next one, by the same rules as at its end.
+        if (target > length)
+            host.NextButton();
+        else
+            host.SeekTo(std::max(0.0, target));
+    });
 }
 
 void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath &TrackId, qlonglong Position)
 {
-    // A request meant for a song that is no longer on is stale and ignored, as is a place outside
-    // the song.
-    if (!CanSeek() || TrackId != service_.CurrentTrackId())
-        return;
-    const double target = mpris::Seconds(Position);
-    if (Position < 0 || target > service_.host().CurrentSong().lengthSeconds)
-        return;
-    service_.host().SeekTo(target);
+    service_.Enter([this, TrackId, Position] {
+        // A request meant for a song that is no longer on is stale and ignored, as is a place
+        // outside the song.
+        if (!CanSeek() || TrackId != service_.CurrentTrackId())
+            return;
+        const double target = mpris::Seconds(Position);
+        if (Position < 0 || target > service_.host().CurrentSong().lengthSeconds)
+            return;
+        service_.host().SeekTo(target);
+    });
 }
 
 void MprisPlayerAdaptor::OpenUri(const QString &Uri)
@@ -205,11 +222,13 @@ void MprisPlayerAdaptor::OpenUri(const QString &Uri)
         call = service_.message();
     }
     QDBusConnection bus = fromBus ? service_.connection() : QDBusConnection(QString());
-    service_.host().OpenFile(*file, [call, bus, path = *file](bool taken) mutable {
-        if (call.type() != QDBusMessage::MethodCallMessage)
-            return;
-        bus.send(taken ? call.createReply()
-                       : call.createErrorReply(QDBusError::NotSupported,
-                                               QStringLiteral("The player does not play this file: %1").arg(path)));
+    service_.Enter([&service = service_, call, bus, path = *file]() mutable {
+        service.host().OpenFile(path, [call, bus, path](bool taken) mutable {
+            if (call.type() != QDBusMessage::MethodCallMessage)
+                return;
+            bus.send(taken ? call.createReply()
+                           : call.createErrorReply(QDBusError::NotSupported,
+                                                   QStringLiteral("The player does not play this file: %1").arg(path)));
+        });
     });
 }

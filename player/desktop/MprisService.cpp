@@ -1,5 +1,6 @@
 #include "player/desktop/MprisService.h"
 
+#include "player/desktop/CommandDoor.h"
 #include "player/desktop/MprisAdaptors.h"
 #include "player/desktop/MprisValues.h"
 
@@ -9,8 +10,8 @@
 
 #include <unistd.h>
 
-MprisService::MprisService(MprisHost &host, QObject *parent)
-    : QObject(parent), host_(host), bus_(QString()), root_(new MprisRootAdaptor(*this)),
+MprisService::MprisService(MprisHost &host, desktop::CommandDoor &door, QObject *parent)
+    : QObject(parent), host_(host), door_(door), bus_(QString()), root_(new MprisRootAdaptor(*this)),
       player_(new MprisPlayerAdaptor(*this))
 {
     // A zero-time single shot: every notice of one event (a click opens a file, plays it, moves
@@ -58,6 +59,11 @@ bool MprisService::Start(const QDBusConnection &bus)
     }
     connection.unregisterObject(QLatin1String(kObjectPath));
     return false;
+}
+
+void MprisService::Enter(std::function<void()> command)
+{
+    door_.Enter(std::move(command));
 }
 
 void MprisService::PlayerChanged()

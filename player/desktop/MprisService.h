@@ -13,6 +13,11 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include <functional>
+
+namespace desktop {
+class CommandDoor;
+}
 class MprisRootAdaptor;
 class MprisPlayerAdaptor;
 
@@ -25,8 +30,9 @@ public:
     static constexpr const char *kObjectPath = "/org/mpris/MediaPlayer2";
     static constexpr const char *kPlayerInterface = "org.mpris.MediaPlayer2.Player";
 
-    // The host must outlive the service.
-    explicit MprisService(MprisHost &host, QObject *parent = nullptr);
+    // The host and the door must outlive the service. What the desktop asks (every method call
+    // and property write) goes through the door; what it reads is answered at once.
+    MprisService(MprisHost &host, desktop::CommandDoor &door, QObject *parent = nullptr);
     ~MprisService() override;
 
     // Puts the player on the bus under kServiceName, or, when another program holds that name,
@@ -50,6 +56,8 @@ public:
     void PositionJumped();
 
     // --- for the adaptors ---
+    // Runs a command of the desktop's through the door: in order, once the window can take it.
+    void Enter(std::function<void()> command);
     MprisHost &host() { return host_; }
     const MprisHost &host() const { return host_; }
     QDBusObjectPath CurrentTrackId() const;
@@ -64,6 +72,7 @@ private:
     void flush();
 
     MprisHost &host_;
+    desktop::CommandDoor &door_;
     QDBusConnection bus_;
     QString name_;
     quint64 songSerial_ = 1;

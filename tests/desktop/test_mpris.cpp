@@ -15,6 +15,8 @@
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -503,6 +505,60 @@ TEST_F(Mpris, OpenUriAddsTheFileAndPlaysItAndRefusesWhatIsNoLocalSong)
     }
     EXPECT_EQ(window->controller().playlist().model().Count(), 4);
     EXPECT_TRUE(engine.calls().isEmpty()) << calls();
+}
+
+// A tree `depth` folders deep with one wave file at the bottom; a deep walk takes its time (each
+// folder is opened by its whole path), long enough for a client's call to come in the middle.
+QString deepTree(const QString &root, int depth, const QString &song)
+{
+    QString path = root;
+    for (int level = 0; level < depth; ++level)
+        path += QStringLiteral("/d");
+    if (!QDir().mkpath(path) || !QFile::copy(song, path + QStringLiteral("/bottom.wav")))
+        return {};
+    return path + QStringLiteral("/bottom.wav");
+}
+
+// The desktop's OpenUri comes in while a folder walk runs: it waits at the door and is carried out
+// after the walk, not inside it, so the file goes in after the walk's songs and is the one playing,
+// and the caller is answered then.
+TEST_F(Mpris, AnOpenUriDuringAFolderWalkIsCarriedOutAfterTheWalk)
+{
+    open(1);
+    const QString asked = dir.path() + QStringLiteral("/asked.wav");
+    ASSERT_TRUE(fixtures::makeToneWav(asked, 0.2));
+    PlayerController &player = window->controller();
+    bool waited = false;
+    for (const int depth : {800, 1400, 1900}) {
+        if (waited)
+            break;
+        const QString root = dir.path() + QStringLiteral("/tree%1").arg(depth);
+        const QString bottom = deepTree(root, depth, asked);
+        ASSERT_FALSE(bottom.isEmpty());
+        player.playlist().Clear();
+        engine.clearCalls();
+        QStringList order;
+        player.OpenPaths({root}, false, [&](int added) { order << QStringLiteral("walk added %1").arg(added); });
+        ASSERT_TRUE(player.playlist().Walking());
+        QTimer watch;
+        watch.setInterval(1);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (player.playlist().Walking() && player.door().pending())
+                waited = true;
+        });
+        watch.start();
+        const Client reply = gdbusCall(kName, kPlayer + QStringLiteral(".OpenUri"), {QUrl::fromLocalFile(asked).toString()});
+        order << QStringLiteral("answered");
+        watch.stop();
+        ASSERT_TRUE(reply.ok()) << reply.text();
+        ASSERT_TRUE(walkEnds(*window));
+        EXPECT_EQ(order, (QStringList{QStringLiteral("walk added 1"), QStringLiteral("answered")})) << depth;
+        EXPECT_EQ(player.playlist().model().Filenames(), (QStringList{bottom, asked})) << depth;
+        EXPECT_EQ(player.state().CurrentSong, 2) << depth;
+        EXPECT_EQ(engine.MediaFile(), asked) << depth;
+        EXPECT_EQ(engine.MediaState(), MediaEngine::Playing) << depth;
+    }
+    EXPECT_TRUE(waited) << "no call came while a walk ran";
 }
 
 TEST_F(Mpris, ACallOfTheWrongTypeGetsAnErrorReplyAndThePlayerGoesOn)

@@ -29,8 +29,10 @@ PlayerController::PlayerController(PlayerServices services, PlayerView &view)
       status_(services_.engine, *static_cast<TransportHost *>(this), transport_),
       playlistFore_(static_cast<qint32>(0x80000008)), // the system's window text
       playlistBack_(static_cast<qint32>(0x80000005)), // the system's window
-      otherFore_(0xFFFFFF), windowBack_(0)
+      otherFore_(0xFFFFFF), windowBack_(0), door_([this] { return Busy(); }, [this] { return AwaitsUser(); })
 {
+    // What waited at the door for a walk goes in once the walk is over.
+    playlist_.setWalksEnded([this] { door_.Knock(); });
     // Said on standard error, as the player's other notices about its surroundings are: a box
     // would hold every start on a machine without sound, and the songs play on all the same.
     connect(&transport_, &Transport::NoSoundOutput, this, [](const QString &reason) {
@@ -63,6 +65,8 @@ common::Outcome<> PlayerController::Form_Load()
         return started;
     if (!mpris_)
         mpris_ = std::make_unique<PlayerMprisHost>(*this);
+    // What came from outside meanwhile runs from the event loop, once the window is up.
+    door_.Open();
     return common::Done;
 }
 
@@ -72,7 +76,8 @@ void PlayerController::Form_Unload()
         return;
     unloaded_ = true;
     Q_EMIT Unloading();
-    // A closed player answers no more desktop controls.
+    // A closed player answers no more desktop controls, nor anything else from outside.
+    door_.Close();
     if (mpris_)
         mpris_->LeaveBus();
     // An open options dialog closes first, so what the user set in it is saved too.

@@ -4,6 +4,7 @@
 // run on them. It is the host every subsystem talks to; where a host call reaches a control, it
 // goes on to the window through PlayerView. The desktop's controls, the keys and the dialogs use
 // its public side. One per window, created before the window's controls and gone with the window.
+#include "player/desktop/CommandDoor.h"
 #include "player/desktop/PlayerKeys.h"
 #include "player/playback/StatusDisplay.h"
 #include "player/playback/Transport.h"
@@ -83,6 +84,9 @@ public:
     // A request from outside should wait: a dialog of the player is up, the playlist slides or
     // a walk adds to it.
     bool Busy() const;
+    // The one way in from outside (CommandDoor.h): a later start's hand-over, the desktop's media
+    // controls and the end signals; it waits while Busy(). Open once start-up is done.
+    desktop::CommandDoor &door() { return door_; }
     // Of those, one that waits for the user (a dialog, a menu, a walk's progress box).
     bool AwaitsUser() const;
 
@@ -232,5 +236,6 @@ private:
     qint32 windowBack_;
 
     // Last, so it goes first: it refers to everything above.
+    desktop::CommandDoor door_;
     std::unique_ptr<PlayerMprisHost> mpris_;
 };

@@ -27,13 +27,3 @@ void PlayerDesktopHost::ExitPlayer()
     player_.runCommand(WindowCommand::Exit);
     QCoreApplication::exit(0);
 }
-
-bool PlayerDesktopHost::Busy() const
-{
-    return player_.Busy();
-}
-
-bool PlayerDesktopHost::AwaitsUser() const
-{
-    return player_.AwaitsUser();
-}

@@ -1,6 +1,7 @@
 #pragma once
 // The player as the desktop side sees it (player/desktop/DesktopHost.h): a later start's files,
-// its wish to see the window, the end of the player, and whether a request should wait.
+// its wish to see the window and the end of the player; when they may run is the door's (the
+// controller's CommandDoor).
 #include "player/desktop/DesktopHost.h"
 
 #include <QObject>
@@ -19,8 +20,6 @@ public:
     void OpenPaths(const QStringList &paths, bool play) override;
     void RaiseWindow() override;
     void ExitPlayer() override;
-    bool Busy() const override;
-    bool AwaitsUser() const override;
 
 private:
     PlayerController &player_;

@@ -10,7 +10,7 @@
 #include <QFileInfo>
 
 PlayerMprisHost::PlayerMprisHost(PlayerController &player)
-    : player_(player), service_(*this),
+    : player_(player), service_(*this, player.door()),
       covers_(coverart::DefaultCacheFolder(), [this](const QString &path, const QString &url) {
           // Told only when there is something to show, so songs without a cover change nothing.
           if (path != artPath_ || url == artUrl_)

@@ -42,7 +42,7 @@ extern "C" __attribute__((visibility("default"))) int QuenloPlayerMain(int argc,
     frmMain window(PlayerServices{engine, {}, {}, firstStartFolder});
     PlayerController &player = window.controller();
     PlayerDesktopHost desktop(player, [&service] { service.Stop(); });
-    service.Serve(desktop);
+    service.Serve(desktop, player.door());
     if (const common::Outcome<> started = player.Form_Load(); !started) {
         // Without its install folder the player has nothing to run on.
         QMessageBox::critical(nullptr, QStringLiteral("Quenlo"), started.message());
