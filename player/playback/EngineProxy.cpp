@@ -197,6 +197,12 @@ void EngineProxy::setMediaBalance(int hundredthsDb)
     balanceSetBy_ = give([hundredthsDb](MediaEngine &e) { e.setMediaBalance(hundredthsDb); });
 }
 
+void EngineProxy::setMediaReplayGain(int mode)
+{
+    MediaEngine::setMediaReplayGain(mode);  // read back at once
+    give([mode](MediaEngine &e) { e.setMediaReplayGain(mode); });
+}
+
 void EngineProxy::take(const Report &report)
 {
     if (report.kind == Report::Ready) {

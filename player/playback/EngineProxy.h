@@ -74,6 +74,7 @@ public:
     int MediaVolume() const override { return snap_.volume; }
     void setMediaBalance(int hundredthsDb) override;
     int MediaBalance() const override { return snap_.balance; }
+    void setMediaReplayGain(int mode) override;
 
     // At once when settled and nothing waits; otherwise into the one queue, carried out in order
     // once the engine has answered everything asked of it before. A step asked for while another

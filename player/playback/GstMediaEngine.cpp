@@ -5,6 +5,7 @@
 #include "player/playback/MidiFileCheck.h"
 #include "player/playback/MidiStreamProbe.h"
 #include "player/playback/Mp3LengthScan.h"
+#include "player/playback/ReplayGain.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -150,11 +151,15 @@ ElementPtr makeDesktopSink(QString *problem)
 // The audio output: balance and volume on the samples themselves, then the sink. They sit right in
 // front of the sink, past playbin's own queue (a second of sound), so that a change is heard at once;
 // and they act the same whatever the sink (playbin would hand volume to a sink that implements it).
-ElementPtr makeOutput(GstElement *sink, ElementPtr *panorama, ElementPtr *volume)
+ElementPtr makeOutput(GstElement *sink, ElementPtr *panorama, ElementPtr *volume, ElementPtr *replayGain,
+                      ElementPtr *limiter)
 {
     ElementPtr bin = adopt(gst_bin_new("output"));
     GstElement *chain[] = {
         gst_element_factory_make("audioconvert", nullptr),
+        // ReplayGain first, so that the volume and balance act on the song at its level.
+        gst_element_factory_make("rgvolume", "replaygain"),
+        gst_element_factory_make("rglimiter", "limiter"),
         gst_element_factory_make("audiopanorama", "balance"),
         gst_element_factory_make("volume", "level"),
         gst_element_factory_make("audioconvert", nullptr),
@@ -173,14 +178,21 @@ ElementPtr makeOutput(GstElement *sink, ElementPtr *panorama, ElementPtr *volume
     for (std::size_t i = 0; i + 1 < std::size(chain); ++i)
         if (!gst_element_link(chain[i], chain[i + 1]))
             return nullptr;
-    gst_util_set_object_arg(G_OBJECT(chain[1]), "method", "simple");
+    gst_util_set_object_arg(G_OBJECT(chain[3]), "method", "simple");
+    // The gain is the engine's to choose (rgvolume's own reading of the tags would carry one song's
+    // gain into the next where songs follow without a gap): it is always the fallback gain, with the
+    // headroom to apply it whole; the limiter keeps what it lifts from clipping.
+    g_object_set(chain[1], "headroom", 60.0, "fallback-gain", 0.0, nullptr);
+    g_object_set(chain[2], "enabled", FALSE, nullptr);
     GstPad *input = gst_element_get_static_pad(chain[0], "sink");
     const bool ghosted = gst_element_add_pad(bin.get(), gst_ghost_pad_new("sink", input));
     gst_object_unref(input);
     if (!ghosted)
         return nullptr;
-    panorama->reset(GST_ELEMENT(gst_object_ref(chain[1])));
-    volume->reset(GST_ELEMENT(gst_object_ref(chain[2])));
+    replayGain->reset(GST_ELEMENT(gst_object_ref(chain[1])));
+    limiter->reset(GST_ELEMENT(gst_object_ref(chain[2])));
+    panorama->reset(GST_ELEMENT(gst_object_ref(chain[3])));
+    volume->reset(GST_ELEMENT(gst_object_ref(chain[4])));
     return bin;
 }
 
@@ -270,6 +282,60 @@ struct GstMediaEngine::BusLink
     std::optional<NextSong::Choice> taken; // handed to playbin; its stream has not started yet
     std::atomic<bool> dropping{false};     // a choice withdrawn: nothing of its stream is played
 
+    // ReplayGain, guarded by mutex: the mode, and the gains the tags of the stream at the output
+    // gave; the gain is set on the output's rgvolume as the tags pass, in step with the samples.
+    ReplayGainMode gainMode = ReplayGainMode::Off;
+    ReplayGains gains;
+    GstElement *replayGain = nullptr; // the pipeline's; it outlives every probe call
+    GstElement *limiter = nullptr;
+
+    void applyGain()
+    {
+        if (!replayGain)
+            return;
+        g_object_set(replayGain, "fallback-gain", std::clamp(ChosenGain(gainMode, gains), -60.0, 60.0), nullptr);
+        g_object_set(limiter, "enabled", gboolean(gainMode != ReplayGainMode::Off), nullptr);
+    }
+
+    // Takes the gains out of a tag list (rgvolume must not read them itself), R128 gains of Opus
+    // files converted; returns the list without them, or null when nothing was taken.
+    GstTagList *takeGains(const GstTagList *tags)
+    {
+        bool taken = false;
+        double value = 0.0;
+        double reference = 89.0;
+        const bool referenced = gst_tag_list_get_double(tags, GST_TAG_REFERENCE_LEVEL, &reference);
+        const double shift = referenced && std::isfinite(reference) ? 89.0 - reference : 0.0;
+        if (gst_tag_list_get_double(tags, GST_TAG_TRACK_GAIN, &value)) {
+            gains.track = value + shift;
+            taken = true;
+        }
+        if (gst_tag_list_get_double(tags, GST_TAG_ALBUM_GAIN, &value)) {
+            gains.album = value + shift;
+            taken = true;
+        }
+        const guint comments = gst_tag_list_get_tag_size(tags, GST_TAG_EXTENDED_COMMENT);
+        for (guint i = 0; i < comments; ++i) {
+            const gchar *comment = nullptr;
+            if (gst_tag_list_peek_string_index(tags, GST_TAG_EXTENDED_COMMENT, i, &comment) && comment) {
+                const ReplayGains before = gains;
+                TakeR128Comment(QString::fromUtf8(comment), gains);
+                taken = taken || before.track != gains.track || before.album != gains.album;
+            }
+        }
+        const char *names[] = {GST_TAG_TRACK_GAIN, GST_TAG_TRACK_PEAK, GST_TAG_ALBUM_GAIN, GST_TAG_ALBUM_PEAK,
+                               GST_TAG_REFERENCE_LEVEL};
+        bool present = taken;
+        for (const char *name : names)
+            present = present || gst_tag_list_get_tag_size(tags, name) > 0;
+        if (!present)
+            return nullptr;
+        GstTagList *rest = gst_tag_list_copy(tags);
+        for (const char *name : names)
+            gst_tag_list_remove_tag(rest, name);
+        return rest;
+    }
+
     void cut()
     {
         std::lock_guard lock(mutex);
@@ -316,10 +382,26 @@ struct GstMediaEngine::BusLink
             return link->dropping ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
         GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
         const GstEventType type = GST_EVENT_TYPE(event);
+        if (type == GST_EVENT_TAG && !link->dropping) {
+            GstTagList *tags = nullptr;
+            gst_event_parse_tag(event, &tags);
+            std::lock_guard lock(link->mutex);
+            if (GstTagList *rest = link->takeGains(tags)) {
+                link->applyGain();
+                GST_PAD_PROBE_INFO_DATA(info) = gst_event_new_tag(rest);
+                gst_event_unref(event);
+            }
+            return GST_PAD_PROBE_OK;
+        }
         if (type != GST_EVENT_STREAM_START)
             return link->dropping && type != GST_EVENT_FLUSH_START && type != GST_EVENT_FLUSH_STOP
                 ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
         std::lock_guard lock(link->mutex);
+        if (!link->dropping) {
+            // Each stream brings its own gains, or none.
+            link->gains = {};
+            link->applyGain();
+        }
         if (!link->taken || link->dropping)
             return link->dropping ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK; // a file's first stream
         const NextSong::Choice choice = *link->taken;
@@ -398,6 +480,8 @@ struct GstMediaEngine::Pipeline
     ElementPtr playbin;
     ElementPtr panorama;
     ElementPtr volume;
+    ElementPtr replayGain;
+    ElementPtr limiter;
     ElementPtr sink;
     BusPtr bus;
     std::shared_ptr<BusLink> link = std::make_shared<BusLink>();
@@ -468,7 +552,7 @@ bool GstMediaEngine::buildPipeline(bool silentSink)
         sink = makeDesktopSink(&outputProblem_);
     if (!sink)
         return false;
-    ElementPtr output = makeOutput(sink.get(), &p->panorama, &p->volume);
+    ElementPtr output = makeOutput(sink.get(), &p->panorama, &p->volume, &p->replayGain, &p->limiter);
     p->sink = std::move(sink);
     ElementPtr videoSink = adopt(gst_element_factory_make("fakesink", nullptr));
     if (!output || !videoSink)
@@ -482,6 +566,10 @@ bool GstMediaEngine::buildPipeline(bool silentSink)
     // Songs without a gap: playbin asks for the next file near the end of each, and the output
     // sees where the next one's stream starts.
     p->link->next = mediaNextValue();
+    p->link->replayGain = p->replayGain.get();
+    p->link->limiter = p->limiter.get();
+    p->link->gainMode = replayGainMode_;
+    p->link->applyGain();
     g_signal_connect_data(p->playbin.get(), "about-to-finish", G_CALLBACK(&BusLink::onAboutToFinish),
                           new std::shared_ptr<BusLink>(p->link), &BusLink::release, GConnectFlags(0));
     GstPad *input = gst_element_get_static_pad(output.get(), "sink");
@@ -905,6 +993,20 @@ void GstMediaEngine::setMediaVolume(int hundredthsDb)
 {
     volume_ = std::clamp(hundredthsDb, -10000, 0);
     applyVolume();
+}
+
+void GstMediaEngine::setMediaReplayGain(int mode)
+{
+    replayGainMode_ = mode == int(ReplayGainMode::Track) ? ReplayGainMode::Track
+                      : mode == int(ReplayGainMode::Album) ? ReplayGainMode::Album
+                                                            : ReplayGainMode::Off;
+    if (!pipeline_)
+        return;
+    // At once, for the song playing too: its gains were kept as its tags passed.
+    BusLink &link = *pipeline_->link;
+    std::lock_guard lock(link.mutex);
+    link.gainMode = replayGainMode_;
+    link.applyGain();
 }
 
 void GstMediaEngine::setMediaBalance(int hundredthsDb)

@@ -1,6 +1,7 @@
 #pragma once
 // The media engine on GStreamer: one playbin, reused from file to file, whose decoded sound runs
-// through a balance and volume stage right in front of the audio sink.
+// through ReplayGain (rgvolume, rglimiter) and a balance and volume stage right in front of the
+// audio sink.
 //
 // Songs follow each other without a gap where the window has chosen what comes next
 // (setMediaNext): playbin asks for it near the end of each file, and the song changes where the
@@ -17,6 +18,7 @@
 // threads know of the change of song is the bus link's, under the link's mutex, which the engine's
 // thread never holds while it waits on GStreamer.
 #include "player/playback/MediaEngine.h"
+#include "player/playback/ReplayGain.h"
 
 #include <atomic>
 #include <chrono>
@@ -62,6 +64,8 @@ public:
     int MediaVolume() const override { return volume_; }
     void setMediaBalance(int hundredthsDb) override;
     int MediaBalance() const override { return balance_; }
+    void setMediaReplayGain(int mode) override;
+    int MediaReplayGain() const override { return int(replayGainMode_); }
 
     // How long an open waits for the scan that finds the length of an MP3 without a Xing/Info frame
     // (1 s) before it opens the file with an estimate, and a hook every frame of that scan passes
@@ -131,4 +135,5 @@ private:
     bool noFollow_ = false;    // what was to follow this file would not play: nothing follows it
     int volume_ = 0;
     int balance_ = 0;
+    ReplayGainMode replayGainMode_ = ReplayGainMode::Off;
 };

@@ -64,6 +64,11 @@ public:
         step();
     }
 
+    // ReplayGain: 0 off, 1 by the track's gain, 2 by the album's (see ReplayGain.h). It acts on the
+    // song playing at once. An engine that cannot apply it keeps the value and plays as it is.
+    virtual void setMediaReplayGain(int mode) { replayGain_ = mode; }
+    virtual int MediaReplayGain() const { return replayGain_; }
+
     // Songs without a gap: the file to go on with when the file `after` (the one open) plays to
     // its end, or none (an empty path: the stream ends and the engine stops). It takes effect at
     // once, with no command: the engine reads it only when its stream nears its end, and an engine
@@ -102,6 +107,7 @@ Q_SIGNALS:
 
 private:
     std::shared_ptr<NextSong> next_ = std::make_shared<NextSong>();
+    int replayGain_ = 0;
     bool option1017_ = false;
     bool option1018_ = false;
     bool option1107_ = false;

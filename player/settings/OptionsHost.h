@@ -35,6 +35,9 @@ public:
     // "Gapless playback": kept in the user's store, and told to the transport.
     virtual bool bGapless() const = 0;
     virtual void setGapless(bool on) = 0;
+    // "ReplayGain": 0 off, 1 track, 2 album; kept in the user's store, and told to the engine.
+    virtual int ReplayGain() const = 0;
+    virtual void setReplayGain(int mode) = 0;
     virtual QString sPlayerName() const = 0;
     virtual void setPlayerName(const QString &name) = 0;
 

@@ -12,3 +12,8 @@ bool ReadGapless(const RegistryStore &store);
 // A store that cannot be written keeps its old value, silently (the option then reads as before at
 // the next start).
 void WriteGapless(const RegistryStore &store, bool on);
+
+// "ReplayGain": 0 off, 1 by the track's gain, 2 by the album's. Off unless 1 or 2 is stored.
+inline const QString kReplayGainValue = QStringLiteral("ReplayGain");
+int ReadReplayGain(const RegistryStore &store);
+void WriteReplayGain(const RegistryStore &store, int mode);

@@ -5,10 +5,12 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -61,9 +63,9 @@ frmOptions::frmOptions(OptionsHost &host, QWidget *parent)
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Player Options"));
     setAttribute(Qt::WA_DeleteOnClose);
-    // Three rows taller than the four boxes need, for "Prefer ID3v2 tags", "Play FLAC, Ogg, Opus
-    // and M4A files" and "Gapless playback" below them.
-    setFixedSize(px(3660), px(3165));
+    // Four rows taller than the four boxes need, for "Prefer ID3v2 tags", "Play FLAC, Ogg, Opus
+    // and M4A files", "Gapless playback" and the ReplayGain choice below them.
+    setFixedSize(px(3660), px(3570));
     // The captions were measured for a narrow face; a narrower cut of the desktop's font keeps them
     // whole in their fixed boxes.
     QFont narrow = font();
@@ -91,6 +93,15 @@ frmOptions::frmOptions(OptionsHost &host, QWidget *parent)
     // The longest caption; the dialog is wider than the four boxes need, for it.
     cbMoreFormats = makeBox(this, "cbMoreFormats", "Play FLAC, Ogg, Opus and M4A files", 2280, 3420);
     cbGapless = makeBox(this, "cbGapless", "Gapless playback", 2640);
+    cboReplayGain = new QComboBox(this);
+    cboReplayGain->setObjectName(QStringLiteral("cboReplayGain"));
+    cboReplayGain->addItems({QStringLiteral("Off"), QStringLiteral("Track"), QStringLiteral("Album")});
+    cboReplayGain->setGeometry(rectOf(120, 3000, 1455, 345));
+    Label2 = new QLabel(QStringLiteral("ReplayGain"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(rectOf(1680, 3045, 1455, 255));
+    Label2->setBuddy(cboReplayGain);
+    cboReplayGain->setAccessibleName(Label2->text());
 
     // Scrolling follows the box at once, whether the user or the loading below ticks it.
     connect(cbScroll, &QCheckBox::toggled, this, [this](bool ticked) { host_.setScrollTitle(ticked); });
@@ -129,6 +140,7 @@ void frmOptions::Form_Load()
         cbMoreFormats->setChecked(true);
     if (host_.bGapless())
         cbGapless->setChecked(true);
+    cboReplayGain->setCurrentIndex(std::clamp(host_.ReplayGain(), 0, 2));
 }
 
 void frmOptions::Form_Unload()
@@ -140,6 +152,7 @@ void frmOptions::Form_Unload()
     host_.setPreferID3v2(cbPreferID3v2->checkState() != Qt::Unchecked);
     host_.setMoreFormats(cbMoreFormats->checkState() != Qt::Unchecked);
     host_.setGapless(cbGapless->checkState() != Qt::Unchecked);
+    host_.setReplayGain(cboReplayGain->currentIndex());
     host_.setPlayerName(Text1->text());
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The options dialog "Player Options": the player title and six switches, edited on the main
-// window's state record through an OptionsHost. Not modal. It is filled from the record when it
+// The options dialog "Player Options": the player title, seven switches and the ReplayGain choice,
+// edited on the main window's state record through an OptionsHost. Not modal. It is filled from the record when it
 // opens, "Scroll Title" and the typed title act at once, and closing it (its close button, Esc, or
 // the main window closing) copies every control back. It has no OK or Cancel: closing applies.
 #include <QPointer>
@@ -10,6 +10,7 @@
 
 class OptionsHost;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 
@@ -35,6 +36,8 @@ public:
     QCheckBox *cbPreferID3v2 = nullptr;
     QCheckBox *cbMoreFormats = nullptr;
     QCheckBox *cbGapless = nullptr;
+    QLabel *Label2 = nullptr;
+    QComboBox *cboReplayGain = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -55,6 +56,8 @@ public:
     void setMoreFormats(bool on) override { moreFormats = on; }
     bool bGapless() const override { return gapless; }
     void setGapless(bool on) override { gapless = on; }
+    int ReplayGain() const override { return replayGain; }
+    void setReplayGain(int mode) override { replayGain = mode; }
     QString sPlayerName() const override { return record.sPlayerName; }
     void setPlayerName(const QString &name) override { record.sPlayerName = name; }
     void setFormTitleAndCaption(const QString &text) override
@@ -73,6 +76,7 @@ public:
     bool preferId3v2 = false;
     bool moreFormats = false;
     bool gapless = false;
+    int replayGain = 0;
     QString sFormTitle = QStringLiteral("untouched");
     QStringList captions;
     std::vector<CaptionSong> songs = {{"Intro", "Nobody"}, {"Second", "Someone"}, {"Song", "Band"}};
@@ -179,12 +183,12 @@ TEST_F(OptionsDialogTest, TheTitleBoxIsNamedByItsCaptionAndTabVisitsEveryControl
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     d.Text1->setFocus();
     QStringList visited{QApplication::focusWidget()->objectName()};
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 9; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << QApplication::focusWidget()->objectName();
     }
     EXPECT_EQ(visited, (QStringList{"Text1", "cbSave", "cbSavePlaylist", "cbScroll", "cbDelete", "cbPreferID3v2",
-                                    "cbMoreFormats", "cbGapless", "Text1"}));
+                                    "cbMoreFormats", "cbGapless", "cboReplayGain", "Text1"}));
 }
 
 // The layout in twips (15 to a pixel): left, top, width, height, and the dialog's fixed size.
@@ -206,6 +210,8 @@ TEST_F(OptionsDialogTest, ControlsStandWhereTheLayoutPutsThem)
         {"cbPreferID3v2", "Prefer ID3v2 tags", 120, 1920, 2415, 255},
         {"cbMoreFormats", "Play FLAC, Ogg, Opus and M4A files", 120, 2280, 3420, 255},
         {"cbGapless", "Gapless playback", 120, 2640, 2415, 255},
+        {"cboReplayGain", nullptr, 120, 3000, 1455, 345},
+        {"Label2", "ReplayGain", 1680, 3045, 1455, 255},
     };
     frmOptions &d = open();
     const auto px = [](int twips) { return twips / 15; };
@@ -221,7 +227,7 @@ TEST_F(OptionsDialogTest, ControlsStandWhereTheLayoutPutsThem)
         else
             EXPECT_EQ(qobject_cast<QCheckBox *>(w)->text(), caption);
     }
-    EXPECT_EQ(d.size(), QSize(px(3660), px(3165)));
+    EXPECT_EQ(d.size(), QSize(px(3660), px(3570)));
     // The longest caption is whole in its box.
     EXPECT_LE(d.cbMoreFormats->sizeHint().width(), d.cbMoreFormats->width());
     EXPECT_EQ(d.minimumSize(), d.maximumSize()) << "fixed size";
@@ -273,6 +279,31 @@ TEST_F(OptionsDialogTest, TheStoredSwitchesOpenAsTheHostHasThemAndCloseIntoIt)
             EXPECT_EQ(host.*(c.option), !start) << c.name;
             EXPECT_FALSE(host.*(c.other)) << c.name;
         }
+    }
+}
+
+// The ReplayGain choice: Off, Track, Album, named by its caption; it opens as the host has it and
+// reaches the host only when the dialog closes.
+TEST_F(OptionsDialogTest, TheReplayGainChoiceOpensAsTheHostHasItAndClosesIntoIt)
+{
+    for (int start = 0; start < 3; ++start) {
+        host.replayGain = start;
+        frmOptions &d = open();
+        d.show();
+        ASSERT_EQ(d.cboReplayGain->count(), 3);
+        EXPECT_EQ(d.cboReplayGain->itemText(0), QStringLiteral("Off"));
+        EXPECT_EQ(d.cboReplayGain->itemText(1), QStringLiteral("Track"));
+        EXPECT_EQ(d.cboReplayGain->itemText(2), QStringLiteral("Album"));
+        EXPECT_EQ(d.cboReplayGain->currentIndex(), start);
+        EXPECT_EQ(d.Label2->buddy(), d.cboReplayGain);
+        EXPECT_EQ(d.cboReplayGain->accessibleName(), QStringLiteral("ReplayGain"));
+        const int chosen = (start + 1) % 3;
+        d.cboReplayGain->setFocus();
+        QTest::keyClick(d.cboReplayGain, chosen == 0 ? Qt::Key_Home : Qt::Key_Down);
+        EXPECT_EQ(d.cboReplayGain->currentIndex(), chosen);
+        EXPECT_EQ(host.replayGain, start);
+        closeDialog();
+        EXPECT_EQ(host.replayGain, chosen);
     }
 }
 

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <pthread.h>
@@ -45,6 +47,30 @@ bool makeMp3(const QString &path, double seconds, double frequencyHz, const QStr
     args += lameArgs.isEmpty() ? QStringList{"-b", "128"} : lameArgs;
     args << wav << path;
     return run("lame", args);
+}
+
+bool writeWave(const QString &path, const std::vector<float> &interleaved, int sampleRate, int channels)
+{
+    const auto le = [](QByteArray &b, quint32 v, int bytes) {
+        for (int k = 0; k < bytes; ++k)
+            b.append(char((v >> (8 * k)) & 0xFF));
+    };
+    QByteArray data;
+    for (const float sample : interleaved)
+        le(data, quint32(quint16(qint16(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f)))), 2);
+    QByteArray file("RIFF");
+    le(file, quint32(36 + data.size()), 4);
+    file += "WAVEfmt ";
+    le(file, 16, 4);
+    le(file, 1, 2);
+    le(file, quint32(channels), 2);
+    le(file, quint32(sampleRate), 4);
+    le(file, quint32(sampleRate * channels * 2), 4);
+    le(file, quint32(channels * 2), 2);
+    le(file, 16, 2);
+    file += "data";
+    le(file, quint32(data.size()), 4);
+    return writeAll(path, file + data);
 }
 
 static void put32(QByteArray &b, quint32 v)

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <csignal>
+#include <vector>
 #include <ostream>
 #include <sys/fsuid.h>
 #include <thread>
@@ -34,6 +35,9 @@ bool makeMp3(const QString &path, double seconds, double frequencyHz = 440.0,
 
 // A format-0 MIDI file holding one piano note (middle A) held for the given time at 120 bpm.
 bool makeMidi(const QString &path, double seconds = 1.0);
+
+// Interleaved samples in [-1, 1] as a 16-bit PCM wave file.
+bool writeWave(const QString &path, const std::vector<float> &interleaved, int sampleRate, int channels);
 
 QByteArray readAll(const QString &path);
 bool writeAll(const QString &path, const QByteArray &bytes);

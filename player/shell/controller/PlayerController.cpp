@@ -61,6 +61,7 @@ common::Outcome<> PlayerController::Form_Load()
     playlist_.setPreferId3v2(ReadPreferID3v2(registryStore()));
     playlist_.setMoreFormats(ReadMoreFormats(registryStore()));
     transport_.setGapless(ReadGapless(registryStore()));
+    services_.engine.setMediaReplayGain(ReadReplayGain(registryStore()));
     if (const common::Outcome<> started = lifecycle::startup(services_.engine, state_, *this); !started)
         return started;
     if (!mpris_)

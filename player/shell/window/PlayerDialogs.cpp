@@ -97,6 +97,17 @@ void PlayerDialogs::setGapless(bool on)
     WriteGapless(player_.registryStore(), on);
 }
 
+int PlayerDialogs::ReplayGain() const { return player_.engine().MediaReplayGain(); }
+
+void PlayerDialogs::setReplayGain(int mode)
+{
+    // Stored when it changes; the song playing takes it at once.
+    if (mode == player_.engine().MediaReplayGain())
+        return;
+    player_.engine().setMediaReplayGain(mode);
+    WriteReplayGain(player_.registryStore(), mode);
+}
+
 QString PlayerDialogs::sPlayerName() const { return player_.state().sPlayerName; }
 void PlayerDialogs::setPlayerName(const QString &name) { player_.state().sPlayerName = name; }
 void PlayerDialogs::setFormTitleAndCaption(const QString &text) { player_.setFormTitleAndCaption(text); }

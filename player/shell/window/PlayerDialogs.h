@@ -55,6 +55,8 @@ private:
     void setMoreFormats(bool on) override;
     bool bGapless() const override;
     void setGapless(bool on) override;
+    int ReplayGain() const override;
+    void setReplayGain(int mode) override;
     QString sPlayerName() const override;
     void setPlayerName(const QString &name) override;
     void setFormTitleAndCaption(const QString &text) override;
