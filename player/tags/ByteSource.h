@@ -6,7 +6,9 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace tags {
 
@@ -27,11 +29,31 @@ struct ByteSource
         return bytes;
     }
 
-    // The file must outlive the source.
+    // The file must outlive the source. Small reads are served from a window of the file read
+    // ahead (the walks read many headers of a few bytes close together: one system call for them);
+    // a large one goes to the file directly.
     static ByteSource of(const songfile::SongFile &file)
     {
-        return {qint64(file.size()),
-                [&file](qint64 offset, char *into, qsizetype count) { return file.readAt(off_t(offset), into, count); }};
+        constexpr qsizetype Window = 4096;
+        struct Ahead
+        {
+            QByteArray bytes;
+            qint64 start = -1;
+        };
+        auto ahead = std::make_shared<Ahead>();
+        return {qint64(file.size()), [&file, ahead](qint64 offset, char *into, qsizetype count) -> qsizetype {
+                    if (count > Window / 2)
+                        return file.readAt(off_t(offset), into, count);
+                    if (ahead->start < 0 || offset < ahead->start
+                        || offset + count > ahead->start + ahead->bytes.size()) {
+                        ahead->bytes.resize(Window);
+                        ahead->bytes.resize(file.readAt(off_t(offset), ahead->bytes.data(), Window));
+                        ahead->start = offset;
+                    }
+                    const qsizetype n = qsizetype(qMax<qint64>(0, qMin<qint64>(count, ahead->start + ahead->bytes.size() - offset)));
+                    std::copy_n(ahead->bytes.constData() + (offset - ahead->start), n, into);
+                    return n;
+                }};
     }
 
     // The bytes must outlive the source.
