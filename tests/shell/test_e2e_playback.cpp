@@ -5,6 +5,7 @@
 // and what came out of it.
 #include "player/playback/EngineProxy.h"
 #include "player/playback/GstMediaEngine.h"
+#include "player/playlist/JumpDialog.h"
 #include "player/playlist/PlaylistModel.h"
 #include "player/playlist/PlaylistView.h"
 #include "player/shell/window/frmMain.h"
@@ -13,21 +14,28 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/Watchdog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <random>
+#include <thread>
 #include <vector>
 
 using gsttest::waitUntil;
@@ -535,6 +543,173 @@ TEST_F(EndToEnd, TheUsersMoveOfTheBalanceSliderQuietensOneSide)
     EXPECT_NEAR(right, kFullLevelDb, 0.5);
     EXPECT_NEAR(capture.rmsDb(0, movedAt + 0.15, movedAt + 0.5) - left, -30, 1.0);
     EXPECT_NEAR(capture.rmsDb(1, movedAt + 0.15, movedAt + 0.5) - right, 0, 0.5);
+}
+
+// ---- a search over a full playlist while a song plays ----
+
+// Rows 2..32,767 of a full playlist: ten artists and a few hundred numbered ones, titles of two to
+// four common words, files in artist folders. Only the search reads them; none is played.
+std::vector<PlaylistSong> libraryRows(int count)
+{
+    const char *const words[] = {"love", "night", "help", "day", "heart", "time", "around", "world", "light",
+                                 "yesterday", "dream", "home", "fire", "rain", "blue", "road", "star", "summer"};
+    const char *const names[] = {"The Beatles", "Sigur Rós", "Daft Punk", "Björk", "Beyoncé",
+                                 "Radiohead", "Massive Attack", "Portishead", "Air", "Mötley Crüe"};
+    std::mt19937 gen(11);
+    std::vector<PlaylistSong> rows;
+    for (int k = 0; k < count; ++k) {
+        const int artist = k / 80;
+        const QString name = artist < 10 ? QString::fromUtf8(names[artist]) : QStringLiteral("Artist %1").arg(artist);
+        QString title;
+        for (int w = 0, n = 2 + int(gen() % 3); w < n; ++w)
+            title += (w ? QStringLiteral(" ") : QString()) + QString::fromLatin1(words[gen() % std::size(words)]);
+        rows.push_back({QStringLiteral("/music/%1/%2 - %3.mp3").arg(name).arg(k % 80).arg(title), title, name});
+    }
+    return rows;
+}
+
+// How much sound has been captured against the wall clock, read every couple of milliseconds on a
+// thread of its own (the window's thread is the one kept busy by the search).
+class CaptureClock
+{
+public:
+    explicit CaptureClock(const AudioCapture &capture)
+        : thread_([this, &capture] {
+              while (!stop_) {
+                  const auto now = std::chrono::steady_clock::now();
+                  readings_.push_back({std::chrono::duration<double>(now.time_since_epoch()).count(), capture.seconds()});
+                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+              }
+          })
+    {
+    }
+    ~CaptureClock() { finish(); }
+
+    void finish()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    // The longest the sound fell behind the wall clock: the largest rise, from its lowest point so
+    // far, of wall time less sound captured. A sink that plays in real time keeps this to about one
+    // buffer; a stream held up for a while shows the whole hold-up.
+    double longestHoldUp() const
+    {
+        double lowest = 0, worst = 0;
+        for (const Reading &r : readings_) {
+            const double behind = (r.wall - readings_.front().wall) - (r.sound - readings_.front().sound);
+            lowest = std::min(lowest, behind);
+            worst = std::max(worst, behind - lowest);
+        }
+        return worst;
+    }
+    double wallSeconds() const { return readings_.back().wall - readings_.front().wall; }
+    double soundSeconds() const { return readings_.back().sound - readings_.front().sound; }
+    double firstSound() const { return readings_.front().sound; }
+    double lastSound() const { return readings_.back().sound; }
+
+private:
+    struct Reading
+    {
+        double wall;
+        double sound;
+    };
+    std::vector<Reading> readings_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// The longest run of near-silent samples of channel 0 over [from, to) seconds, in seconds.
+double longestSilence(const AudioCapture &capture, double from, double to)
+{
+    const std::vector<float> s = capture.channel(0);
+    const double rate = capture.sampleRate();
+    const auto end = std::min(s.size(), std::size_t(to * rate));
+    std::size_t run = 0, longest = 0;
+    for (std::size_t i = std::size_t(from * rate); i < end; ++i) {
+        run = std::abs(s[i]) < 1e-3f ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return double(longest) / rate;
+}
+
+// Types `text` key by key as the keyboard sends it to the active window, letting the window paint
+// the results after each key as it would between the user's keystrokes.
+void typeKeys(const QString &text, QTreeView *results)
+{
+    for (const QChar c : text) {
+        const Qt::Key key = c == u' ' ? Qt::Key_Space : Qt::Key(Qt::Key_A + (c.unicode() - u'a'));
+        QTest::sendKeyEvent(QTest::Click, QApplication::activeWindow()->windowHandle(), key, QString(c), Qt::NoModifier);
+        results->viewport()->repaint();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(EndToEnd, TheSongPlaysOnWithoutAGapWhileJumpToSongSearchesAFullPlaylist)
+{
+    // Long enough that the song still plays when the search is over, sanitizers included.
+    constexpr double kSongSeconds = 40;
+    const QString path = dir.filePath(QStringLiteral("long.wav"));
+    ASSERT_TRUE(fixtures::makeToneWav(path, kSongSeconds, kWavHz));
+    start({path});
+    PlaylistModel &model = window->controller().playlist().model();
+    model.Append(libraryRows(PlaylistModel::kMaxSongs - 1));
+    ASSERT_EQ(model.Count(), PlaylistModel::kMaxSongs);
+
+    click("imgPlay");
+    ASSERT_TRUE(waitUntil([&] { return startCount() == 1; }, kLongWaitMs));
+    ASSERT_TRUE(soundAfter(starts()[0].at, 0.5));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); }));
+    const double positionBefore = engine.MediaPosition();
+    const auto wallBefore = std::chrono::steady_clock::now();
+
+    CaptureClock clock(capture);
+    // J opens the dialog over the whole list; then three queries, key by key, each typed twice
+    // (the second time over a box emptied by Backspace, so the whole list comes back in between).
+    QTest::sendKeyEvent(QTest::Click, window->windowHandle(), Qt::Key_J, QStringLiteral("j"), Qt::NoModifier);
+    auto *dialog = window->findChild<JumpDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == dialog->txtJump; }));
+    std::vector<int> found;
+    for (const char *query : {"beatles yesterday", "sigur ros heart", "daft punk around world"}) {
+        for (int round = 0; round < 2; ++round) {
+            dialog->txtJump->selectAll();
+            typeKeys(QString::fromLatin1(query), dialog->lstJump);
+            found.push_back(dialog->lstJump->model()->rowCount());
+            dialog->txtJump->selectAll();
+            QTest::sendKeyEvent(QTest::Click, QApplication::activeWindow()->windowHandle(), Qt::Key_Backspace,
+                                QString(), Qt::NoModifier);
+            dialog->lstJump->viewport()->repaint();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(dialog->lstJump->model()->rowCount(), PlaylistModel::kMaxSongs) << query;
+        }
+    }
+    QTest::sendKeyEvent(QTest::Click, QApplication::activeWindow()->windowHandle(), Qt::Key_Escape, QString(),
+                        Qt::NoModifier);
+    ASSERT_FALSE(dialog->isVisible());
+    // A little more sound after the search, so a hold-up at its very end shows too.
+    ASSERT_TRUE(soundAfter(capture.seconds(), 0.3));
+    clock.finish();
+    const double wallSpan = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+
+    // The search found something and never everything: it ran over the rows.
+    for (const int count : found) {
+        EXPECT_GT(count, 0);
+        EXPECT_LT(count, PlaylistModel::kMaxSongs);
+    }
+    EXPECT_EQ(startCount(), 1u) << "the song never started over";
+    ASSERT_EQ(engine.MediaState(), MediaEngine::Playing);
+    ASSERT_LT(engine.MediaPosition(), kSongSeconds - 1) << "the search outlasted the song; make it longer";
+    // Generous bounds: a sound card's buffer holds about 200 ms; what the user hears as a gap is a
+    // hold-up longer than that. The sink plays in real time, so the sound follows the wall clock.
+    EXPECT_LT(clock.longestHoldUp(), 0.25) << "over " << clock.wallSeconds() << " s";
+    EXPECT_NEAR(clock.soundSeconds(), clock.wallSeconds(), 0.25);
+    EXPECT_NEAR(engine.MediaPosition() - positionBefore, wallSpan, 0.5);
+    EXPECT_LT(longestSilence(capture, clock.firstSound(), clock.lastSound()), 0.005);
+    EXPECT_NEAR(toneFrequency(capture, clock.firstSound(), clock.lastSound()), kWavHz, 1);
 }
 
 } // namespace
