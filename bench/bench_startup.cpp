@@ -6,17 +6,22 @@
 // player is asked.
 //
 // Cases: an empty list; a saved list of 10,000 and of 32,767 ID3v1-tagged MP3s in folders of 100;
-// and the 10,000 again from a cold page cache (where the machine lets this program drop it). Every
+// the 10,000 again from a cold page cache (where the machine lets this program drop it); and 10,000
+// FLAC files tagged with Vorbis comments ("Play FLAC, Ogg, Opus and M4A files" on). Every
 // case runs on an X server of its own, in a fresh home, after one start that is not counted.
 //
 //   bench_startup [--benchmark_...]          Quenlo alone, as Google Benchmark figures
-//   bench_startup --compare [--runs N]       Quenlo, Audacious and Qmmp where installed, in paired
-//                                            runs, with min/median/max and the ratios
+//   bench_startup --compare [--runs N] [--case NAME]
+//                                            Quenlo, Audacious and Qmmp where installed, in paired
+//                                            runs, with min/median/max and the ratios (one case
+//                                            only with --case, e.g. Saved10000Flac)
 //   (bench/compare_startup runs the second form.)
+#include "player/settings/MoreFormatsSetting.h"
 #include "player/settings/Registry.h"
 #include "player/settings/RegistryQuery.h"
 #include "player/settings/RegistryStore.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/TaggedFixtures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -357,22 +362,24 @@ private:
 
 // ---- the songs ----
 
-// count ID3v1-tagged MP3s (one short tone, each with its own title) in folders of 100, made once.
+// count ID3v1-tagged MP3s (one short tone, each with its own title) in folders of 100, made once;
+// or as many FLAC files, each with its own Vorbis comment (written by mutagen in one process).
 class Library
 {
 public:
-    explicit Library(int count)
+    explicit Library(int count, bool flac = false)
     {
+        if (flac) {
+            makeFlac(count);
+            return;
+        }
         const QString seed = dir_.filePath("seed.mp3");
         if (!fixtures::makeMp3(seed, 0.05, 440, {"-b", "32"}))
             qFatal("lame failed");
         const QByteArray audio = fixtures::readAll(seed);
         QFile::remove(seed);
         for (int k = 0; k < count; ++k) {
-            const QString folder = dir_.filePath(QString("music/Folder %1").arg(k / 100, 3, 10, QChar('0')));
-            if (k % 100 == 0)
-                QDir().mkpath(folder);
-            const QString path = folder + QString("/Artist %1 - Song %2.mp3").arg(k % 37).arg(k, 5, 10, QChar('0'));
+            const QString path = pathFor(k, "mp3");
             const QByteArray tag = "TAG" + QString("Song %1").arg(k).toLatin1().leftJustified(30, '\0')
                                    + QString("Artist %1").arg(k % 37).toLatin1().leftJustified(30, '\0')
                                    + QByteArray("Album").leftJustified(30, '\0') + "2001" + QByteArray(30, '\0')
@@ -384,6 +391,39 @@ public:
     const QStringList &files() const { return files_; }
 
 private:
+    QString pathFor(int k, const char *type)
+    {
+        const QString folder = dir_.filePath(QString("music/Folder %1").arg(k / 100, 3, 10, QChar('0')));
+        if (k % 100 == 0)
+            QDir().mkpath(folder);
+        return folder + QString("/Artist %1 - Song %2.%3").arg(k % 37).arg(k, 5, 10, QChar('0')).arg(QLatin1String(type));
+    }
+
+    void makeFlac(int count)
+    {
+        const QString seed = dir_.filePath("seed.flac");
+        if (!fixtures::makeTaggedSong(seed, 0.05))
+            qFatal("flac failed");
+        const QByteArray audio = fixtures::readAll(seed);
+        QFile::remove(seed);
+        for (int k = 0; k < count; ++k) {
+            const QString path = pathFor(k, "flac");
+            fixtures::writeAll(path, audio);
+            files_ << path;
+        }
+        const char script[] = "import sys, mutagen\n"
+                              "for k, path in enumerate(open(sys.argv[1], encoding='utf-8').read().split('\\n')):\n"
+                              "    f = mutagen.File(path)\n"
+                              "    f['title'] = 'Song %d' % k\n"
+                              "    f['artist'] = 'Artist %d' % (k % 37)\n"
+                              "    f['album'] = 'Album'\n"
+                              "    f.save()\n";
+        const QString list = dir_.filePath("files.txt");
+        fixtures::writeAll(list, files_.join('\n').toUtf8());
+        if (!fixtures::run("/usr/bin/python3", {"-c", QString::fromLatin1(script), list}))
+            qFatal("mutagen failed");
+    }
+
     QTemporaryDir dir_;
     QStringList files_;
 };
@@ -392,6 +432,17 @@ const Library &library()
 {
     static const Library songs(32767);
     return songs;
+}
+
+const Library &flacLibrary()
+{
+    static const Library songs(10000, true);
+    return songs;
+}
+
+const QStringList &songFiles(bool flac)
+{
+    return flac ? flacLibrary().files() : library().files();
 }
 
 // ---- the players, each in a fresh home with the same songs as its saved list ----
@@ -421,7 +472,7 @@ QString skinFolder()
     return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../skin/images");
 }
 
-std::unique_ptr<Player> quenlo(int songs)
+std::unique_ptr<Player> quenlo(int songs, bool flac)
 {
     auto p = std::make_unique<Player>();
     p->name = "Quenlo";
@@ -433,16 +484,19 @@ std::unique_ptr<Player> quenlo(int songs)
         QFile::copy(skin.filePath(name), app + "/images/" + name);
     QByteArray list;
     for (int k = 0; k < songs; ++k)
-        list += QFile::encodeName(library().files()[k]) + "\r\n";
+        list += QFile::encodeName(songFiles(flac)[k]) + "\r\n";
     if (songs > 0)
         fixtures::writeAll(app + "/playlist.mpl", list);
-    WriteRegistryValue(RegistryStore(p->home.path() + "/.config/Quenlo"), kRegistryKeyPath, QStringLiteral("Path"), app,
-                       REG_SZ);
+    const RegistryStore store(p->home.path() + "/.config/Quenlo");
+    WriteRegistryValue(store, kRegistryKeyPath, QStringLiteral("Path"), app, REG_SZ);
+    // FLAC rows are loaded only with "Play FLAC, Ogg, Opus and M4A files" on.
+    if (flac)
+        WriteMoreFormats(store, true);
     return p;
 }
 
 // Audacious keeps its list with what it knew of each song, as it saves it itself.
-std::unique_ptr<Player> audacious(int songs)
+std::unique_ptr<Player> audacious(int songs, bool flac)
 {
     auto p = std::make_unique<Player>();
     p->name = "Audacious";
@@ -452,17 +506,17 @@ std::unique_ptr<Player> audacious(int songs)
     fixtures::writeAll(folder + "/order", "1000");
     QByteArray list = "title=Now%20Playing\n";
     for (int k = 0; k < songs; ++k) {
-        list += "uri=" + QUrl::fromLocalFile(library().files()[k]).toEncoded() + "\n";
-        list += QString("title=Song%20%1\nartist=Artist%20%2\nalbum=Album\nyear=2001\nlength=1080\n"
-                        "bitrate=32\ncodec=MPEG-1%20layer%203\nchannels=2\n")
-                    .arg(k).arg(k % 37).toUtf8();
+        list += "uri=" + QUrl::fromLocalFile(songFiles(flac)[k]).toEncoded() + "\n";
+        list += QString("title=Song%20%1\nartist=Artist%20%2\nalbum=Album\nyear=2001\nlength=%3\n"
+                        "bitrate=32\ncodec=%4\nchannels=2\n")
+                    .arg(k).arg(k % 37).arg(flac ? 50 : 1080).arg(flac ? "FLAC" : "MPEG-1%20layer%203").toUtf8();
     }
     fixtures::writeAll(folder + "/1000.audpl", list);
     return p;
 }
 
 // Qmmp too.
-std::unique_ptr<Player> qmmp(int songs)
+std::unique_ptr<Player> qmmp(int songs, bool flac)
 {
     auto p = std::make_unique<Player>();
     p->name = "Qmmp";
@@ -471,7 +525,7 @@ std::unique_ptr<Player> qmmp(int songs)
     QDir().mkpath(folder);
     QByteArray list = "current_playlist=0\nplaylist=Playlist\ncurrent=0\n";
     for (int k = 0; k < songs; ++k)
-        list += "file=" + library().files()[k].toUtf8() + QString("\ntitle=Song %1\nartist=Artist %2\nduration=1080\n")
+        list += "file=" + songFiles(flac)[k].toUtf8() + QString("\ntitle=Song %1\nartist=Artist %2\nduration=1080\n")
                                                                 .arg(k).arg(k % 37).toUtf8();
     fixtures::writeAll(folder + "/playlist.txt", list);
     return p;
@@ -496,15 +550,16 @@ struct Case
     const char *name;
     int songs;
     bool cold;
+    bool flac = false;  // FLAC files tagged with Vorbis comments, not MP3s
 };
 const Case kCases[] = {{"Empty", 0, false}, {"Saved10000", 10000, false}, {"Saved32767", 32767, false},
-                       {"Saved10000Cold", 10000, true}};
+                       {"Saved10000Cold", 10000, true}, {"Saved10000Flac", 10000, false, true}};
 
 void StartupToFirstPaint(benchmark::State &state, const Case &c)
 {
     const XServer x;
     Watch watch(x.display());
-    const auto player = quenlo(c.songs);
+    const auto player = quenlo(c.songs, c.flac);
     const auto env = player->env(x.display());
     std::vector<double> idle, rss;
     if (!watch.measure(player->argv, env, kTimeoutMs).ok) {  // the start that is not counted
@@ -559,9 +614,9 @@ std::string spread(const std::vector<double> &v, const char *format = "%.0f")
     return std::string(min) + " / " + med + " / " + max;
 }
 
-int compare(int runs)
+int compare(int runs, const std::string &only)
 {
-    using Maker = std::unique_ptr<Player> (*)(int);
+    using Maker = std::unique_ptr<Player> (*)(int, bool);
     std::vector<std::pair<const char *, Maker>> makers{{"quenlo", quenlo}};
     for (const auto &[program, maker] : {std::pair<const char *, Maker>{"audacious", audacious}, {"qmmp", qmmp}}) {
         if (onPath(program))
@@ -571,6 +626,8 @@ int compare(int runs)
     }
     const bool canDrop = dropPageCache();
     for (const Case &c : kCases) {
+        if (!only.empty() && only != c.name)
+            continue;
         if (c.cold && !canDrop) {
             std::printf("\n%s: left out, the page cache cannot be dropped on this machine\n", c.name);
             continue;
@@ -581,7 +638,7 @@ int compare(int runs)
         std::vector<std::unique_ptr<Watch>> watches;
         std::vector<Figures> figures(makers.size());
         for (const auto &[program, maker] : makers) {
-            players.push_back(maker(c.songs));
+            players.push_back(maker(c.songs, c.flac));
             servers.push_back(std::make_unique<XServer>());
             watches.push_back(std::make_unique<Watch>(servers.back()->display()));
             // The start that is not counted (it also lets the others write their caches).
@@ -630,9 +687,14 @@ int main(int argc, char **argv)
     }
     if (argc >= 2 && std::strcmp(argv[1], "--compare") == 0) {
         int runs = 7;
-        if (argc >= 4 && std::strcmp(argv[2], "--runs") == 0)
-            runs = std::max(1, std::atoi(argv[3]));
-        return compare(runs);
+        std::string only;
+        for (int i = 2; i + 1 < argc; i += 2) {
+            if (std::strcmp(argv[i], "--runs") == 0)
+                runs = std::max(1, std::atoi(argv[i + 1]));
+            else if (std::strcmp(argv[i], "--case") == 0)
+                only = argv[i + 1];
+        }
+        return compare(runs, only);
     }
     for (const Case &c : kCases)
         benchmark::RegisterBenchmark((std::string("StartupToFirstPaint/") + c.name).c_str(),
