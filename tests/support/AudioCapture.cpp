@@ -21,6 +21,7 @@ struct AudioCapture::Store
     int channels = 0;
     std::string format;
     std::size_t buffers = 0;
+    std::vector<AudioCapture::Arrival> arrivals;
 
     void append(GstSample *sample)
     {
@@ -37,6 +38,7 @@ struct AudioCapture::Store
         channels = GST_AUDIO_INFO_CHANNELS(&info);
         format = GST_AUDIO_INFO_FORMAT(&info) == GST_AUDIO_FORMAT_S16LE ? "S16LE" : "F32LE";
         ++buffers;
+        arrivals.push_back({g_get_monotonic_time(), map.size / std::size_t(std::max(1, GST_AUDIO_INFO_BPF(&info)))});
         if (GST_AUDIO_INFO_FORMAT(&info) == GST_AUDIO_FORMAT_S16LE) {
             const std::size_t count = map.size / sizeof(gint16);
             const auto *in = reinterpret_cast<const gint16 *>(map.data);
@@ -139,6 +141,7 @@ void AudioCapture::clear()
     std::lock_guard lock(store_->mutex);
     store_->samples.clear();
     store_->buffers = 0;
+    store_->arrivals.clear();
 }
 
 int AudioCapture::sampleRate() const
@@ -177,6 +180,12 @@ std::size_t AudioCapture::buffers() const
 {
     std::lock_guard lock(store_->mutex);
     return store_->buffers;
+}
+
+std::vector<AudioCapture::Arrival> AudioCapture::arrivals() const
+{
+    std::lock_guard lock(store_->mutex);
+    return store_->arrivals;
 }
 
 std::vector<float> AudioCapture::interleaved() const

@@ -36,6 +36,15 @@ public:
     double seconds() const;          // frames / rate
     std::size_t buffers() const;     // buffers received since the last clear
 
+    // When each buffer arrived (the monotonic clock, in microseconds) and how many frames it held,
+    // in order: with a sink in real time, where the sound stopped and started again.
+    struct Arrival
+    {
+        long long microseconds;
+        std::size_t frames;
+    };
+    std::vector<Arrival> arrivals() const;
+
     std::vector<float> interleaved() const;
     std::vector<float> channel(int index) const;
 
