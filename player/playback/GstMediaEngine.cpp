@@ -46,6 +46,14 @@ constexpr GstClockTime kSeekSettle = 500 * GST_MSECOND;
 
 constexpr double kNsPerSecond = 1e9;
 
+// A change of the pipeline's place smaller than this is no step; stepping on at every read for
+// kRunsFor, it runs.
+constexpr double kPlaceMoved = 0.001;
+constexpr std::chrono::milliseconds kRunsFor{100};
+// The furthest the place runs on by the clock alone while the output holds: an output that never
+// starts does not have the song seem to play on to its end.
+constexpr double kMaxHoldLead = 2.0;
+
 double dbToGain(int hundredthsDb)
 {
     return std::pow(10.0, hundredthsDb / 2000.0);
@@ -671,6 +679,7 @@ void GstMediaEngine::followStarted(const NextSong::Choice &choice)
     ++opens_;
     lengthScan_.reset();
     lastPosition_ = 0.0;
+    hold_.active = false;
     atEnd_ = false;
     error_.clear();
     duration_ = 0.0;
@@ -700,6 +709,7 @@ void GstMediaEngine::followWithdrawn()
     reopenFirst_ = true;
     atEnd_ = true;
     lastPosition_ = duration_;
+    hold_.active = false;
     gst_element_set_state(pipeline_->playbin.get(), GST_STATE_PAUSED);
     setState(Stopped);
 }
@@ -734,6 +744,7 @@ bool GstMediaEngine::reopenAt(double seconds, bool play)
     }
     lastPosition_ = target;
     staleFrom_ = -1.0;
+    hold_.active = false;
     arm();
     if (play && gst_element_set_state(playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         error_ = QStringLiteral("The file could not be played.");
@@ -741,6 +752,8 @@ bool GstMediaEngine::reopenAt(double seconds, bool play)
         setState(NoFile);
         return false;
     }
+    if (play)
+        beginHold();
     return true;
 }
 
@@ -755,6 +768,7 @@ void GstMediaEngine::setMediaFile(const QString &path)
     duration_ = 0.0;
     durationExact_ = true;
     lastPosition_ = 0.0;
+    hold_.active = false;
     atEnd_ = false;
     error_.clear();
     reopenFirst_ = false;
@@ -909,15 +923,55 @@ double GstMediaEngine::MediaPosition() const
         return 0.0;
     if (atEnd_)
         return duration_;
+    const double limit = durationExact_ ? duration_ : HUGE_VAL;
     gint64 position = 0;
-    if (gst_element_query_position(pipeline_->playbin.get(), GST_FORMAT_TIME, &position) && position >= 0) {
-        const double seconds = position / kNsPerSecond;
-        if (staleFrom_ >= 0.0 && seconds >= staleFrom_ - 0.001)
-            return lastPosition_; // still the file before's place, just after the change of song
+    const bool told = gst_element_query_position(pipeline_->playbin.get(), GST_FORMAT_TIME, &position) && position >= 0;
+    const double seconds = told ? position / kNsPerSecond : -1.0;
+    if (told && staleFrom_ >= 0.0 && seconds >= staleFrom_ - 0.001)
+        return lastPosition_; // still the file before's place, just after the change of song
+    if (told)
         staleFrom_ = -1.0;
-        lastPosition_ = std::clamp(seconds, 0.0, durationExact_ ? duration_ : HUGE_VAL);
+    if (hold_.active) {
+        // The pipeline's place runs once it steps on at every read for a while: the end of the
+        // first buffer alone comes within a few hundredths of a second, then it stands.
+        const auto now = std::chrono::steady_clock::now();
+        if (told && !hold_.moved) {
+            if (hold_.last >= 0.0 && seconds > hold_.last + kPlaceMoved) {
+                if (hold_.steps++ == 0)
+                    hold_.runSince = hold_.lastAt;
+            } else {
+                hold_.steps = 0;
+            }
+            hold_.last = seconds;
+            hold_.lastAt = now;
+            hold_.moved = hold_.steps >= 2 && now - hold_.runSince >= kRunsFor;
+        }
+        if (!hold_.moved) {
+            // The place played since playing began, or the pipeline's where it is further on;
+            // paused or stopped, it stands where it was told last.
+            if (state_ == Playing) {
+                const double played = std::chrono::duration<double>(now - hold_.since).count();
+                const double clock = hold_.from + std::clamp(played, 0.0, kMaxHoldLead);
+                lastPosition_ = std::clamp(std::max({lastPosition_, clock, seconds}), 0.0, limit);
+            }
+            return lastPosition_;
+        }
+        // Running, but behind what was told: the place waits for the output to catch up.
+        if (seconds < lastPosition_)
+            return lastPosition_;
+        hold_.active = false;
     }
+    if (told)
+        lastPosition_ = std::clamp(seconds, 0.0, limit);
     return lastPosition_;
+}
+
+void GstMediaEngine::beginHold()
+{
+    hold_ = OutputHold{};
+    hold_.active = true;
+    hold_.from = lastPosition_;
+    hold_.since = std::chrono::steady_clock::now();
 }
 
 void GstMediaEngine::setMediaPosition(double seconds)
@@ -939,8 +993,11 @@ void GstMediaEngine::setMediaPosition(double seconds)
     atEnd_ = false;
     lastPosition_ = target;
     staleFrom_ = -1.0;
+    hold_.active = false;
     // Let the seek settle, so that the next read of the position gives the new place.
     gst_element_get_state(playbin, nullptr, nullptr, kSeekSettle);
+    if (state_ == Playing)
+        beginHold(); // the output starts afresh from the new place
 }
 
 void GstMediaEngine::MediaPlay()
@@ -969,6 +1026,7 @@ void GstMediaEngine::MediaPlay()
         setState(NoFile);
         return;
     }
+    beginHold();
     setState(Playing);
 }
 
@@ -1079,6 +1137,7 @@ void GstMediaEngine::handleMessage(GstMessage *message, unsigned generation)
             learnDuration(opens_, lastPosition_, true);
         }
         atEnd_ = true;
+        hold_.active = false;
         gst_element_set_state(pipeline_->playbin.get(), GST_STATE_PAUSED);
         setState(Stopped);
         break;
@@ -1100,6 +1159,7 @@ void GstMediaEngine::handleMessage(GstMessage *message, unsigned generation)
         dropPipeline();
         duration_ = 0.0;
         lastPosition_ = 0.0;
+        hold_.active = false;
         atEnd_ = false;
         setState(NoFile);
         break;

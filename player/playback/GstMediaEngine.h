@@ -103,6 +103,8 @@ private:
     void followWithdrawn();
     // Opens the file open afresh at a place, playing or not; false (and no file open) when it fails.
     bool reopenAt(double seconds, bool play);
+    // The output's first moments: see OutputHold.
+    void beginHold();
     void applyVolume();
     void applyBalance();
     void setState(int state);
@@ -130,6 +132,23 @@ private:
     std::function<void(std::uint64_t)> lengthScanHook_;
     mutable double lastPosition_ = 0.0;
     mutable double staleFrom_ = -1.0; // after a change of song: places from here on are the file before's
+    // A sound server that starts slowly keeps the pipeline's place at one value for up to a second
+    // after playing begins (or after a seek while playing) while the sound already runs. Until that
+    // place runs (it steps on at every read for a tenth of a second), the place told is the one playing began at
+    // plus the time played since; then the pipeline's is followed again, though never behind a
+    // place already told.
+    struct OutputHold
+    {
+        bool active = false;
+        bool moved = false;   // the pipeline's place runs
+        int steps = 0;        // reads in a row at which the pipeline's place stepped on
+        double last = -1.0;   // the pipeline's place at the read before (-1: none yet)
+        double from = 0.0;    // the place when playing began
+        std::chrono::steady_clock::time_point since;    // when playing began
+        std::chrono::steady_clock::time_point lastAt;   // the read before
+        std::chrono::steady_clock::time_point runSince; // the read the steps run from
+    };
+    mutable OutputHold hold_;
     bool atEnd_ = false;
     bool reopenFirst_ = false; // playbin went on past the end: a play or seek opens the file afresh
     bool noFollow_ = false;    // what was to follow this file would not play: nothing follows it
