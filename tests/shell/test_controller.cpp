@@ -81,6 +81,8 @@ public:
             onPaint();
     }
     void endSlide(bool shown) override { log << (shown ? QStringLiteral("end shown") : QStringLiteral("end hidden")); }
+    void setPlaylistGrowth(float growth) override { log << QStringLiteral("grow %1").arg(growth); }
+    bool playlistHidden() const override { return false; }
     bool compactChecked() const override { return compact; }
     void setCompactChecked(bool on) override { compact = on; }
     void raiseWindow() override { log << QStringLiteral("raise"); }

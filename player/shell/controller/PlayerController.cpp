@@ -3,13 +3,18 @@
 #include "player/playback/MediaEngine.h"
 #include "player/settings/ColorValue.h"
 #include "player/settings/MoreFormatsSetting.h"
+#include "player/settings/PlaylistHeightSetting.h"
 #include "player/settings/PlaybackSettings.h"
 #include "player/settings/PreferId3v2Setting.h"
 #include "player/settings/SettingsFile.h"
 #include "player/shell/controller/Guarded.h"
 #include "player/shell/controller/PlayerMprisHost.h"
+#include "player/shell/window/LayoutTable.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -19,6 +24,11 @@ constexpr TextControl kOtherText[] = {TextControl::Label1, TextControl::Label2, 
                                       TextControl::cbShuffle};
 // The controls whose background is the window's.
 constexpr BackControl kWindowBack[] = {BackControl::frmMain, BackControl::cbRepeat, BackControl::cbShuffle};
+
+// The playlist panel's height in the layout, and the most a kept height may ask for (taller than
+// any screen's 4,000 pixels).
+const int kLayoutPanel = layout::entry("Picture4").height;
+constexpr int kLargestPanel = 60000;
 
 } // namespace
 
@@ -64,6 +74,8 @@ common::Outcome<> PlayerController::Form_Load()
     services_.engine.setMediaReplayGain(ReadReplayGain(registryStore()));
     if (const common::Outcome<> started = lifecycle::startup(services_.engine, state_, *this); !started)
         return started;
+    // The playlist's height as the user left it; the layout's when none was kept.
+    growPlaylist(float(ReadPlaylistHeight(registryStore(), kLayoutPanel, kLargestPanel) - kLayoutPanel));
     if (!mpris_)
         mpris_ = std::make_unique<PlayerMprisHost>(*this);
     // What came from outside meanwhile runs from the event loop, once the window is up.
@@ -83,6 +95,7 @@ void PlayerController::Form_Unload()
         mpris_->LeaveBus();
     // An open options dialog closes first, so what the user set in it is saved too.
     view_.windowUnloading();
+    WritePlaylistHeight(registryStore(), kLayoutPanel + int(std::lround(geometry_.playlistGrowth())));
     lifecycle::shutdown(state_, *this);
 }
 
@@ -188,6 +201,24 @@ void PlayerController::TogglePlaylist(bool currentlyHidden)
     }
     view_.endSlide(currentlyHidden);
     sliding_ = false;
+}
+
+bool PlayerController::canResizeHeight() const
+{
+    return !sliding_ && !view_.compactChecked() && !view_.playlistHidden();
+}
+
+void PlayerController::ResizeHeight(float heightTwips)
+{
+    if (canResizeHeight())
+        growPlaylist(geometry_.playlistGrowth() + (heightTwips - geometry_.height()));
+}
+
+void PlayerController::growPlaylist(float growth)
+{
+    geometry_.growPlaylist(std::min(growth, float(kLargestPanel - kLayoutPanel)));
+    view_.setPlaylistGrowth(geometry_.playlistGrowth());
+    view_.placeMovingParts(geometry_);
 }
 
 void PlayerController::ToggleCompact()

@@ -81,6 +81,11 @@ public:
     void TogglePlaylist(bool currentlyHidden);
     void ToggleCompact();
     bool sliding() const { return sliding_; }
+    // The user's drag of the window's bottom edge, to a window `heightTwips` tall: the playlist
+    // panel takes the change, never getting shorter than the layout's. Only in the full view with the
+    // playlist shown and not sliding, where the bottom edge is the playlist's; elsewhere nothing.
+    void ResizeHeight(float heightTwips);
+    bool canResizeHeight() const;
     // A request from outside should wait: a dialog of the player is up, the playlist slides or
     // a walk adds to it.
     bool Busy() const;
@@ -215,6 +220,8 @@ private:
     common::Outcome<> SavePlaylist(const QString &path) override;
     common::Outcome<> SaveINIFile() override;
     void ReleaseSongInfo() override;
+
+    void growPlaylist(float growth);
 
     PlayerServices services_;
     PlayerView &view_;

@@ -84,6 +84,10 @@ public:
     virtual float panelHeight(SkinControl panel) const = 0;
     // Moves the bottom row and the transport strip to the geometry's places and sizes the window.
     virtual void placeMovingParts(const WindowGeometry &geometry) = 0;
+    // The playlist panel and its list made `growth` twips taller than the layout's.
+    virtual void setPlaylistGrowth(float growth) = 0;
+    // Whether the playlist is slid away (the marks of "Hide Playlist").
+    virtual bool playlistHidden() const = 0;
     // The playlist's slide: which panel hides before it, one painted step, the marks after it.
     virtual void beginSlide(bool showing) = 0;
     virtual void paintSlideStep() = 0;

@@ -34,6 +34,15 @@ void WindowGeometry::toFull(float displayPanelHeight)
     height_ = rowTops_[kRowSize - 1] + shuffleHeight_ + static_cast<float>(layout::kFullMargin);
 }
 
+void WindowGeometry::growPlaylist(float growth)
+{
+    const float change = std::max(0.0f, growth) - growth_;
+    for (float &top : rowTops_)
+        top += change;
+    height_ += change;
+    growth_ += change;
+}
+
 float WindowGeometry::shownHeight(float floor) const
 {
     return std::max({height_, floor, 0.0f});

@@ -22,6 +22,12 @@ public:
     void toCompact(float stripHeight);
     void toFull(float displayPanelHeight);
 
+    // The playlist panel made `growth` taller than the layout's (never shorter): the bottom row and
+    // the window's height move by the change. The slide and the views then work from the new
+    // place, since they read the panel's height afresh.
+    void growPlaylist(float growth);
+    float playlistGrowth() const { return growth_; }
+
     // The bottom row's tops, in the order the slide moves them (Command1, Command2, cmdClear,
     // cmdSave, cbRepeat, cbShuffle).
     const std::array<float, kRowSize> &rowTops() const { return rowTops_; }
@@ -42,4 +48,5 @@ private:
     float height_;
     float stripTop_;
     float shuffleHeight_;
+    float growth_ = 0.0f;
 };

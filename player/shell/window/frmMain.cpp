@@ -22,10 +22,15 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSlider>
 #include <QTimer>
 #include <QWindow>
+
+#include <cmath>
+#include <string>
 
 namespace {
 
@@ -90,6 +95,13 @@ frmMain::frmMain(PlayerServices services, QWidget *parent)
     connect(Timer1, &QTimer::timeout, &controller_,
             [this] { controller_.guarded([&] { controller_.status().Timer1_Timer(); }); });
     Timer1->start();
+
+    bottomEdge_ = new QWidget(this);
+    bottomEdge_->setObjectName(QStringLiteral("BottomEdge"));
+    bottomEdge_->setCursor(Qt::SizeVerCursor);
+    bottomEdge_->setMouseTracking(true);
+    bottomEdge_->installEventFilter(this);
+    placeBottomEdge();
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = rect();
@@ -244,6 +256,76 @@ void frmMain::mouseMoveEvent(QMouseEvent *event)
 void frmMain::mouseReleaseEvent(QMouseEvent *event)
 {
     drag_.release(event->button() == Qt::LeftButton);
+}
+
+// ---- the bottom edge: making the window taller ----
+
+namespace {
+// Thin enough to leave the check box above it its clicks, wide enough to find.
+constexpr int kBottomEdgePixels = 4;
+} // namespace
+
+void frmMain::placeBottomEdge()
+{
+    bottomEdge_->setGeometry(0, height() - kBottomEdgePixels, width(), kBottomEdgePixels);
+    bottomEdge_->raise();
+}
+
+void frmMain::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!bottomEdge_)
+        return; // still being built
+    placeBottomEdge();
+    if (systemResizing_ && !placing_)
+        controller_.guarded([&] { controller_.ResizeHeight(float(twips::fromPixels(height()))); });
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == bottomEdge_ && bottomEdgeEvent(event))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool frmMain::bottomEdgeEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *press = static_cast<QMouseEvent *>(event);
+        if (press->button() != Qt::LeftButton || !controller_.canResizeHeight())
+            return true;
+        // Where the window system resizes windows (an X11 window manager, Wayland), it does it
+        // best and owns the pointer until the button comes up; elsewhere the window follows.
+        if (windowHandle() && windowHandle()->startSystemResize(Qt::BottomEdge)) {
+            systemResizing_ = true;
+            return true;
+        }
+        followingEdge_ = true;
+        edgePressHeight_ = height();
+        edgePressY_ = press->globalPosition().y();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto *move = static_cast<QMouseEvent *>(event);
+        if (!(move->buttons() & Qt::LeftButton)) {
+            // The button came up somewhere else: the drag, whoever ran it, is over.
+            followingEdge_ = false;
+            systemResizing_ = false;
+            return true;
+        }
+        if (followingEdge_) {
+            const double height = edgePressHeight_ + (move->globalPosition().y() - edgePressY_);
+            controller_.guarded([&] { controller_.ResizeHeight(float(twips::fromPixels(std::round(height)))); });
+        }
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        followingEdge_ = false;
+        systemResizing_ = false;
+        return true;
+    default: return false;
+    }
 }
 
 // ---- shut-down ----
@@ -445,12 +527,23 @@ float frmMain::panelHeight(SkinControl panel) const
 
 void frmMain::placeMovingParts(const WindowGeometry &geometry)
 {
+    const QScopedValueRollback placing(placing_, true);
     for (std::size_t i = 0; i < c_.bottomRow.size(); ++i)
         c_.bottomRow[i]->move(c_.bottomRow[i]->x(), twips::toPixels(geometry.rowTops()[i]));
     c_.Picture3->move(c_.Picture3->x(), twips::toPixels(geometry.stripTop()));
     const float floor = heightInTwips(c_.Picture3) + static_cast<float>(layout::kCompactMargin);
     resize(width(), std::max(1, twips::toPixels(geometry.shownHeight(floor))));
 }
+
+void frmMain::setPlaylistGrowth(float growth)
+{
+    for (QWidget *part : {static_cast<QWidget *>(c_.Picture4), static_cast<QWidget *>(c_.lstPlayList1)}) {
+        const std::string name = part->objectName().toStdString();
+        part->resize(part->width(), twips::toPixels(layout::entry(name).height + growth));
+    }
+}
+
+bool frmMain::playlistHidden() const { return menus_.mnuHidePlaylist2->isChecked(); }
 
 void frmMain::beginSlide(bool showing)
 {

@@ -36,6 +36,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void connectControls();
@@ -43,6 +45,8 @@ private:
     void setPlaylistMarks(bool hidden);
     void showCaption();
     bool overBackground(const QPointF &pos) const;
+    void placeBottomEdge();
+    bool bottomEdgeEvent(QEvent *event);
 
     // PlayerView
     void setPicture(SkinControl control, const QPixmap &picture) override;
@@ -78,6 +82,8 @@ private:
     bool dialogOpen() const override;
     float panelHeight(SkinControl panel) const override;
     void placeMovingParts(const WindowGeometry &geometry) override;
+    void setPlaylistGrowth(float growth) override;
+    bool playlistHidden() const override;
     void beginSlide(bool showing) override;
     void paintSlideStep() override;
     void endSlide(bool shown) override;
@@ -97,6 +103,17 @@ private:
     MainMenus menus_;
     MainControls c_;
     QTimer *Timer1 = nullptr;
+    // The band along the bottom edge that makes the window taller or shorter, above every control.
+    QWidget *bottomEdge_ = nullptr;
+    // A drag of the bottom edge the window follows itself: the height and the pointer's screen
+    // height at the press.
+    bool followingEdge_ = false;
+    int edgePressHeight_ = 0;
+    double edgePressY_ = 0;
+    // The window system resizes the window (the drag was handed to it); its new sizes are the user's.
+    bool systemResizing_ = false;
+    // The window places its own parts: the resizes that follow are the program's.
+    bool placing_ = false;
     // Before the controls go: an open options dialog refers to the controller.
     std::unique_ptr<PlayerDialogs> dialogs_;
 };
