@@ -1,0 +1,162 @@
+// The window made taller by dragging its bottom edge, in the real window: the playlist panel and its
+// list grow, the bottom row moves down with them, never above the layout's places; the slide, the
+// compact and the full view work from the new height; the height is kept in the user's store and
+// comes back at the next start.
+#include "WindowFixture.h"
+
+#include "player/settings/PlaylistHeightSetting.h"
+#include "player/settings/Registry.h"
+#include "player/settings/RegistryQuery.h"
+
+#include <QAction>
+#include <QTest>
+
+#include <vector>
+
+namespace {
+
+// The layout in pixels: the window, the playlist panel, its list, the bottom row.
+constexpr int kWindow = 410;
+constexpr int kPanel = 200;
+constexpr int kList = 177;
+constexpr int kRowTop = 376;
+constexpr int kShuffleTop = 392;
+
+class WindowHeight : public WindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        open();
+    }
+
+    void open()
+    {
+        window = start();
+        ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    QAction *item(const char *name) { return child<QAction>(*window, name); }
+    int top(const char *name) { return child(*window, name)->y(); }
+    int heightOf(const char *name) { return child(*window, name)->height(); }
+
+    // A press on the bottom edge, a move by `dy` pixels in two steps, the release. Every event is
+    // placed on the screen, so the band's own move under the pointer changes nothing.
+    void dragEdge(int dy)
+    {
+        QWidget *edge = child(*window, "BottomEdge");
+        const QPoint start = edge->mapToGlobal(QPoint(edge->width() / 3, edge->height() / 2));
+        const auto local = [edge](const QPoint &global) { return edge->mapFromGlobal(global); };
+        QTest::mousePress(edge, Qt::LeftButton, {}, local(start));
+        QTest::mouseMove(edge, local(start + QPoint(0, dy / 2)));
+        QTest::mouseMove(edge, local(start + QPoint(0, dy)));
+        QTest::mouseRelease(edge, Qt::LeftButton, {}, local(start + QPoint(0, dy)));
+    }
+
+    // Everything the bottom edge moves, `growth` pixels past the layout.
+    void expectGrownBy(int growth, const std::string &what)
+    {
+        EXPECT_EQ(window->height(), kWindow + growth) << what;
+        EXPECT_EQ(heightOf("Picture4"), kPanel + growth) << what;
+        EXPECT_EQ(heightOf("lstPlayList1"), kList + growth) << what;
+        for (const char *name : {"Command1", "cmdSave", "cmdClear", "Command2", "cbRepeat"})
+            EXPECT_EQ(top(name), kRowTop + growth) << what << ": " << name;
+        EXPECT_EQ(top("cbShuffle"), kShuffleTop + growth) << what;
+        QWidget *edge = child(*window, "BottomEdge");
+        EXPECT_EQ(edge->y() + edge->height(), window->height()) << what << ": the band stays at the edge";
+        EXPECT_EQ(edge->width(), window->width()) << what;
+    }
+
+    // Within a pixel of a place given in twips.
+    static void expectNear(int pixels, double twips, const char *what)
+    {
+        EXPECT_LE(std::abs(pixels * 15.0 - twips), 15.0) << what << ": " << pixels << " px";
+    }
+};
+
+TEST_F(WindowHeight, DraggingTheBottomEdgeGrowsThePlaylistAndNeverShrinksBelowTheLayout)
+{
+    EXPECT_EQ(child(*window, "BottomEdge")->cursor().shape(), Qt::SizeVerCursor);
+    expectGrownBy(0, "as it opens");
+    const struct
+    {
+        std::vector<int> drags;
+        int growth;
+    } cases[] = {
+        {{100}, 100},
+        {{100, -40}, 60},
+        {{37, 37}, 74},
+        {{-50}, 0},        // the layout is the smallest size
+        {{100, -300}, 0},
+        {{250, 5, -5}, 250},
+    };
+    for (const auto &c : cases) {
+        std::string what = "drags";
+        for (const int dy : c.drags) {
+            dragEdge(dy);
+            what += " " + std::to_string(dy);
+        }
+        expectGrownBy(c.growth, what);
+        // Back to the layout for the next case.
+        dragEdge(-1000);
+        expectGrownBy(0, what + ", then back");
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(WindowHeight, TheSlideAndTheViewsWorkFromTheNewHeight)
+{
+    dragEdge(100);
+    expectGrownBy(100, "grown");
+    // The panel is now 3000 + 1500 twips: each of the fifty steps moves 4500 / 54.
+    item("mnuHidePlaylist2")->trigger();
+    const double slid = 50 * 4500.0 / 54.0;
+    expectNear(top("Command1"), 5640 + 1500 - slid, "Command1 hidden");
+    expectNear(top("cbShuffle"), 5880 + 1500 - slid, "cbShuffle hidden");
+    expectNear(window->height(), 6150 + 1500 - slid, "window hidden");
+    // With the playlist away the bottom edge is no longer the playlist's: a drag changes nothing.
+    const int hiddenHeight = window->height();
+    dragEdge(80);
+    EXPECT_EQ(window->height(), hiddenHeight);
+    QTest::mouseClick(child(*window, "cmdShowPlaylist"), Qt::LeftButton);
+    expectGrownBy(100, "shown again");
+
+    item("mnuCompact")->trigger();
+    EXPECT_EQ(window->height(), 80); // 900 + 300 twips, as without the drag
+    dragEdge(60);
+    EXPECT_EQ(window->height(), 80) << "no drag in the compact view";
+    item("mnuFullView")->trigger();
+    expectNear(window->height(), 5880 + 1500 + 255 + 500, "full view");
+    EXPECT_EQ(top("Command1"), kRowTop + 100);
+    EXPECT_EQ(heightOf("Picture4"), kPanel + 100);
+    // And the full view grows and shrinks from there, down to its own layout height.
+    dragEdge(-1000);
+    expectNear(window->height(), 5880 + 255 + 500, "full view at its smallest");
+    EXPECT_EQ(top("Command1"), kRowTop);
+}
+
+TEST_F(WindowHeight, TheHeightIsKeptAndRestoredAtTheNextStart)
+{
+    dragEdge(120);
+    expectGrownBy(120, "grown");
+    window->close();
+    window.reset();
+    EXPECT_EQ(ReadPlaylistHeight(RegistryStore(store), 3000, 60000), 3000 + 120 * 15);
+    open();
+    expectGrownBy(120, "at the next start");
+
+    // A value that is no height of the panel, from an older version or another hand, opens the layout.
+    for (const QVariant &kept : {QVariant(QStringLiteral("tall")), QVariant(qint32(100)), QVariant(qint32(1 << 30))}) {
+        window->close();
+        window.reset();
+        WriteRegistryValue(RegistryStore(store), kRegistryKeyPath, kPlaylistHeightValue, kept,
+                           kept.typeId() == QMetaType::QString ? REG_SZ : REG_DWORD);
+        open();
+        expectGrownBy(0, kept.toString().toStdString());
+    }
+}
+
+} // namespace
