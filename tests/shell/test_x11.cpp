@@ -2,7 +2,8 @@
 // places its windows: the options dialog and the tag editor open centred over the main window, and
 // dragging the background moves the window by the pointer's movement, because the window system
 // refuses to move it (there is no manager to hand the move to); and once a dialog has closed, the
-// keys typed reach the player's window again (nobody else would give it the keyboard back).
+// keys typed reach the player's window again (nobody else would give it the keyboard back); and
+// dragging the bottom edge makes the window taller by the pointer's movement, for the same reason.
 //
 // The window runs in a second copy of this program (the DISABLED_OnX11 test, run only when asked
 // for by name) under QT_QPA_PLATFORM=xcb; xdotool moves and presses the X server's pointer.
@@ -145,6 +146,42 @@ TEST_F(DISABLED_OnX11, GivesTheKeysBack)
     reportKey("editor", engine, MediaEngine::Stopped);
 }
 
+// The bottom edge on a real X server with no manager to hand the resize to: the window follows the
+// pointer itself. Every height the window takes is told; at the end, what moved with it.
+TEST_F(DISABLED_OnX11, GrowsByItsBottomEdge)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    auto window = start();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
+    window->move(200, 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().topLeft() == QPoint(200, 100); }, 10000));
+    QWidget *edge = child(*window, "BottomEdge");
+    ASSERT_TRUE(edge);
+    const QPoint grip = edge->mapToGlobal(QPoint(edge->width() / 3, edge->height() / 2));
+    report(QStringLiteral("edge %1 %2 height %3").arg(grip.x()).arg(grip.y()).arg(window->height()));
+
+    int last = window->height();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (window->height() != last)
+            report(QStringLiteral("height %1").arg(window->height()));
+        last = window->height();
+    });
+    watch.start(10);
+
+    bool told = false;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] { told = true; });
+    report(QStringLiteral("ready"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told; }, 120000));
+    report(QStringLiteral("final %1 %2 %3 %4")
+               .arg(window->height())
+               .arg(child(*window, "Picture4")->height())
+               .arg(child(*window, "lstPlayList1")->height())
+               .arg(child(*window, "Command1")->y()));
+}
+
 // ---- the driving side ----
 
 QRect rectFrom(const QRegularExpressionMatch &m)
@@ -256,6 +293,48 @@ TEST(NoWindowManager, TheKeysReachThePlayerAfterItsDialogsClose)
         ASSERT_TRUE(heard.hasMatch()) << dialog << window.out.toStdString();
         EXPECT_EQ(heard.captured(1), QStringLiteral("1")) << dialog << window.out.toStdString();
     }
+    EXPECT_TRUE(window.finish()) << window.out.toStdString() << window.err.right(3000).toStdString();
+}
+
+TEST(NoWindowManager, DraggingTheBottomEdgeMakesTheWindowTaller)
+{
+    if (child_process::programPath("Xvfb").isEmpty() || child_process::programPath("xdotool").isEmpty())
+        GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/setup installs them)";
+    child_process::XServer x;
+    QString why;
+    ASSERT_TRUE(x.start(&why)) << why.toStdString();
+    Child window;
+    startWindow(window, x, QStringLiteral("GrowsByItsBottomEdge"));
+    const auto edge = window.waitForLine(QRegularExpression(QStringLiteral("edge (\\d+) (\\d+) height (\\d+)")));
+    const auto ready = window.waitForLine(QRegularExpression(QStringLiteral("ready")));
+    ASSERT_TRUE(ready.hasMatch()) << window.out.toStdString() << window.err.right(3000).toStdString();
+    const int ex = edge.captured(1).toInt(), ey = edge.captured(2).toInt(), opened = edge.captured(3).toInt();
+    EXPECT_EQ(opened, 410);
+
+    // Down by 60 pixels in two moves with the button held, then up by 20: the window's height
+    // follows the pointer, the bottom edge staying under it.
+    EXPECT_TRUE(x.moveTo(ex, ey));
+    EXPECT_TRUE(x.xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+    EXPECT_TRUE(x.moveTo(ex, ey + 30));
+    EXPECT_TRUE(x.moveTo(ex, ey + 60));
+    EXPECT_TRUE(window.waitForLine(QRegularExpression(QStringLiteral("height 470")), 20000).hasMatch())
+        << window.out.toStdString();
+    EXPECT_TRUE(x.moveTo(ex, ey + 40));
+    EXPECT_TRUE(window.waitForLine(QRegularExpression(QStringLiteral("height 450")), 20000).hasMatch())
+        << window.out.toStdString();
+    EXPECT_TRUE(x.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    // After the release the pointer's moves resize nothing.
+    EXPECT_TRUE(x.moveTo(ex, ey + 90));
+    QTest::qWait(200);
+    window.process.write("done\n");
+    window.process.closeWriteChannel();
+    const auto final = window.waitForLine(QRegularExpression(QStringLiteral("final (\\d+) (\\d+) (\\d+) (\\d+)")));
+    ASSERT_TRUE(final.hasMatch()) << window.out.toStdString() << window.err.right(3000).toStdString();
+    // The window 40 px taller, and with it the playlist panel, its list and the bottom row.
+    EXPECT_EQ(final.captured(1).toInt(), 450);
+    EXPECT_EQ(final.captured(2).toInt(), 240);
+    EXPECT_EQ(final.captured(3).toInt(), 217);
+    EXPECT_EQ(final.captured(4).toInt(), 416);
     EXPECT_TRUE(window.finish()) << window.out.toStdString() << window.err.right(3000).toStdString();
 }
 
