@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +28,42 @@ TEST(WindowGeometry, OpensWithTheDesignLayout)
     EXPECT_EQ(g.stripTop(), 1440.0f);
     const std::array<float, 6> tops{5640, 5640, 5640, 5640, 5640, 5880};
     EXPECT_EQ(g.rowTops(), tops);
+}
+
+TEST(WindowGeometry, AGrownPlaylistMovesTheBottomRowAndNeverGoesBelowTheLayout)
+{
+    const struct
+    {
+        std::vector<float> growths;
+        float growth;
+    } cases[] = {
+        {{1500}, 1500},
+        {{1500, 600}, 600},
+        {{-300}, 0},
+        {{900, -1}, 0},
+    };
+    for (const auto &c : cases) {
+        WindowGeometry g;
+        for (const float growth : c.growths)
+            g.growPlaylist(growth);
+        EXPECT_EQ(g.playlistGrowth(), c.growth);
+        EXPECT_EQ(g.height(), 6150.0f + c.growth);
+        const std::array<float, 6> tops{5640 + c.growth, 5640 + c.growth, 5640 + c.growth,
+                                        5640 + c.growth, 5640 + c.growth, 5880 + c.growth};
+        EXPECT_EQ(g.rowTops(), tops);
+        // The full view ends below the grown row.
+        g.toCompact(900.0f);
+        g.toFull(1500.0f);
+        EXPECT_EQ(g.height(), 5880.0f + c.growth + 255.0f + 500.0f);
+    }
+    // Hidden and shown with the grown panel's height, the window lands where it started.
+    WindowGeometry g;
+    g.growPlaylist(1500);
+    slide(g, WindowGeometry::Slide::Hide, kDesignPanel + 1500);
+    EXPECT_NEAR(g.rowTop(0), 5640 + 1500 - 50 * 4500.0 / 54.0, 0.05);
+    slide(g, WindowGeometry::Slide::Show, kDesignPanel + 1500);
+    EXPECT_NEAR(g.rowTop(0), 5640 + 1500, 0.05);
+    EXPECT_NEAR(g.height(), 6150 + 1500, 0.05);
 }
 
 TEST(WindowGeometry, HidingFromTheOpeningLayoutMovesByFiftyOfFiftyFourSteps)
