@@ -298,6 +298,7 @@ void InstanceCheckAtStartUp(benchmark::State &state)
         void OpenPaths(const QStringList &, bool) override {}
         void RaiseWindow() override {}
         void ExitPlayer() override {}
+        void EndSignalled() override {}
     } host;
     desktop::CommandDoor door([] { return false; }, [] { return false; });
     char name[] = "quenlo";

@@ -16,4 +16,7 @@ public:
     virtual void RaiseWindow() = 0;
     // The same shut-down as the Exit command, then the program ends.
     virtual void ExitPlayer() = 0;
+    // An end signal came (before the door runs ExitPlayer, whatever the state): from now on nothing
+    // may wait for a click, and what waits for one now closes.
+    virtual void EndSignalled() = 0;
 };

@@ -27,7 +27,11 @@ void DesktopService::Serve(DesktopHost &host, CommandDoor &door)
     door_ = &door;
     signals_ = std::make_unique<SignalBridge>();
     QObject::connect(signals_.get(), &SignalBridge::received, &door,
-                     [&host, &door] { door.End([&host] { host.ExitPlayer(); }); });
+                     [&host, &door] {
+                         // First, so that a box that waits (and holds the door) goes.
+                         host.EndSignalled();
+                         door.End([&host] { host.ExitPlayer(); });
+                     });
     if (start_.socket) {
         server_ = std::make_unique<InstanceServer>();
         if (const common::Outcome<> listening = server_->listen(QFile::decodeName(start_.socket)); !listening) {

@@ -9,6 +9,7 @@
 #include "tests/support/Fixtures.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -400,6 +401,110 @@ TEST_F(PlayerProcesses, EachEndSignalSavesWhatChangedSinceStartUp)
         // The next round starts from an empty playlist.
         ASSERT_TRUE(QFile::remove(installFolder + "/playlist.mpl"));
     }
+}
+
+// An end signal ends the player, within a few seconds, whatever waits for a click. Signals are
+// caught from before GStreamer starts; the player is signalled once GStreamer has said so in its
+// log (a signal that comes before the box waits in the player's pipe until the box runs).
+class SignalWhileWaiting : public PlayerProcesses
+{
+protected:
+    static constexpr int kEndsWithin = 5000;
+
+    QProcess *startLogged(const QStringList &args, const QString &name)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment processEnv = env;
+        processEnv.insert("GST_DEBUG", "GST_INIT:4");
+        processEnv.insert("GST_DEBUG_NO_COLOR", "1");
+        processEnv.insert("GST_DEBUG_FILE", root.filePath(name + ".log"));
+        process->setProcessEnvironment(processEnv);
+        process->setWorkingDirectory(music);
+        process->start(program(), args);
+        EXPECT_TRUE(process->waitForStarted(kPatience));
+        processes.push_back(std::move(process));
+        return processes.back().get();
+    }
+
+    bool gstreamerUp(const QString &name)
+    {
+        return QTest::qWaitFor(
+            [&] { return fixtures::readAll(root.filePath(name + ".log")).contains("initialized GStreamer"); },
+            kPatience);
+    }
+
+    // Signals the player and waits a bounded time for its end; what it said on standard error.
+    QString signalAndEnd(QProcess *player)
+    {
+        ::kill(pid_t(player->processId()), SIGTERM);
+        EXPECT_TRUE(player->waitForFinished(kEndsWithin)) << "still running after the signal";
+        EXPECT_EQ(player->exitStatus(), QProcess::NormalExit);
+        return QString::fromLocal8Bit(player->readAllStandardError());
+    }
+};
+
+TEST_F(SignalWhileWaiting, TheInstallFolderPromptClosesAsCancelAndNothingIsStored)
+{
+    // Nothing registered and no shared skin beside the program: start-up asks for the folder.
+    for (const char *sub : {"fresh/config", "fresh/data"})
+        ASSERT_TRUE(QDir().mkpath(root.filePath(sub)));
+    env.insert("XDG_CONFIG_HOME", root.filePath("fresh/config"));
+    env.insert("XDG_DATA_HOME", root.filePath("fresh/data"));
+    QProcess *player = startLogged({}, "prompt");
+    ASSERT_TRUE(gstreamerUp("prompt"));
+    const QString said = signalAndEnd(player);
+    EXPECT_EQ(player->exitCode(), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains("ended by a signal during start-up")) << said.toStdString();
+    // No answer stored, no folder made: the next start asks again.
+    EXPECT_EQ(QDir(root.filePath("fresh/config")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{});
+    EXPECT_EQ(QDir(root.filePath("fresh/data")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{});
+}
+
+TEST_F(SignalWhileWaiting, AStartUpErrorBoxClosesAndNothingIsSaved)
+{
+    // A picture of the skin that is none: start-up says so in a box, which waits.
+    const QStringList pictures =
+        QDir(installFolder + "/images").entryList({"*.bmp", "*.png", "*.gif", "*.jpg"}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(pictures.isEmpty());
+    ASSERT_TRUE(fixtures::writeAll(installFolder + "/images/" + pictures.first(), "not a picture"));
+    const QByteArray settings = fixtures::readAll(installFolder + "/images/skin.ini");
+    QProcess *player = startLogged({"-e", music + "album/three.wav"}, "box");
+    ASSERT_TRUE(gstreamerUp("box"));
+    const QString said = signalAndEnd(player);
+    EXPECT_EQ(player->exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains("ended by a signal during start-up")) << said.toStdString();
+    // Neither the playlist nor the settings are written.
+    EXPECT_FALSE(QFileInfo::exists(installFolder + "/playlist.mpl"));
+    EXPECT_EQ(fixtures::readAll(installFolder + "/images/skin.ini"), settings);
+}
+
+TEST_F(SignalWhileWaiting, AShutDownMessageGoesToStandardErrorAndTheRestIsSaved)
+{
+    // A playlist far longer than the player may write, settings far shorter.
+    constexpr rlim_t kLimit = 16 * 1024;
+    const QString settings = installFolder + "/images/skin.ini";
+    ASSERT_LT(QFileInfo(settings).size(), qint64(kLimit) / 2);
+    QStringList songs{"-e"};
+    for (int i = 0; i < 400; ++i)
+        songs << music + "album/three.wav";
+    // The settings file is dated long ago: its save shows in its date.
+    QFile dated(settings);
+    ASSERT_TRUE(dated.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(dated.setFileTime(QDateTime::fromSecsSinceEpoch(946684800), QFileDevice::FileModificationTime));
+    dated.close();
+    QProcess *player = nullptr;
+    {
+        fixtures::FileSizeLimit limit(kLimit); // the player inherits it
+        ASSERT_TRUE(limit.ok());
+        player = startLogged(songs, "shutdown");
+    }
+    ASSERT_TRUE(listening());
+    const QString said = signalAndEnd(player);
+    EXPECT_EQ(player->exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains("playlist.mpl")) << said.toStdString(); // what the box would have said
+    EXPECT_GT(QFileInfo(settings).lastModified().toSecsSinceEpoch(), 946684800);
 }
 
 } // namespace

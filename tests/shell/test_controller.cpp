@@ -88,6 +88,7 @@ public:
     void raiseWindow() override { log << QStringLiteral("raise"); }
     void closeWindow() override { log << QStringLiteral("close"); }
     void windowUnloading() override { log << QStringLiteral("unloading"); }
+    void cancelDialogs() override { log << QStringLiteral("cancel dialogs"); }
 
     static constexpr float kPlaylistPanel = 2700.0f;
     QStringList log;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -79,6 +80,7 @@ common::Outcome<> PlayerController::Form_Load()
     if (!mpris_)
         mpris_ = std::make_unique<PlayerMprisHost>(*this);
     // What came from outside meanwhile runs from the event loop, once the window is up.
+    loaded_ = true;
     door_.Open();
     return common::Done;
 }
@@ -111,11 +113,24 @@ void PlayerController::guarded(const std::function<void()> &handler) noexcept
 
 void PlayerController::showMessage(const QString &text)
 {
+    if (endSignalled_) {
+        std::fputs(QStringLiteral("quenlo: %1\n").arg(text).toLocal8Bit().constData(), stderr);
+        return;
+    }
     if (services_.showMessage) {
         services_.showMessage(text);
         return;
     }
     view_.showMessageBox(text);
+}
+
+void PlayerController::EndSignalled()
+{
+    endSignalled_ = true;
+    // While the player runs, the door's end closes the window over whatever is open (an open
+    // options dialog is taken, as Exit takes it); before and after, nothing else would close it.
+    if (!loaded_ || unloaded_)
+        view_.cancelDialogs();
 }
 
 // ---- commands ----
@@ -380,9 +395,17 @@ RegistryStore PlayerController::registryStore() const
 common::Outcome<QString> PlayerController::RegistryQuery(const QString &valueName, const QString &prompt)
 {
     const RegistryStore store = registryStore();
-    if (services_.askFolder)
-        return ::RegistryQuery(valueName, prompt, store, services_.askFolder);
-    return ::RegistryQuery(valueName, prompt, store);
+    // Once an end signal came no prompt is shown, and the answer of one it closed is not stored:
+    // the start-up ends there.
+    const RegistryPromptFunction ask = services_.askFolder ? services_.askFolder : RegistryPromptFunction(ShowRegistryPrompt);
+    return ::RegistryQuery(valueName, prompt, store, [this, ask](const QString &question, const QString &title) {
+        if (!endSignalled_) {
+            const QString answer = ask(question, title);
+            if (!endSignalled_)
+                return answer;
+        }
+        throw std::runtime_error("was not answered: the player was asked to end");
+    });
 }
 
 common::Outcome<> PlayerController::LoadINIFile()

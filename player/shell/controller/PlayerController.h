@@ -68,8 +68,16 @@ public:
 
     // Runs one handler; an error that escapes it is shown and the program goes on.
     void guarded(const std::function<void()> &handler) noexcept;
-    // An error or notice for the user: the services' sink, or a modal box over the window.
+    // An error or notice for the user: the services' sink, or a modal box over the window; once
+    // an end signal came, standard error (nobody is left to click a box away).
     void showMessage(const QString &text) override;
+
+    // An end signal came, in whatever state the player is: from now on nothing waits for a click.
+    // What waits now closes as Cancel would; during start-up the player is to end without saving
+    // (the prompt for the install folder stores no answer), during a shut-down that shut-down goes
+    // on. The end itself comes through the door (CommandDoor::End), or from the start-up's caller.
+    void EndSignalled();
+    bool endSignalled() const { return endSignalled_; }
 
     // What a button, a menu item or a key runs (WindowCommand::Exit closes the window).
     void runCommand(WindowCommand command);
@@ -234,7 +242,9 @@ private:
     // Where the open and save dialogs start, for this run.
     DialogFolders dialogFolders_;
     bool sliding_ = false;
+    bool loaded_ = false; // start-up is done
     bool unloaded_ = false;
+    bool endSignalled_ = false;
 
     // Colour values exactly as the settings gave them (system colours included).
     qint32 playlistFore_;

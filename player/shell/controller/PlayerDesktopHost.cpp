@@ -20,6 +20,11 @@ void PlayerDesktopHost::RaiseWindow()
     player_.Raise();
 }
 
+void PlayerDesktopHost::EndSignalled()
+{
+    player_.EndSignalled();
+}
+
 void PlayerDesktopHost::ExitPlayer()
 {
     // Exit closes the window, whose shut-down saves what the options say; the program then ends

@@ -20,6 +20,7 @@ public:
     void OpenPaths(const QStringList &paths, bool play) override;
     void RaiseWindow() override;
     void ExitPlayer() override;
+    void EndSignalled() override;
 
 private:
     PlayerController &player_;

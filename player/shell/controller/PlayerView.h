@@ -102,4 +102,7 @@ public:
     // Shut-down has begun: the window's own dialogs close (so their settings are taken) and its
     // timer stops.
     virtual void windowUnloading() = 0;
+    // An end signal came while something waits for a click: every dialog and message box open
+    // closes as Cancel would.
+    virtual void cancelDialogs() = 0;
 };

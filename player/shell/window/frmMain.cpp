@@ -586,6 +586,14 @@ void frmMain::raiseWindow()
 
 void frmMain::closeWindow() { close(); }
 
+void frmMain::cancelDialogs()
+{
+    // Start-up's prompt and boxes stand over no window, so every window of the program is looked at.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible())
+            dialog->reject();
+}
+
 void frmMain::windowUnloading()
 {
     // An open options dialog closes first, so what the user set in it is saved too.

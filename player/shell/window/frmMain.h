@@ -92,6 +92,7 @@ private:
     void raiseWindow() override;
     void closeWindow() override;
     void windowUnloading() override;
+    void cancelDialogs() override;
 
     // First, so it is there for every control built below; it refers to none of them. The
     // controls outlive it (the parent tree deletes them after the members) but call it no more:

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
 
 extern "C" __attribute__((visibility("default"))) int QuenloPlayerMain(int argc, char **argv,
                                                                        const QuenloPlayerStart *start)
@@ -43,7 +44,16 @@ extern "C" __attribute__((visibility("default"))) int QuenloPlayerMain(int argc,
     PlayerController &player = window.controller();
     PlayerDesktopHost desktop(player, [&service] { service.Stop(); });
     service.Serve(desktop, player.door());
-    if (const common::Outcome<> started = player.Form_Load(); !started) {
+    const common::Outcome<> started = player.Form_Load();
+    if (player.endSignalled()) {
+        // An end signal during start-up: what waited was closed as Cancel would close it, and
+        // nothing is saved, for nothing was loaded to be saved.
+        if (!started)
+            std::fprintf(stderr, "quenlo: %s\n", started.message().toLocal8Bit().constData());
+        std::fputs("quenlo: ended by a signal during start-up\n", stderr);
+        return started ? 0 : 1;
+    }
+    if (!started) {
         // Without its install folder the player has nothing to run on.
         QMessageBox::critical(nullptr, QStringLiteral("Quenlo"), started.message());
         return 1;
