@@ -507,4 +507,51 @@ TEST_F(SignalWhileWaiting, AShutDownMessageGoesToStandardErrorAndTheRestIsSaved)
     EXPECT_GT(QFileInfo(settings).lastModified().toSecsSinceEpoch(), 946684800);
 }
 
+TEST_F(SignalWhileWaiting, AShutDownMessageThatWaitsClosesAndTheRestIsSaved)
+{
+    // The shut-down begins by the desktop's Quit, on a bus of this test's own; the playlist cannot
+    // be written, and the box that says so waits for a click.
+    QProcess bus;
+    bus.start(QStandardPaths::findExecutable("dbus-daemon"), {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+    ASSERT_TRUE(bus.waitForStarted(kPatience));
+    QByteArray address;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        address += bus.readAllStandardOutput();
+        return address.contains('\n');
+    }, kPatience));
+    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(address.trimmed()));
+    constexpr rlim_t kLimit = 16 * 1024;
+    const QString settings = installFolder + "/images/skin.ini";
+    ASSERT_LT(QFileInfo(settings).size(), qint64(kLimit) / 2);
+    QStringList songs{"-e"};
+    for (int i = 0; i < 400; ++i)
+        songs << music + "album/three.wav";
+    QFile dated(settings);
+    ASSERT_TRUE(dated.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(dated.setFileTime(QDateTime::fromSecsSinceEpoch(946684800), QFileDevice::FileModificationTime));
+    dated.close();
+    QProcess *player = nullptr;
+    {
+        fixtures::FileSizeLimit limit(kLimit);
+        ASSERT_TRUE(limit.ok());
+        player = startLogged(songs, "quit");
+    }
+    ASSERT_TRUE(listening());
+    QProcess quit;
+    quit.setProcessEnvironment(env);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        quit.start("gdbus", {"call", "--session", "--dest", "org.mpris.MediaPlayer2.quenlo", "--object-path",
+                             "/org/mpris/MediaPlayer2", "--method", "org.mpris.MediaPlayer2.Quit"});
+        return quit.waitForFinished(kPatience) && quit.exitCode() == 0;
+    }, kPatience)) << quit.readAllStandardError().toStdString();
+    // A shut-down without a box is over in far less: the player still running means the box waits.
+    QTest::qWait(2000);
+    ASSERT_EQ(player->state(), QProcess::Running) << "the shut-down did not wait for its box";
+    const QString said = signalAndEnd(player);
+    EXPECT_EQ(player->exitCode(), 0) << said.toStdString();
+    EXPECT_GT(QFileInfo(settings).lastModified().toSecsSinceEpoch(), 946684800) << said.toStdString();
+    bus.terminate();
+    bus.waitForFinished(kPatience);
+}
+
 } // namespace
