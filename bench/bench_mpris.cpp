@@ -11,7 +11,7 @@
 //   reports its CPU time as a share of one core.
 //
 // Run by hand: bench_mpris [--benchmark_repetitions=N]. Needs dbus-daemon (scripts/setup).
-#include "player/playback/FakeMediaEngine.h"
+#include "tests/support/FakeMediaEngine.h"
 #include "player/playback/GstMediaEngine.h"
 #include "player/shell/window/frmMain.h"
 #include "tests/support/AudioCapture.h"

@@ -4,7 +4,7 @@
 // the transport's clicks and the status timer's ticks waiting in the proxy's one queue and carried
 // out in order once the engine has answered, each on the state its predecessors left.
 #include "player/playback/EngineProxy.h"
-#include "player/playback/FakeMediaEngine.h"
+#include "tests/support/FakeMediaEngine.h"
 #include "player/playback/FormatTime.h"
 #include "player/playback/GstMediaEngine.h"
 #include "player/playback/StatusDisplay.h"

@@ -1,6 +1,6 @@
 // The scripted engine behaves like the real one where the transport and status tests rely on it:
 // the states a command leads to, their announcement, and the record of commands.
-#include "player/playback/FakeMediaEngine.h"
+#include "tests/support/FakeMediaEngine.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

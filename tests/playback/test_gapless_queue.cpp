@@ -2,7 +2,7 @@
 // the engine (and chosen afresh whenever an input of the rule changes), the window switches to it
 // only when the engine reports that its stream has started, and a choice the window dropped after
 // the engine had taken it is undone by today's rule. With the scripted engine and a window stand-in.
-#include "player/playback/FakeMediaEngine.h"
+#include "tests/support/FakeMediaEngine.h"
 #include "player/playback/StatusDisplay.h"
 #include "player/playback/Transport.h"
 #include "tests/playback/FakeTransportHost.h"

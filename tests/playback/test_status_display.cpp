@@ -1,6 +1,6 @@
 // The status timer driven tick by tick: the status label, the seek knob, the scrolling caption and
 // the advance at the end of a song, with the scripted engine and a window stand-in.
-#include "player/playback/FakeMediaEngine.h"
+#include "tests/support/FakeMediaEngine.h"
 #include "player/playback/FormatTime.h"
 #include "player/playback/StatusDisplay.h"
 #include "player/playback/Transport.h"

@@ -1,6 +1,6 @@
 // The transport against the scripted engine and a window stand-in: making a song current, the five
 // buttons with Shuffle and Repeat, the state pictures, and the three sliders.
-#include "player/playback/FakeMediaEngine.h"
+#include "tests/support/FakeMediaEngine.h"
 #include "player/playback/Transport.h"
 #include "player/playlist/RandomIndex.h"
 #include "tests/playback/FakeTransportHost.h"

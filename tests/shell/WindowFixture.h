@@ -3,7 +3,7 @@
 // install folder (holding a copy of the default skin) and a temporary install-folder store. Messages
 // and prompts are caught instead of shown. Also what the window's tests share: a window on a list
 // of scripted songs, the status timer's ticks, and acting on a modal dialog once it is up.
-#include "player/playback/FakeMediaEngine.h"
+#include "tests/support/FakeMediaEngine.h"
 #include "player/shell/window/frmMain.h"
 
 #include "tests/support/Fixtures.h"

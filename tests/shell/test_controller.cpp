@@ -3,7 +3,7 @@
 // controller told the view.
 #include "WindowFixture.h"
 
-#include "player/playback/FakeMediaEngine.h"
+#include "tests/support/FakeMediaEngine.h"
 #include "player/settings/ColorValue.h"
 #include "player/shell/controller/PlayerController.h"
 

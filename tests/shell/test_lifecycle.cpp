@@ -1,6 +1,6 @@
 // Start-up and shut-down order without a window: a recording set of steps, the scripted engine and
 // real files in a temporary install folder.
-#include "player/playback/FakeMediaEngine.h"
+#include "tests/support/FakeMediaEngine.h"
 #include "player/shell/controller/Guarded.h"
 #include "player/shell/app/Lifecycle.h"
 

@@ -1,4 +1,4 @@
-#include "player/playback/FakeMediaEngine.h"
+#include "tests/support/FakeMediaEngine.h"
 
 void FakeMediaEngine::scriptState(int state)
 {
