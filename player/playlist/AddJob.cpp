@@ -40,9 +40,11 @@ QString joinPath(const QString &folder, const QString &name)
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
-// Rows are handed over at least this often while a walk finds them, so the progress counts on
-// steadily; between two takes by the owner they gather into one batch anyway.
-constexpr size_t kBatch = 256;
+// Rows are handed over in batches: a full one, or what has gathered after a short while, so the
+// progress counts on steadily while the window's thread is woken a few dozen times a second at
+// most, not once per file.
+constexpr size_t kBatch = 512;
+constexpr qint64 kBatchMs = 20;
 
 } // namespace
 
@@ -51,6 +53,7 @@ AddJob::AddJob(std::vector<Item> items, int room, bool moreFormats, RowReader::M
     : items_(std::move(items)), room_(std::max(0, room)), moreFormats_(moreFormats), wake_(std::move(wake)),
       reader_(std::move(makeRow))
 {
+    sinceDelivery_.start();
     worker_ = std::thread([this] { run(); });
 }
 
@@ -130,7 +133,7 @@ void AddJob::run()
         // its message is told with the rest, at the end.
         outcome_.failures << QString::fromUtf8(e.what());
     }
-    deliver({}, true);
+    deliver(std::exchange(gathered_, {}), true);
 }
 
 bool AddJob::keepGoing()
@@ -246,21 +249,21 @@ void AddJob::walkFolder(const QString &path)
 
 void AddJob::passRows(bool all)
 {
-    std::vector<PlaylistSong> rows;
     while (!stop_) {
         std::optional<PlaylistSong> row = all ? reader_.next() : reader_.tryNext();
         if (!row)
             break;
-        rows.push_back(std::move(*row));
-        if (rows.size() >= kBatch)
-            deliver(std::exchange(rows, {}), false);
+        gathered_.push_back(std::move(*row));
+        if (gathered_.size() >= kBatch || sinceDelivery_.elapsed() >= kBatchMs)
+            deliver(std::exchange(gathered_, {}), false);
     }
-    if (!rows.empty())
-        deliver(std::move(rows), false);
+    if (!gathered_.empty() && (all || sinceDelivery_.elapsed() >= kBatchMs))
+        deliver(std::exchange(gathered_, {}), false);
 }
 
 void AddJob::deliver(std::vector<PlaylistSong> rows, bool last)
 {
+    sinceDelivery_.restart();
     bool tell = false;
     {
         const std::lock_guard lock(mutex_);

@@ -11,6 +11,7 @@
 #include "player/playlist/PlaylistModel.h"
 #include "player/playlist/RowReader.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -102,6 +103,8 @@ private:
 
     // The worker's own, read by the owner only after join.
     int queued_ = 0;
+    std::vector<PlaylistSong> gathered_;  // rows taken from the reader, not yet in the inbox
+    QElapsedTimer sinceDelivery_;
     Result outcome_;
     // What was left out where: in walk order, after how many queued songs.
     struct LeftOut
