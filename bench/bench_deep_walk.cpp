@@ -3,6 +3,7 @@
 // a walk cannot avoid (listing each folder and reading each MP3's last 128 bytes) and beside the
 // earlier way of telling loops (resolving every folder's real path). And the file-name fallback on a
 // deep path that takes every folder step, beside the rules run afresh at every step as they read.
+#include "bench/BenchSupport.h"
 #include "player/common/DecimalNumber.h"
 #include "player/common/TrimSpaces.h"
 #include "player/playlist/Playlist.h"
@@ -26,20 +27,7 @@
 
 namespace {
 
-class NullHost : public PlaylistHost
-{
-public:
-    int16_t CurrentSong() const override { return 1; }
-    void ShowCurrentSong(int16_t) override {}
-    void PlaySong(int16_t) override {}
-    bool bConfirmDelete() const override { return false; }
-    QStringList OpenFileNames(const QString &) override { return {}; }
-    QString SaveFileName(const QString &) override { return {}; }
-    bool AskYesNo(const QString &, const QString &) override { return true; }
-    void ShowMessage(const QString &) override {}
-    std::unique_ptr<PlaylistProgress> StartProgress(const QString &) override { return nullptr; }
-    void ShowPlaylistMenu(const QPoint &) override {}
-};
+using NullHost = bench::NullPlaylistHost;
 
 constexpr int kSongsEvery = 100;
 

@@ -3,6 +3,7 @@
 // reset, the selection of the first song and a synchronous repaint of the list). Each query is typed
 // from an empty box, --repeats times; the figures are min/median/max per keystroke, per query, and the
 // cost of the dialog's first opening (the keys folded once per song). Goal: <= 20 ms per keystroke.
+#include "bench/BenchSupport.h"
 #include "player/playlist/JumpDialog.h"
 #include "player/playlist/Playlist.h"
 #include "player/playlist/PlaylistView.h"
@@ -22,20 +23,7 @@
 
 namespace {
 
-class NullHost : public PlaylistHost
-{
-public:
-    int16_t CurrentSong() const override { return 1; }
-    void ShowCurrentSong(int16_t) override {}
-    void PlaySong(int16_t) override {}
-    bool bConfirmDelete() const override { return false; }
-    QStringList OpenFileNames(const QString &) override { return {}; }
-    QString SaveFileName(const QString &) override { return {}; }
-    bool AskYesNo(const QString &, const QString &) override { return true; }
-    void ShowMessage(const QString &) override {}
-    std::unique_ptr<PlaylistProgress> StartProgress(const QString &) override { return nullptr; }
-    void ShowPlaylistMenu(const QPoint &) override {}
-};
+using NullHost = bench::NullPlaylistHost;
 
 // A library of 32,767 songs: 400 artists (some with accents) of about 80 songs each, titles of two
 // to four common words, files named "NN - Title.mp3" in artist/album folders.

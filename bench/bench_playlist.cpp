@@ -2,6 +2,7 @@
 // procedure at 4,000), a walk of 10,000 MP3 files in 100 folders and a 32,767-line playlist load,
 // each beside the bare work they cannot avoid (a plain walk and one tag read per file), and the
 // memory a full playlist takes.
+#include "bench/BenchSupport.h"
 #include "player/playlist/Playlist.h"
 #include "player/playlist/PlaylistFormats.h"
 #include "player/playlist/RowReader.h"
@@ -25,20 +26,7 @@
 
 namespace {
 
-class NullHost : public PlaylistHost
-{
-public:
-    int16_t CurrentSong() const override { return 1; }
-    void ShowCurrentSong(int16_t) override {}
-    void PlaySong(int16_t) override {}
-    bool bConfirmDelete() const override { return false; }
-    QStringList OpenFileNames(const QString &) override { return {}; }
-    QString SaveFileName(const QString &) override { return {}; }
-    bool AskYesNo(const QString &, const QString &) override { return true; }
-    void ShowMessage(const QString &) override {}
-    std::unique_ptr<PlaylistProgress> StartProgress(const QString &) override { return nullptr; }
-    void ShowPlaylistMenu(const QPoint &) override {}
-};
+using NullHost = bench::NullPlaylistHost;
 
 // Songs with many equal keys: 200 titles and 50 artists in mixed case over 32,767 rows.
 std::vector<PlaylistSong> manySongs(int n)

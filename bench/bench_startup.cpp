@@ -16,6 +16,7 @@
 //                                            runs, with min/median/max and the ratios (one case
 //                                            only with --case, e.g. Saved10000Flac)
 //   (bench/compare_startup runs the second form.)
+#include "bench/BenchSupport.h"
 #include "player/settings/MoreFormatsSetting.h"
 #include "player/settings/Registry.h"
 #include "player/settings/RegistryQuery.h"
@@ -55,6 +56,8 @@
 extern char **environ;
 
 namespace {
+
+using bench::XServer;
 
 using Clock = std::chrono::steady_clock;
 
@@ -97,50 +100,6 @@ bool onPath(const char *program)
 {
     return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
 }
-
-// ---- an X server of our own ----
-
-class XServer
-{
-public:
-    XServer()
-    {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        const std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                            "1280x1024x24", "-nolisten", "tcp"};
-        std::vector<char *> args;
-        for (const std::string &a : argv)
-            args.push_back(const_cast<char *>(a.c_str()));
-        args.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, args.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        std::string number;
-        char c;
-        pollfd p{fds[0], POLLIN, 0};
-        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        if (!number.empty())
-            display_ = ":" + number;
-    }
-    ~XServer() { stop(pid_); }
-    XServer(const XServer &) = delete;
-    XServer &operator=(const XServer &) = delete;
-
-    const std::string &display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 // ---- the watch from outside ----
 

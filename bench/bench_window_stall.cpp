@@ -12,32 +12,13 @@
 //   seeks      200 drags of the seek bar's knob, as a user drags it, while a wave file plays
 // Goal: no gap over 16 ms (one frame at 60 Hz). Run pinned and paired, e.g.
 //   taskset -c 2,3 bench_window_stall [--startups N] [--opens N] [--seeks N]
+#include "bench/BenchSupport.h"
 #include "player/playback/GstMediaEngine.h"
 #include "tests/support/Fixtures.h"
 
-#if __has_include("player/shell/window/frmMain.h")
+#include "player/playback/EngineProxy.h"
 #include "player/shell/controller/PlayerController.h"
 #include "player/shell/window/frmMain.h"
-using Services = PlayerServices;
-PlayerController &playerOf(frmMain &window) { return window.controller(); }
-#else
-// The same measure on the window that was still the player itself.
-#include "player/shell/frmMain.h"
-using Services = frmMainServices;
-frmMain &playerOf(frmMain &window) { return window; }
-#endif
-
-#if __has_include("player/playback/EngineProxy.h")
-#include "player/playback/EngineProxy.h"
-using Engine = EngineProxy;
-// The engine has carried out, and answered, everything asked of it.
-bool answered(const Engine &engine) { return engine.isSettled(); }
-#else
-#include "player/playback/DeferredMediaEngine.h"
-using Engine = DeferredMediaEngine;
-// Once ready, every call returns only when the engine has carried it out.
-bool answered(const Engine &engine) { return engine.isReady(); }
-#endif
 
 #include <QApplication>
 #include <QDir>
@@ -58,7 +39,6 @@ bool answered(const Engine &engine) { return engine.isReady(); }
 #include <fcntl.h>
 #include <map>
 #include <memory>
-#include <type_traits>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -67,71 +47,9 @@ bool answered(const Engine &engine) { return engine.isReady(); }
 #include <unistd.h>
 #include <vector>
 
-// Start-up as main() runs it: why it failed, or empty text. Older players told nothing.
-template <typename Player>
-QString startUp(Player &player)
-{
-    if constexpr (std::is_void_v<decltype(player.Form_Load())>) {
-        player.Form_Load();
-        return QString();
-    } else {
-        return player.Form_Load().message();
-    }
-}
-
-extern char **environ;
-
 namespace {
 
-// ---- an X server of our own ----
-
-class XServer
-{
-public:
-    XServer()
-    {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        const std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                            "1280x1024x24", "-nolisten", "tcp"};
-        std::vector<char *> args;
-        for (const std::string &a : argv)
-            args.push_back(const_cast<char *>(a.c_str()));
-        args.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, args.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        std::string number;
-        char c;
-        pollfd p{fds[0], POLLIN, 0};
-        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        if (!number.empty())
-            display_ = ":" + number;
-    }
-    ~XServer()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    XServer(const XServer &) = delete;
-    XServer &operator=(const XServer &) = delete;
-
-    const std::string &display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
+using bench::XServer;
 
 // ---- the watch inside the window ----
 
@@ -303,12 +221,12 @@ struct Install
 
 struct Player
 {
-    Engine engine{[] { return std::make_unique<GstMediaEngine>(); }};
+    EngineProxy engine{[] { return std::make_unique<GstMediaEngine>(); }};
     std::unique_ptr<frmMain> window;
 
     explicit Player(const Install &install)
     {
-        window = std::make_unique<frmMain>(Services{
+        window = std::make_unique<frmMain>(PlayerServices{
             engine, install.dir.path() + QStringLiteral("/store"),
             [](const QString &text) { std::fprintf(stderr, "message: %s\n", qPrintable(text)); },
             [&install](const QString &, const QString &) { return install.dir.path() + QStringLiteral("/app"); }});
@@ -411,7 +329,7 @@ int main(int argc, char **argv)
         QElapsedTimer built;
         built.start();
         Player player(install);
-        if (const QString failed = startUp(playerOf(*player.window)); !failed.isEmpty()) {
+        if (const QString failed = player.window->controller().Form_Load().message(); !failed.isEmpty()) {
             std::fprintf(stderr, "start-up failed: %s\n", qPrintable(failed));
             return 1;
         }
@@ -419,7 +337,7 @@ int main(int argc, char **argv)
         startupBuild.add(double(built.nsecsElapsed()) / 1e6);
         StallWatch watch(*player.window);
         watch.reset();
-        if (!spinUntil(watch, [&] { return answered(player.engine) && player.engine.MediaState() == MediaEngine::Stopped; })) {
+        if (!spinUntil(watch, [&] { return player.engine.isSettled() && player.engine.MediaState() == MediaEngine::Stopped; })) {
             std::fprintf(stderr, "start-up %d: song 1 did not open\n", run);
             return 1;
         }
@@ -437,20 +355,20 @@ int main(int argc, char **argv)
     double longestOverall = 0;
     {
         Player player(install);
-        if (const QString failed = startUp(playerOf(*player.window)); !failed.isEmpty()) {
+        if (const QString failed = player.window->controller().Form_Load().message(); !failed.isEmpty()) {
             std::fprintf(stderr, "start-up failed: %s\n", qPrintable(failed));
             return 1;
         }
         player.window->show();
         StallWatch watch(*player.window);
-        spinUntil(watch, [&] { return answered(player.engine); });
+        spinUntil(watch, [&] { return player.engine.isSettled(); });
         spinFor(300);
         for (int k = 0; k < opens; ++k) {
             const QString next = list[k + 1];
             watch.reset();
             player.press(Qt::Key_B);  // Next: opens and plays the next row
             if (!spinUntil(watch, [&] {
-                    return answered(player.engine) && player.engine.MediaFile() == next
+                    return player.engine.isSettled() && player.engine.MediaFile() == next
                         && player.engine.MediaState() == MediaEngine::Playing;
                 })) {
                 std::fprintf(stderr, "open %d (%s) did not play\n", k + 1, qPrintable(next));
@@ -467,17 +385,17 @@ int main(int argc, char **argv)
         while (row < int(kindOf.size()) && kindOf[row] != 2)
             ++row;
         player.press(Qt::Key_V);  // Stop
-        spinUntil(watch, [&] { return answered(player.engine); });
-        while (playerOf(*player.window).state().CurrentSong != row + 1) {
+        spinUntil(watch, [&] { return player.engine.isSettled(); });
+        while (player.window->controller().state().CurrentSong != row + 1) {
             player.press(Qt::Key_B);
-            spinUntil(watch, [&] { return answered(player.engine); });
+            spinUntil(watch, [&] { return player.engine.isSettled(); });
         }
-        spinUntil(watch, [&] { return answered(player.engine) && player.engine.MediaState() == MediaEngine::Playing; });
+        spinUntil(watch, [&] { return player.engine.isSettled() && player.engine.MediaState() == MediaEngine::Playing; });
         for (int k = 0; k < seeks; ++k) {
             const double share = 0.1 + 0.8 * ((k * 37) % 100) / 100.0;
             watch.reset();
             player.dragKnobTo(share);
-            if (!spinUntil(watch, [&] { return answered(player.engine); })) {
+            if (!spinUntil(watch, [&] { return player.engine.isSettled(); })) {
                 std::fprintf(stderr, "seek %d was not answered\n", k + 1);
                 return 1;
             }
