@@ -1,6 +1,7 @@
 #include "player/desktop/MprisValues.h"
 
 #include "player/common/LocalPath.h"
+#include "player/common/TextBound.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -15,10 +16,12 @@ namespace {
 // Hundredths of a decibel per decade of amplitude: 20 dB, times 100.
 constexpr double kPerDecade = 2000.0;
 
+// Without the NULs that pad tag fields, and bounded as the window bounds what it draws: a panel
+// is no place for a megabyte of title.
 QString withoutPadding(QString text)
 {
     text.remove(QChar(u'\0'));
-    return text;
+    return common::boundedText(std::move(text));
 }
 
 } // namespace

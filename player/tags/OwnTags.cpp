@@ -9,6 +9,7 @@
 #include <taglib/tbytevectorstream.h>
 #include <taglib/xiphcomment.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <stdexcept>
@@ -26,6 +27,12 @@ constexpr quint32 MaxFieldsWalked = 100000;
 
 // A picture's field, base64 in an Ogg comment: a third larger than the picture.
 constexpr qsizetype MaxPictureFieldBytes = MaxPictureBytes / 3 * 4 + 4096;
+
+// What one file may cost in all, however many fields, blocks or items it repeats: the bytes kept
+// of one text key (a few values joined, more than a row shows), and the bytes of pictures read
+// (room for a second picture when the first is not the front cover).
+constexpr qint64 MaxKeptTextBytes = 4 * 4096;
+constexpr qint64 MaxKeptPictureBytes = 2 * MaxPictureFieldBytes;
 
 quint32 le32(const char *p)
 {
@@ -117,10 +124,17 @@ bool isPictureKey(const QByteArray &key)
 // being read. A comment that ends before the fields it counts is damaged and gives nothing, as
 // TagLib's own parser has it. Returns the comment rebuilt from the wanted fields alone, for TagLib
 // to decode.
+//
+// A key may be given many times (TagLib joins the values of one key); what one file may cost is
+// bounded, not only each field: a key's first field is kept, and its later ones only while the
+// bytes kept for it stay within MaxKeptTextBytes (texts) or MaxKeptPictureBytes (pictures), so a
+// comment of hundreds of large titles costs one of them.
 TagLib::ByteVector wantedComment(Stream &in, Want want)
 {
     const qsizetype most = want == Want::Texts ? MaxFieldBytes : MaxPictureFieldBytes;
+    const qint64 keyMost = want == Want::Texts ? MaxKeptTextBytes : MaxKeptPictureBytes;
     std::vector<QByteArray> kept;
+    std::vector<std::pair<QByteArray, qint64>> keptPerKey;
     QByteArray word;
     if (!in.readExactly(word, 4) || !in.skip(le32(word.constData())) || !in.readExactly(word, 4))
         return {};
@@ -138,9 +152,11 @@ TagLib::ByteVector wantedComment(Stream &in, Want want)
         if (!in.readExactly(field, head))
             return {};
         const qsizetype equals = field.indexOf('=');
-        const QByteArray key = equals > 0 ? field.left(equals) : QByteArray();
+        const QByteArray key = equals > 0 ? field.left(equals).toUpper() : QByteArray();
         const bool wanted = want == Want::Texts ? isTextKey(key) : isPictureKey(key);
-        if (!wanted || qint64(length) > qint64(most)) {
+        auto spent = std::find_if(keptPerKey.begin(), keptPerKey.end(), [&key](const auto &k) { return k.first == key; });
+        const bool affordable = spent == keptPerKey.end() || spent->second + qint64(length) <= keyMost;
+        if (!wanted || qint64(length) > qint64(most) || !affordable) {
             if (!in.skip(qint64(length) - head))
                 return {};
             continue;
@@ -148,6 +164,10 @@ TagLib::ByteVector wantedComment(Stream &in, Want want)
         QByteArray rest;
         if (!in.readExactly(rest, qsizetype(length) - head))
             return {};
+        if (spent == keptPerKey.end())
+            keptPerKey.emplace_back(key, qint64(length));
+        else
+            spent->second += qint64(length);
         kept.push_back(field + rest);
     }
     if (kept.empty())
@@ -174,6 +194,17 @@ struct Pictures
 {
     std::optional<Picture> front;
     std::optional<Picture> first;
+    qint64 spent = 0;  // bytes of picture blocks read so far
+
+    // Whether a block of this many bytes is still to be read: not once the front cover is there,
+    // nor past what one file may cost (the first block, whatever its size, always is).
+    bool wants(qint64 length)
+    {
+        if (front || (spent > 0 && spent + length > MaxKeptPictureBytes))
+            return false;
+        spent += length;
+        return true;
+    }
 
     void take(const TagLib::ByteVector &block)
     {
@@ -263,7 +294,8 @@ std::optional<Picture> flacPicture(const tags::ByteSource &source)
     Pictures pictures;
     walkFlacBlocks(source, id3v2::TagLength(source), [&](const FlacBlock &block) {
         if (block.type == 6 && block.length <= MaxPictureBytes + 4096) {
-            pictures.take(vector(source.read(block.body, qsizetype(block.length))));
+            if (pictures.wants(block.length))
+                pictures.take(vector(source.read(block.body, qsizetype(block.length))));
         } else if (block.type == 4) {
             RangeStream in(source, block.body, block.length);
             pictures.takeComment(wantedComment(in, Want::Pictures));
@@ -461,7 +493,7 @@ std::optional<Picture> oggPicture(const tags::ByteSource &source)
         source, [&](Stream &in) { pictures.takeComment(wantedComment(in, Want::Pictures)); },
         [&](OggPackets &in, qint64 length) {
             QByteArray block;
-            if (length <= MaxPictureBytes + 4096 && in.readExactly(block, qsizetype(length)))
+            if (length <= MaxPictureBytes + 4096 && pictures.wants(length) && in.readExactly(block, qsizetype(length)))
                 pictures.take(vector(block));
         });
     return pictures.best();
@@ -522,7 +554,8 @@ TagLib::ByteVector boxBytes(const char *type, const TagLib::ByteVector &body)
 
 // The items of moov/udta/meta/ilst that are wanted and small enough, copied into a file of their
 // own (moov/udta/meta/ilst and nothing else) that TagLib reads from memory; nothing when the file
-// has no such list.
+// has no such list. Only the first item of each wanted kind that fits is taken (the title, artist
+// and album items, or the cover item), so a list that repeats an item thousands of times costs one.
 std::optional<TagLib::ByteVector> itemFile(const tags::ByteSource &source, Want want)
 {
     std::optional<Box> moov;
@@ -545,13 +578,19 @@ std::optional<TagLib::ByteVector> itemFile(const tags::ByteSource &source, Want 
     const std::optional<Box> ilst = child(source, *meta, skip, "ilst");
     if (!ilst)
         return std::nullopt;
+    static const std::array<QByteArray, 3> textItems = {QByteArray("\xA9nam"), QByteArray("\xA9" "ART"),
+                                                        QByteArray("\xA9" "alb")};
+    std::vector<QByteArray> taken;
     TagLib::ByteVector items;
     for (const Box &item : boxes(source, ilst->body, ilst->start + ilst->size)) {
-        const bool picture = item.type == "covr";
-        const qint64 most = want == Want::Pictures ? (picture ? MaxPictureBytes + 4096 : -1)
-                                                   : (picture ? -1 : MaxFieldBytes + 64);
-        if (item.size <= most)
-            items.append(vector(source.read(item.start, qsizetype(item.size))));
+        const bool wanted = want == Want::Pictures
+                                ? item.type == "covr"
+                                : std::find(textItems.begin(), textItems.end(), item.type) != textItems.end();
+        const qint64 most = want == Want::Pictures ? MaxPictureBytes + 4096 : MaxFieldBytes + 64;
+        if (!wanted || item.size > most || std::find(taken.begin(), taken.end(), item.type) != taken.end())
+            continue;
+        taken.push_back(item.type);
+        items.append(vector(source.read(item.start, qsizetype(item.size))));
     }
     const TagLib::ByteVector meta4 = TagLib::ByteVector::fromUInt(0) + boxBytes("ilst", items);
     return boxBytes("moov", boxBytes("udta", boxBytes("meta", meta4)));

@@ -9,7 +9,9 @@
 // containers (FLAC's metadata blocks, Ogg's pages, MP4's boxes) are walked here by their headers,
 // skipping what is not wanted by seeking; a field or item larger than a text could need is
 // skipped unread, whatever it claims to be (so a 100 MB picture costs a few small reads); a size
-// running past the end of the file ends the walk. Only the few wanted fields are copied out and
+// running past the end of the file ends the walk. What one file may cost is bounded in all, not
+// only per field: of a text key given many times only the first value (or a few small ones) is
+// taken, of an MP4 item only the first of its kind, and of pictures no more than two's worth. Only the few wanted fields are copied out and
 // handed to TagLib (its Ogg::XiphComment, FLAC::Picture and, for MP4 items, an MP4::File over a
 // small stream in memory), so it never sees the file and cannot write to it.
 //

@@ -1,5 +1,6 @@
 #include "player/tags/SongTexts.h"
 
+#include "player/common/TextBound.h"
 #include "player/common/TrimSpaces.h"
 #include "player/tags/Id3v2Texts.h"
 #include "player/tags/OwnTags.h"
@@ -34,6 +35,14 @@ SongTexts trimmed(const TagFields &fields)
 {
     return SongTexts{common::trimSpaces(fields.Title), common::trimSpaces(fields.Artist),
                      common::trimSpaces(fields.Album)};
+}
+
+// Every row text is bounded, whatever the tag holds (an ID3v2 frame may hold 64 KB, a Vorbis
+// comment several such fields joined).
+SongTexts bounded(SongTexts texts)
+{
+    return SongTexts{common::boundedText(std::move(texts.title)), common::boundedText(std::move(texts.artist)),
+                     common::boundedText(std::move(texts.album))};
 }
 
 SongTexts readTexts(const QString &path, bool preferId3v2)
@@ -81,7 +90,9 @@ std::optional<SongTexts> Id3v2RowTexts(const QString &path, bool preferId3v2)
         if (!preferId3v2 && file.readId3v1(block)
             && !songfile::TrimmedId3v1Field(block, songfile::Id3v1TitleAt).isEmpty())
             return std::nullopt;
-        return fromId3v2(file);
+        if (std::optional<SongTexts> texts = fromId3v2(file))
+            return bounded(*std::move(texts));
+        return std::nullopt;
     } catch (const std::runtime_error &) {
         return std::nullopt;
     }
@@ -99,7 +110,7 @@ SongTexts Mp3SongTexts(const QString &path, bool preferId3v2)
     }
     if (texts.title.isEmpty())
         texts.title = fileNameTitle(path);
-    return texts;
+    return bounded(std::move(texts));
 }
 
 SongTexts TaggedSongTexts(const QString &path)
@@ -110,7 +121,7 @@ SongTexts TaggedSongTexts(const QString &path)
             std::optional<owntags::OwnTexts> own = owntags::ReadOwnTexts(tags::ByteSource::of(file));
             // A tag counts when it names the song, as an MP3's ID3v2 tag does.
             if (own && !own->title.isEmpty())
-                return SongTexts{std::move(own->title), std::move(own->artist), std::move(own->album)};
+                return bounded(SongTexts{std::move(own->title), std::move(own->artist), std::move(own->album)});
         }
     } catch (const std::runtime_error &) {
         // A file that cannot be read is listed by its name; playing it is the engine's business.
@@ -122,5 +133,5 @@ SongTexts TaggedSongTexts(const QString &path)
         const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
         texts.title = dot > p ? path.mid(p, dot - p) : path.mid(p);
     }
-    return texts;
+    return bounded(std::move(texts));
 }

@@ -2,6 +2,7 @@
 // volume slider and the amplitude, the Repeat box and the loop status, a song and its metadata, a
 // URI and the local file it names.
 #include "player/desktop/MprisValues.h"
+#include "player/common/TextBound.h"
 
 #include "tests/support/Fixtures.h"
 
@@ -67,6 +68,22 @@ TEST(MprisValues, TheMetadataOfASong)
 
     song.artUrl = QStringLiteral("file:///cache/quenlo/art/0a1b.jpg");
     EXPECT_EQ(mpris::MetadataFor(song, mpris::TrackId(7)).value(QStringLiteral("mpris:artUrl")), song.artUrl);
+
+    // A title of millions of characters (a playlist file's, a tag's) reaches the desktop bounded,
+    // cut between characters, never inside a surrogate pair.
+    const QString guitar = QString::fromUtf8("\xF0\x9F\x8E\xB8");
+    const QString huge = QString(QStringLiteral("x")).repeated(common::MaxTextChars - 1) + guitar.repeated(1'000'000);
+    const MprisSong flood{song.path, huge, huge.mid(1), huge, 1.0, {}};
+    const QVariantMap bounded = mpris::MetadataFor(flood, mpris::TrackId(9));
+    for (const QString &text : {bounded.value(QStringLiteral("xesam:title")).toString(),
+                                bounded.value(QStringLiteral("xesam:artist")).toStringList().value(0),
+                                bounded.value(QStringLiteral("xesam:album")).toString()}) {
+        EXPECT_LE(text.size(), common::MaxTextChars);
+        EXPECT_GE(text.size(), common::MaxTextChars - 1);
+        EXPECT_FALSE(text.back().isHighSurrogate()) << "a whole character last";
+    }
+    EXPECT_TRUE(bounded.value(QStringLiteral("xesam:title")).toString() == huge.left(common::MaxTextChars - 1));
+    EXPECT_TRUE(bounded.value(QStringLiteral("xesam:artist")).toStringList().value(0) == huge.mid(1, common::MaxTextChars));
 
     const QVariantMap none = mpris::MetadataFor(MprisSong{}, mpris::TrackId(8));
     EXPECT_EQ(none.keys(), QStringList{QStringLiteral("mpris:trackid")});

@@ -86,6 +86,19 @@ TEST_F(Look, TheSongLabelKeepsItsTextAndDrawsItWithoutNuls)
     EXPECT_NE(clean, other) << "the picture shows the text";
 }
 
+// A text of millions of characters (a playlist file's title, a path) is drawn bounded: the display
+// connection breaks under a request for that many glyphs, and the window would stall long before.
+TEST_F(Look, WhatIsDrawnIsBounded)
+{
+    const QString huge = QString(kNul).repeated(10) + QString(QStringLiteral("Name ")).repeated(2'000'000);
+    const QString drawn = DrawnText(huge);
+    EXPECT_EQ(drawn.size(), common::MaxTextChars);
+    EXPECT_TRUE(drawn == huge.mid(10, common::MaxTextChars)) << "its start, without the NULs";
+    auto *label = child<QLabel>(*window, "Label1");
+    label->setText(huge);
+    EXPECT_EQ(shot(label), (label->setText(drawn), shot(label))) << "the label draws the bounded text";
+}
+
 TEST_F(Look, TheSongLabelShowsTheWholeSongOnTwoLines)
 {
     auto *label = child<QLabel>(*window, "Label1");

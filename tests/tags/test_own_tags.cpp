@@ -5,11 +5,14 @@
 #include "player/tags/OwnTags.h"
 #include "player/tags/SongTexts.h"
 #include "player/tags/TagsFromFilename.h"
+#include "player/common/TextBound.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/TaggedFixtures.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -344,6 +347,106 @@ TEST_P(HugePicture, IsPassedOverUnread)
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, HugePicture, ::testing::Values("flac", "opus", "m4a"),
+                         [](const auto &info) { return std::string(info.param); });
+
+// The boxes on the way from the top of an MP4 file to moov/udta/meta/ilst: where each starts.
+std::vector<qsizetype> ilstChain(const QByteArray &file)
+{
+    const auto be32 = [&file](qsizetype at) {
+        return qsizetype(uchar(file[at]) << 24 | uchar(file[at + 1]) << 16 | uchar(file[at + 2]) << 8 | uchar(file[at + 3]));
+    };
+    std::vector<qsizetype> chain;
+    qsizetype from = 0, end = file.size();
+    for (const QByteArray type : {"moov", "udta", "meta", "ilst"}) {
+        qsizetype at = from;
+        while (at + 8 <= end && file.mid(at + 4, 4) != type)
+            at += qMax<qsizetype>(8, be32(at));
+        if (at + 8 > end)
+            return {};
+        chain.push_back(at);
+        end = at + be32(at);
+        from = at + 8 + (type == "meta" ? 4 : 0);
+    }
+    return chain;
+}
+
+// The file with `items` put first in its item list, the boxes around it grown to hold them.
+QByteArray withItemsFirst(QByteArray file, const QByteArray &items)
+{
+    const std::vector<qsizetype> chain = ilstChain(file);
+    if (chain.size() != 4)
+        return {};
+    for (const qsizetype box : chain) {
+        const quint32 size = quint32(uchar(file[box]) << 24 | uchar(file[box + 1]) << 16 | uchar(file[box + 2]) << 8
+                                     | uchar(file[box + 3])) + quint32(items.size());
+        const char bytes[4] = {char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
+        file.replace(box, 4, QByteArray(bytes, 4));
+    }
+    file.insert(chain.back() + 8, items);
+    return file;
+}
+
+QByteArray mp4Box(const QByteArray &type, const QByteArray &body)
+{
+    const quint32 size = quint32(body.size() + 8);
+    const char bytes[4] = {char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
+    return QByteArray(bytes, 4) + type + body;
+}
+
+// A key given hundreds of times at nearly the largest size a field may have (as vorbiscomment and
+// metaflac write them, and as item after item of an MP4 list): the row takes the start of the
+// first, bounded, and the file costs about one field in bytes read and in memory, not all of them.
+class RepeatedTitles : public ::testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(RepeatedTitles, CostAboutOneField)
+{
+    QTemporaryDir dir;
+    const QString type = QString::fromLatin1(GetParam());
+    const QString path = dir.filePath("Some Artist - Some Name." + type);
+    ASSERT_TRUE(fixtures::makeTaggedSong(path, 0.3));
+    // FLAC's metadata block holds at most 16 MiB.
+    const int count = type == "flac" ? 240 : 300;
+    constexpr qsizetype Length = 65'000;
+    const auto title = [](int i) { return QByteArray(Length, char('A' + i % 26)); };
+    if (type == "m4a") {
+        ASSERT_TRUE(fixtures::writeTags(path, {QStringLiteral("Written"), Artist, Album}));
+        QByteArray items;
+        for (int i = 0; i < count; ++i)
+            items += mp4Box("\xA9nam", mp4Box("data", QByteArray("\0\0\0\1\0\0\0\0", 8) + title(i)));
+        const QByteArray grown = withItemsFirst(fixtures::readAll(path), items);
+        ASSERT_FALSE(grown.isEmpty());
+        ASSERT_TRUE(fixtures::writeAll(path, grown));
+    } else {
+        QByteArray fields;
+        for (int i = 0; i < count; ++i)
+            fields += "TITLE=" + title(i) + "\n";
+        fields += "ARTIST=" + Artist.toUtf8() + "\n";
+        const QString list = dir.filePath("fields.txt");
+        ASSERT_TRUE(fixtures::writeAll(list, fields));
+        ASSERT_TRUE(type == "flac" ? fixtures::run("metaflac", {"--remove-all-tags", "--import-tags-from=" + list, path})
+                                   : fixtures::run("vorbiscomment", {"-w", "-c", list, path}));
+    }
+    ASSERT_GT(QFileInfo(path).size(), count * Length);
+
+    const SongTexts row = TaggedSongTexts(path);
+    EXPECT_TRUE(row.title == QString::fromLatin1(title(0).left(common::MaxTextChars))) << row.title.size() << " characters";
+    EXPECT_EQ(row.artist, Artist);
+
+    CountingFile counted(path);
+    const std::optional<owntags::OwnTexts> own = owntags::ReadOwnTexts(counted.source());
+    ASSERT_TRUE(own.has_value());
+    EXPECT_TRUE(own->title.startsWith(QString::fromLatin1(title(0)))) << "the first field comes first";
+    EXPECT_LT(own->title.size(), 2 * Length) << "one field, not all of them";
+    EXPECT_LT(counted.bytesRead, 4 * Length) << "bytes read for the texts";
+
+    const std::optional<qint64> peak = fixtures::PeakGrowthInChild([&path] { (void)TaggedSongTexts(path); }, 1 << 30);
+    ASSERT_TRUE(peak.has_value()) << "the row reader failed in the child";
+    EXPECT_LT(*peak, 32 << 20) << "bytes of memory at the peak";
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, RepeatedTitles, ::testing::Values("ogg", "flac", "m4a"),
                          [](const auto &info) { return std::string(info.param); });
 
 // A FLAC picture block of nearly the largest size a block can have (16 MiB) is still taken whole.

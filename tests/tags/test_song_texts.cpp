@@ -1,6 +1,7 @@
 // The row texts of MP3 files: ID3v2 tags of every version and text encoding, written by independent
 // writers (mutagen, TagLib) or byte by byte (2.2, unsynchronisation, compression, damaged tags),
 // against the ID3v1 tag and the file-name fallback, with and without "Prefer ID3v2 tags".
+#include "player/common/TextBound.h"
 #include "player/tags/Id3v2Texts.h"
 #include "player/tags/SongFile.h"
 #include "player/tags/SongTexts.h"
@@ -432,7 +433,9 @@ TEST_P(InflatedTitles, InflateNoFurtherThanAFrameMayHold)
     // (Compared as truth values: a failure would print millions of characters.)
     const QString expected = c.kept ? QString(c.length, QLatin1Char('x')) : QString();
     EXPECT_TRUE(texts->title == expected) << texts->title.size() << " characters";
-    EXPECT_TRUE(row.title == (c.kept ? expected : fallbackTexts(p).title)) << row.title.size() << " characters";
+    // The row keeps the bounded start of the text.
+    EXPECT_TRUE(row.title == (c.kept ? common::boundedText(expected) : fallbackTexts(p).title))
+        << row.title.size() << " characters";
     // The bytes alone read the same.
     const std::optional<Id3v2Texts> parsed = id3v2::ParseId3v2(head);
     ASSERT_TRUE(parsed.has_value());
