@@ -21,7 +21,7 @@ namespace desktop {
 InstanceFiles InstanceFiles::In(const QString &folder)
 {
     const QDir dir(folder);
-    return {dir.filePath(QStringLiteral("quenlo.socket")), dir.filePath(QStringLiteral("quenlo.lock")), {}};
+    return {dir.filePath(QStringLiteral("quenlo.socket")), dir.filePath(QStringLiteral("quenlo.lock")), {}, {folder}};
 }
 
 namespace {
@@ -54,25 +54,36 @@ InstanceFiles InstanceFiles::ForUser()
 InstanceFiles InstanceFiles::ForUser(const QByteArray &runtimeFolder, const QString &temporaryFolder)
 {
     QStringList problems;
+    const QString runtime = QFile::decodeName(runtimeFolder);
+    const QString own = QDir(temporaryFolder).filePath(QStringLiteral("quenlo-%1").arg(::geteuid()));
+    const bool ownUsable = QDir::isAbsolutePath(temporaryFolder);
     if (runtimeFolder.isEmpty()) {
         problems << QStringLiteral("XDG_RUNTIME_DIR is not set");
     } else {
-        const QString folder = QFile::decodeName(runtimeFolder);
-        const QString problem = privateFolderProblem(folder);
-        if (problem.isEmpty())
-            return In(folder);
+        const QString problem = privateFolderProblem(runtime);
+        if (problem.isEmpty()) {
+            // A player that started while the runtime folder was missing listens in the other.
+            InstanceFiles files = In(runtime);
+            if (ownUsable)
+                files.folders << own;
+            return files;
+        }
         problems << QStringLiteral("XDG_RUNTIME_DIR: ") + problem;
     }
 
-    const QString own = QDir(temporaryFolder).filePath(QStringLiteral("quenlo-%1").arg(::geteuid()));
-    if (QDir::isAbsolutePath(temporaryFolder)) {
+    if (ownUsable) {
         const QByteArray name = QFile::encodeName(own);
         // Made by us, it gets exactly 0700 whatever the umask; one that was there is only checked.
         if (::mkdir(name.constData(), 0700) == 0)
             ::chmod(name.constData(), 0700);
         const QString problem = privateFolderProblem(own);
-        if (problem.isEmpty())
-            return In(own);
+        if (problem.isEmpty()) {
+            // The runtime folder may be made later, and a later start then chooses it.
+            InstanceFiles files = In(own);
+            if (QDir::isAbsolutePath(runtime))
+                files.folders.prepend(runtime);
+            return files;
+        }
         problems << problem;
     } else {
         problems << QStringLiteral("the temporary folder %1 is not an absolute path").arg(temporaryFolder);
@@ -149,53 +160,86 @@ InstanceClaim::Outcome InstanceClaim::claim(const QByteArray &request, int patie
                                 "running without it").arg(files_.problem);
         return Outcome::Unguarded;
     }
+    const auto chosen = [&](qsizetype i) { return InstanceFiles::In(files_.folders[i]).socket == files_.socket; };
+    // The chosen folder is private; the other one is looked at only while it is (it may come or go).
+    const auto usable = [&](qsizetype i) { return chosen(i) || privateFolderProblem(files_.folders[i]).isEmpty(); };
     const auto handOver = [&] {
-        switch (HandOver(files_.socket, request, patienceMs)) {
-        case HandOverResult::Delivered: return Outcome::HandedOver;
-        case HandOverResult::NoAnswer:
-            error_ = QStringLiteral("quenlo: a running player does not answer at %1").arg(files_.socket);
-            return Outcome::NoAnswer;
-        case HandOverResult::NoPlayer: break;
+        QString unanswered;
+        for (qsizetype i = 0; i < files_.folders.size(); ++i) {
+            if (!usable(i))
+                continue;
+            const QString socket = InstanceFiles::In(files_.folders[i]).socket;
+            switch (HandOver(socket, request, patienceMs)) {
+            case HandOverResult::Delivered: return Outcome::HandedOver;
+            case HandOverResult::NoAnswer: unanswered = socket; break;
+            case HandOverResult::NoPlayer: break;
+            }
         }
-        return Outcome::Primary;
+        if (unanswered.isEmpty())
+            return Outcome::Primary;
+        error_ = QStringLiteral("quenlo: a running player does not answer at %1").arg(unanswered);
+        return Outcome::NoAnswer;
     };
     // The usual case, a player that runs, costs one connection and no file.
     if (const Outcome outcome = handOver(); outcome != Outcome::Primary)
         return outcome;
 
-    lock_ = std::make_unique<QLockFile>(files_.lock);
+    locks_.clear();
+    for (const QString &folder : files_.folders)
+        locks_.push_back(std::make_unique<QLockFile>(InstanceFiles::In(folder).lock));
+    const auto giveUp = [&](Outcome outcome) {
+        unlockAll();
+        locks_.clear();
+        return outcome;
+    };
     LockSight seen;
     QDeadlineTimer patience(patienceMs);
+    // The locks before `next` are held, or were passed over as not private; always in one order,
+    // so two starts never each hold one the other waits for.
+    qsizetype next = 0;
     for (;;) {
-        if (lock_->tryLock(0)) {
-            // A player may have started listening while we waited for the lock.
+        while (next < files_.folders.size()) {
+            if (!usable(next)) {
+                ++next;
+                continue;
+            }
+            QLockFile &lock = *locks_[size_t(next)];
+            if (lock.tryLock(0)) {
+                ++next;
+                continue;
+            }
+            if (lock.error() != QLockFile::LockFailedError) {
+                if (chosen(next)) {
+                    error_ = QStringLiteral("quenlo: cannot create %1; running without the check for a running player")
+                                 .arg(files_.lock);
+                    return giveUp(Outcome::Unguarded);
+                }
+                ++next;
+                continue;
+            }
+            break;
+        }
+        if (next == files_.folders.size()) {
+            // A player may have started listening while we waited for the locks.
             const Outcome outcome = handOver();
             if (outcome != Outcome::Primary)
-                lock_.reset();
-            else
-                startHeartbeat();
+                return giveUp(outcome);
+            std::erase_if(locks_, [](const std::unique_ptr<QLockFile> &lock) { return !lock->isLocked(); });
+            startHeartbeat();
             return outcome;
         }
-        if (lock_->error() != QLockFile::LockFailedError) {
-            error_ = QStringLiteral("quenlo: cannot create %1; running without the check for a running player")
-                         .arg(files_.lock);
-            lock_.reset();
-            return Outcome::Unguarded;
-        }
-        // The player that holds the lock may be listening already: its lock goes only after.
-        if (const Outcome outcome = handOver(); outcome != Outcome::Primary) {
-            lock_.reset();
-            return outcome;
-        }
-        const LockSight now = LockSight::Of(*lock_, files_.lock);
+        // The player that holds a lock may be listening already: its lock goes only after.
+        if (const Outcome outcome = handOver(); outcome != Outcome::Primary)
+            return giveUp(outcome);
+        const QString waitedFor = InstanceFiles::In(files_.folders[next]).lock;
+        const LockSight now = LockSight::Of(*locks_[size_t(next)], waitedFor);
         if (!(now == seen)) {
             seen = now;
             patience.setRemainingTime(patienceMs);
         } else if (patience.hasExpired()) {
             error_ = QStringLiteral("quenlo: another player is starting or ending and does not answer (%1)")
-                         .arg(files_.lock);
-            lock_.reset();
-            return Outcome::NoAnswer;
+                         .arg(waitedFor);
+            return giveUp(Outcome::NoAnswer);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
     }
@@ -204,11 +248,14 @@ InstanceClaim::Outcome InstanceClaim::claim(const QByteArray &request, int patie
 void InstanceClaim::startHeartbeat()
 {
     stopping_ = false;
-    const QByteArray path = QFile::encodeName(files_.lock);
-    heartbeat_ = std::thread([this, path] {
+    std::vector<QByteArray> paths;
+    for (const auto &lock : locks_)
+        paths.push_back(QFile::encodeName(lock->fileName()));
+    heartbeat_ = std::thread([this, paths] {
         std::unique_lock<std::mutex> guard(heartbeatMutex_);
         while (!heartbeatStop_.wait_for(guard, std::chrono::milliseconds(kHeartbeatMs), [this] { return stopping_; }))
-            ::utimensat(AT_FDCWD, path.constData(), nullptr, 0);
+            for (const QByteArray &path : paths)
+                ::utimensat(AT_FDCWD, path.constData(), nullptr, 0);
     });
 }
 
@@ -224,19 +271,27 @@ void InstanceClaim::stopHeartbeat()
     heartbeat_.join();
 }
 
+void InstanceClaim::unlockAll()
+{
+    for (const auto &lock : locks_)
+        if (lock->isLocked())
+            lock->unlock();
+}
+
 void InstanceClaim::release()
 {
     // The heartbeat ends first: it must never touch a lock that another start has made since.
     stopHeartbeat();
-    if (lock_)
-        lock_->unlock();
+    unlockAll();
 }
 
 void InstanceClaim::holdUntilExit(int patienceMs)
 {
-    // A start that holds the lock now only checks for a listener; the wait is short.
-    if (lock_ && !lock_->isLocked())
-        lock_->tryLock(patienceMs);
+    // A start that holds a lock now only checks for a listener; the wait is short. The same order
+    // as the election's.
+    for (const auto &lock : locks_)
+        if (!lock->isLocked())
+            lock->tryLock(patienceMs);
 }
 
 } // namespace desktop

@@ -17,11 +17,13 @@
 #include "player/desktop/OpenRequest.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class QLockFile;
 
@@ -29,12 +31,20 @@ namespace desktop {
 
 // The socket and the lock, in one folder that only this user may reach: in a folder others may
 // write to, another user could listen in the player's place or hold its lock.
+//
+// The folder is chosen once, before anything of the toolkit runs: the toolkit may make a missing
+// runtime folder later, and a start after that would choose differently from the player that
+// runs. So every start also looks in the folder it did not choose (`folders` holds both, the
+// runtime folder first): it hands over to a player listening in either, and holds the lock of each
+// that is private at that moment, always in that order.
 struct InstanceFiles
 {
     QString socket;
     QString lock;
     // Why there is no folder (the socket and the lock are then empty).
     QString problem;
+    // Where a player of this user may listen: the chosen folder and the other one, runtime first.
+    QStringList folders;
 
     static InstanceFiles In(const QString &folder);
     // The user's runtime folder (XDG_RUNTIME_DIR) when it is theirs alone: an absolute path to a
@@ -86,9 +96,11 @@ public:
 private:
     void startHeartbeat();
     void stopHeartbeat();
+    void unlockAll();
 
     InstanceFiles files_;
-    std::unique_ptr<QLockFile> lock_;
+    // One for each of `files_.folders` that was private when the election ran; held ones locked.
+    std::vector<std::unique_ptr<QLockFile>> locks_;
     QString error_;
     std::thread heartbeat_;
     std::mutex heartbeatMutex_;

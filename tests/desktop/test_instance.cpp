@@ -269,6 +269,51 @@ TEST_F(InstanceTest, AStartWaitsForAPlayerThatIsEnding)
     EXPECT_TRUE(late.error().contains("does not answer")) << late.error().toStdString();
 }
 
+// The runtime folder is missing when the player starts, so it chooses its own folder in the
+// temporary one; then the runtime folder is made (the toolkit does so) and later starts choose it.
+// A start while the player comes up waits for it, and every start hands over to it.
+TEST_F(InstanceTest, APlayerInTheFolderALaterStartDidNotChooseIsFound)
+{
+    const QString runtime = dir.path() + "/run";
+    const QString temporary = dir.path() + "/tmp";
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    const InstanceFiles early = InstanceFiles::ForUser(QFile::encodeName(runtime), temporary);
+    ASSERT_TRUE(early.socket.startsWith(temporary + "/")) << early.socket.toStdString();
+    InstanceClaim player(early);
+    ASSERT_EQ(player.claim(EncodeOpenRequest({{}, true}), kLong), InstanceClaim::Outcome::Primary);
+
+    ASSERT_EQ(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
+    const InstanceFiles late = InstanceFiles::ForUser(QFile::encodeName(runtime), temporary);
+    ASSERT_EQ(late.socket, runtime + "/quenlo.socket");
+    constexpr int kPatienceMs = 300;
+    const auto startLate = [&](const QString &song) {
+        return std::async(std::launch::async, [late, song] {
+            InstanceClaim claim(late);
+            return claim.claim(EncodeOpenRequest({{song}, false}), kPatienceMs);
+        });
+    };
+    auto waiting = startLate("/music/a.mp3");
+    QTest::qWait(kPatienceMs * 6);
+    EXPECT_EQ(waiting.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "a second player";
+
+    InstanceServer server;
+    ASSERT_TRUE(server.listen(early.socket).ok());
+    QSignalSpy requests(&server, &InstanceServer::requested);
+    player.release();
+    const auto outcome = [](std::future<InstanceClaim::Outcome> &start) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return start.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, kLong * 2));
+        return start.get();
+    };
+    EXPECT_EQ(outcome(waiting), InstanceClaim::Outcome::HandedOver);
+    auto after = startLate("/music/b.mp3");
+    EXPECT_EQ(outcome(after), InstanceClaim::Outcome::HandedOver);
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0][0].value<OpenRequest>().paths, QStringList{"/music/a.mp3"});
+    EXPECT_EQ(requests[1][0].value<OpenRequest>().paths, QStringList{"/music/b.mp3"});
+    EXPECT_FALSE(QFileInfo::exists(late.socket));
+}
+
 TEST_F(InstanceTest, WithoutAFolderForTheLockThePlayerRunsUnguarded)
 {
     InstanceClaim claim(InstanceFiles::In(dir.path() + "/missing/folder"));

@@ -389,6 +389,32 @@ TEST_F(PlayerProcesses, WithoutARuntimeFolderOfItsOwnTheCheckStaysPrivate)
     EXPECT_TRUE(said.contains("is not owned by this user")) << said.toStdString();
 }
 
+// The runtime folder named does not exist when the player starts; it is made while the player
+// runs (the toolkit makes it). A later start finds the running player all the same, and the one
+// playlist keeps every song.
+TEST_F(PlayerProcesses, ARuntimeFolderMadeAfterThePlayerStartedLeadsToTheSamePlayer)
+{
+    const QString runtime = root.filePath("made-later");
+    const QString temporary = root.filePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("TMPDIR", temporary);
+    files = desktop::InstanceFiles::In(temporary + QStringLiteral("/quenlo-%1").arg(::geteuid()));
+    QProcess *player = start({"-e", "own.wav"}, root.filePath("elsewhere"), "player");
+    ASSERT_TRUE(listening());
+    if (!QFileInfo(runtime).isDir()) {
+        ASSERT_EQ(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
+    }
+    ASSERT_EQ(int(QFileInfo(runtime).permissions() & 0x0777), 0x0700);
+
+    QProcess *second = start({"-e", "album/two.mp3"}, music, "second");
+    ASSERT_TRUE(finished(second)) << "the second start runs as a player of its own";
+    EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
+    EXPECT_FALSE(QFile::exists(root.filePath("second.log")));
+    EXPECT_FALSE(QFileInfo::exists(runtime + "/quenlo.socket"));
+    EXPECT_EQ(endAndReadPlaylist(player), (QStringList{root.filePath("elsewhere") + "/own.wav", music + "album/two.mp3"}));
+}
+
 TEST_F(PlayerProcesses, EachEndSignalSavesWhatChangedSinceStartUp)
 {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
