@@ -1,12 +1,9 @@
 #include "player/desktop/PlayerKeys.h"
+#include "player/common/PlayStates.h"
 
 #include <array>
 
 namespace {
-
-// The engine's play states, as MediaEngine numbers them (this subsystem does not include it).
-constexpr int kPaused = 1;
-constexpr int kPlaying = 2;
 
 const std::array<KeyBinding, 15> kBindings{{
     {QKeyCombination(Qt::Key_Z), KeyRequest::Previous},
@@ -39,7 +36,7 @@ std::span<const KeyBinding> Bindings()
 
 WindowCommand CommandFor(KeyRequest request, int mediaState)
 {
-    const bool playing = mediaState == kPlaying;
+    const bool playing = mediaState == PlayStates::Playing;
     switch (request) {
     case KeyRequest::Previous: return WindowCommand::Previous;
     case KeyRequest::Play: return WindowCommand::Play;
@@ -50,7 +47,7 @@ WindowCommand CommandFor(KeyRequest request, int mediaState)
         // The Pause button pauses a playing song and resumes a paused one. From a stop it would
         // play the open song while leaving the player "stopped by the user", so the end of that
         // song would not move on: a stopped player starts the way the Play button starts it.
-        return playing || mediaState == kPaused ? WindowCommand::Pause : WindowCommand::Play;
+        return playing || mediaState == PlayStates::Paused ? WindowCommand::Pause : WindowCommand::Play;
     case KeyRequest::PauseIfPlaying:
         // A pause key never starts anything: the Pause button would resume a paused song.
         return playing ? WindowCommand::Pause : WindowCommand::None;

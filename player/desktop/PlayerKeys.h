@@ -45,8 +45,7 @@ namespace player_keys {
 // Every key of the window, in the order the README lists them.
 std::span<const KeyBinding> Bindings();
 
-// The command a request runs while the engine is in `mediaState` (MediaEngine's play states:
-// 0 stopped, 1 paused, 2 playing, 6 no file open).
+// The command a request runs while the engine is in `mediaState` (one of PlayStates).
 WindowCommand CommandFor(KeyRequest request, int mediaState);
 
 } // namespace player_keys

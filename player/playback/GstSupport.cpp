@@ -46,4 +46,14 @@ const QByteArray &soundFontPath()
     return path;
 }
 
+QString errorText(GstMessage *message)
+{
+    GError *error = nullptr;
+    gst_message_parse_error(message, &error, nullptr);
+    QString text = error && error->message ? QString::fromUtf8(error->message) : QString();
+    if (error)
+        g_error_free(error);
+    return text.isEmpty() ? QStringLiteral("The file cannot be played.") : text;
+}
+
 } // namespace gstsupport

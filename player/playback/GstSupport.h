@@ -2,6 +2,7 @@
 // Small pieces the GStreamer engine needs around the library itself: one-time initialisation,
 // owning handles for GStreamer objects, and where the General MIDI soundfont lives.
 #include <QByteArray>
+#include <QString>
 #include <gst/gst.h>
 #include <memory>
 
@@ -39,5 +40,9 @@ ElementPtr adopt(GstElement *element);
 // system's data folders (fluid-soundfont-gm installs FluidR3_GM.sf2). Empty when there is none, in
 // which case fluiddec keeps its own search. Looked up once.
 const QByteArray &soundFontPath();
+
+// An error message's text as GStreamer gives it for the user ("Could not determine type of
+// stream.", "Internal data stream error."), or a plain one where it gives none.
+QString errorText(GstMessage *message);
 
 } // namespace gstsupport

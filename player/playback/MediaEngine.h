@@ -2,6 +2,7 @@
 // The player's media engine: one file at a time, opened without playing, then steered. The window
 // and the transport talk only to this interface; the program uses the GStreamer engine on a thread
 // of its own behind EngineProxy, the tests of the transport and the status display a scripted fake.
+#include "player/common/PlayStates.h"
 #include "player/playback/NextSong.h"
 
 #include <QObject>
@@ -10,13 +11,11 @@
 #include <functional>
 #include <memory>
 
-class MediaEngine : public QObject
+// The play states (Stopped, Paused, Playing, NoFile) are PlayStates'.
+class MediaEngine : public QObject, public PlayStates
 {
     Q_OBJECT
 public:
-    // Play states as the rest of the player reads them.
-    enum State { Stopped = 0, Paused = 1, Playing = 2, NoFile = 6 };
-
     using QObject::QObject;
     ~MediaEngine() override = default;
 

@@ -1,10 +1,13 @@
 #include "player/playback/MidiStreamProbe.h"
+#include "player/common/FileKinds.h"
 #include "player/playback/BoundedTeardown.h"
 #include "player/playback/GstSupport.h"
+#include "player/playback/MidiFileCheck.h"
 
 #include <QFile>
 #include <condition_variable>
 #include <mutex>
+#include <span>
 
 using gstsupport::adopt;
 using gstsupport::BusPtr;
@@ -194,4 +197,51 @@ MidiStream ProbeMidiStream(const QString &path, qint64 maxBytes, std::chrono::mi
     if (gstsupport::setStateBounded(pipeline.get(), GST_STATE_NULL, kProbeTeardown, threads))
         delete state;
     return result;
+}
+
+namespace {
+
+// MIDI files are read whole by the checker (and by GStreamer's parser); real ones are far smaller.
+constexpr qint64 kMaxMidiBytes = 64 << 20;
+// How long the look at what GStreamer would parse as MIDI may take, reading the song whole.
+constexpr std::chrono::milliseconds kMidiProbeTimeout{3000};
+
+bool namedMidi(const QString &path)
+{
+    return file_kinds::KindOf(path) == file_kinds::Kind::Midi;
+}
+
+std::span<const unsigned char> bytesOf(const QByteArray &bytes)
+{
+    return {reinterpret_cast<const unsigned char *>(bytes.constData()), std::size_t(bytes.size())};
+}
+
+} // namespace
+
+QString MidiRefusal(const QString &path, qint64 size, bool *midi)
+{
+    *midi = false;
+    if (size > kMaxMidiBytes && namedMidi(path))
+        return QStringLiteral("The file is too large for a MIDI file.");
+    const MidiStream stream = ProbeMidiStream(path, kMaxMidiBytes, kMidiProbeTimeout);
+    QByteArray song;
+    switch (stream.kind) {
+    case MidiStream::Unknown:
+        return QStringLiteral("The MIDI song in the file cannot be read whole.");
+    case MidiStream::Midi:
+        *midi = true;
+        song = stream.bytes;
+        break;
+    case MidiStream::NotMidi:
+        if (!namedMidi(path))
+            return {};
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || (song = file.readAll()).size() != size)
+            return QStringLiteral("The file cannot be read.");
+        break;
+    }
+    const MidiFileVerdict verdict = CheckMidiFile(bytesOf(song));
+    if (verdict.ok)
+        return {};
+    return QStringLiteral("Not a playable MIDI file: ") + QString::fromStdString(verdict.reason) + QLatin1Char('.');
 }

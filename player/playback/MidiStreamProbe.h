@@ -32,3 +32,11 @@ typedef struct _GstElementFactory GstElementFactory;
 bool IsMidiParser(GstElementFactory *factory);
 
 MidiStream ProbeMidiStream(const QString &path, qint64 maxBytes, std::chrono::milliseconds timeout);
+
+// Whether a file may go on to GStreamer as far as MIDI goes. GStreamer's MIDI parser trusts every
+// length in what it is handed, and it is handed whatever GStreamer finds to be MIDI, whatever wraps
+// it (tags in front, a RIFF file) and whatever the file's name: so what it would read is found as
+// GStreamer finds it, and must pass the strict check (MidiFileCheck) first. A file named like a
+// MIDI file must pass too. Empty when the file may go on, else why not, in words for the user;
+// *midi tells whether GStreamer will parse it as MIDI. Reads the song whole, bounded.
+QString MidiRefusal(const QString &path, qint64 size, bool *midi);

@@ -1,5 +1,6 @@
 // The key table as a plain object: every key listed once, and what the two toggles run in each
 // play state of the engine.
+#include "player/common/PlayStates.h"
 #include "player/desktop/PlayerKeys.h"
 
 #include <QKeySequence>
@@ -8,10 +9,10 @@
 
 namespace {
 
-constexpr int kStopped = 0;
-constexpr int kPaused = 1;
-constexpr int kPlaying = 2;
-constexpr int kNoFile = 6;
+constexpr int kStopped = PlayStates::Stopped;
+constexpr int kPaused = PlayStates::Paused;
+constexpr int kPlaying = PlayStates::Playing;
+constexpr int kNoFile = PlayStates::NoFile;
 
 std::optional<KeyRequest> requestOf(QKeyCombination key)
 {
