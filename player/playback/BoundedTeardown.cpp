@@ -38,9 +38,14 @@ struct CodeRange
     std::uintptr_t begin, end;
 };
 
-// Filled once, before the first thread is stopped; read by the signal handler only.
-std::vector<CodeRange> g_sharedCode;
-std::once_flag g_stopperReady;
+// The shared code as the libraries loaded at the last look put it. A look is taken before each
+// abandoned pipeline's threads are stopped, since libraries come later (a sound server's client, the
+// synthesizer for MIDI); it is published whole, and the handler reads whichever list is current.
+// Lists replaced are kept (a handler may still be reading one): a few kilobytes per abandoned
+// pipeline, which is rare.
+std::atomic<const std::vector<CodeRange> *> g_sharedCode{nullptr};
+std::mutex g_lookMutex;
+std::once_flag g_handlerReady;
 
 // The threads put to sleep, as the handler writes them (no lock may be taken there).
 std::array<std::atomic<pid_t>, 256> g_asleep{};
@@ -51,8 +56,9 @@ int stopSignal()
     return SIGRTMIN + 5;
 }
 
-int collectSharedCode(dl_phdr_info *info, std::size_t, void *)
+int collectSharedCode(dl_phdr_info *info, std::size_t, void *data)
 {
+    auto &ranges = *static_cast<std::vector<CodeRange> *>(data);
     const char *name = info->dlpi_name ? info->dlpi_name : "";
     const bool shared = std::any_of(std::begin(kSharedLibraries), std::end(kSharedLibraries),
                                     [&](const char *library) { return std::strstr(name, library); });
@@ -61,7 +67,7 @@ int collectSharedCode(dl_phdr_info *info, std::size_t, void *)
     for (int i = 0; i < info->dlpi_phnum; ++i) {
         const ElfW(Phdr) &segment = info->dlpi_phdr[i];
         if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X))
-            g_sharedCode.push_back({info->dlpi_addr + segment.p_vaddr, info->dlpi_addr + segment.p_vaddr + segment.p_memsz});
+            ranges.push_back({info->dlpi_addr + segment.p_vaddr, info->dlpi_addr + segment.p_vaddr + segment.p_memsz});
     }
     return 0;
 }
@@ -79,14 +85,28 @@ std::uintptr_t interruptedAt(void *context)
 #endif
 }
 
+// Async-signal-safe: reads the current list only.
+bool insideSharedCode(std::uintptr_t at)
+{
+    const std::vector<CodeRange> *ranges = g_sharedCode.load();
+    if (!ranges)
+        return true; // nothing known yet: nowhere is safe
+    for (const CodeRange &range : *ranges)
+        if (at >= range.begin && at < range.end)
+            return true;
+    return false;
+}
+
+// The whole of the stopper's judgement: nowhere unknown, nowhere in shared code.
+bool mayStopAt(std::uintptr_t at)
+{
+    return at != 0 && !insideSharedCode(at);
+}
+
 void sleepForGood(int, siginfo_t *, void *context)
 {
-    const std::uintptr_t at = interruptedAt(context);
-    if (at == 0)
-        return;
-    for (const CodeRange &range : g_sharedCode)
-        if (at >= range.begin && at < range.end)
-            return; // inside shared code: the stopper tries again
+    if (!mayStopAt(interruptedAt(context)))
+        return; // the stopper tries again
     const int slot = g_asleepCount.fetch_add(1);
     if (slot < int(g_asleep.size()))
         g_asleep[std::size_t(slot)] = pid_t(syscall(SYS_gettid));
@@ -96,8 +116,16 @@ void sleepForGood(int, siginfo_t *, void *context)
 
 void prepareStopper()
 {
-    std::call_once(g_stopperReady, [] {
-        dl_iterate_phdr(collectSharedCode, nullptr);
+    {
+        // Every list made is kept here for good, never destroyed (not even at exit).
+        static auto *const looks = new std::vector<std::unique_ptr<const std::vector<CodeRange>>>;
+        const std::lock_guard lock(g_lookMutex);
+        auto ranges = std::make_unique<std::vector<CodeRange>>();
+        dl_iterate_phdr(collectSharedCode, ranges.get());
+        g_sharedCode.store(ranges.get()); // the list before stays, for a handler reading it
+        looks->push_back(std::move(ranges));
+    }
+    std::call_once(g_handlerReady, [] {
         struct sigaction action = {};
         action.sa_sigaction = sleepForGood;
         action.sa_flags = SA_SIGINFO | SA_RESTART;
@@ -269,6 +297,12 @@ void StreamingThreads::stopAll()
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(round < 1000 ? 2 : 100));
     }
+}
+
+bool mayStopThreadAt(std::uintptr_t address)
+{
+    prepareStopper();
+    return mayStopAt(address);
 }
 
 bool setStateBounded(GstElement *element, GstState state, std::chrono::milliseconds timeout,

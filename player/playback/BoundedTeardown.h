@@ -18,6 +18,7 @@
 // it runs an element's own code, not inside the C library, GLib, GStreamer's core, Qt or the
 // player (whose locks are shared with everyone); elsewhere it is tried again a moment later.
 #include <chrono>
+#include <cstdint>
 #include <gst/gst.h>
 #include <memory>
 #include <mutex>
@@ -59,6 +60,12 @@ int abandonedStateChanges();
 
 // How many teardown workers there are (free, busy or held by an abandoned change).
 int teardownWorkers();
+
+// Whether a thread caught at that address of code may be put to sleep: not at an unknown place
+// (0), not in the code of the libraries the whole program shares. The signal handler asks exactly
+// this; it is here so that each refusal can be tried on real code. Takes a fresh look at the
+// libraries loaded, as every stop does.
+bool mayStopThreadAt(std::uintptr_t address);
 
 // The most teardown workers there will ever be; past that, changes wait in the queue for one.
 inline constexpr int kMaxTeardownWorkers = 4;

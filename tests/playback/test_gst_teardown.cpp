@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <dlfcn.h>
+#include <sys/mman.h>
 #include <atomic>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -232,6 +234,50 @@ TEST(GstTeardown, ABoundedChangeThatFinishesInTimeReportsSo)
     gst_element_get_state(pipeline, &state, nullptr, 0);
     EXPECT_EQ(state, GST_STATE_NULL);
     gst_object_unref(pipeline);
+}
+
+// Where the stopper refuses to put a thread to sleep, tried on real code of this process: nowhere
+// unknown, nowhere in the libraries the whole program shares (among them one loaded only after the
+// stopper first looked); an element's own code, and code in no library, it takes.
+TEST(GstTeardown, AThreadIsStoppedOnlyWhereItHoldsNothingTheProgramShares)
+{
+    gstsupport::ensureInitialised();
+    ASSERT_FALSE(gstsupport::mayStopThreadAt(0)); // the first look at the libraries loaded
+    // The synthesizer MIDI songs load, after that look.
+    void *synth = dlopen("libfluidsynth.so.3", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_TRUE(synth) << dlerror();
+    GstElement *identity = gst_element_factory_make("identity", nullptr);
+    ASSERT_TRUE(identity);
+    gst_object_ref_sink(identity);
+    const long page = sysconf(_SC_PAGESIZE);
+    void *generated = mmap(nullptr, std::size_t(page), PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(generated, MAP_FAILED);
+
+    const auto code = [](void *library, const char *symbol) {
+        void *address = dlsym(library, symbol);
+        EXPECT_TRUE(address) << symbol;
+        return reinterpret_cast<std::uintptr_t>(address);
+    };
+    const struct
+    {
+        const char *where;
+        std::uintptr_t address;
+        bool stops;
+    } cases[] = {
+        {"the C library", code(RTLD_DEFAULT, "getpid"), false},
+        {"GLib", code(RTLD_DEFAULT, "g_main_context_iteration"), false},
+        {"GObject", code(RTLD_DEFAULT, "g_object_ref"), false},
+        {"GStreamer's core", code(RTLD_DEFAULT, "gst_pad_push"), false},
+        {"Qt", code(RTLD_DEFAULT, "qVersion"), false},
+        {"a library loaded later", code(synth, "new_fluid_settings"), false},
+        {"an element's own code", reinterpret_cast<std::uintptr_t>(G_OBJECT_GET_CLASS(identity)->set_property), true},
+        {"code in no library", reinterpret_cast<std::uintptr_t>(generated) + 16, true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(gstsupport::mayStopThreadAt(c.address), c.stops) << c.where;
+    munmap(generated, std::size_t(page));
+    gst_object_unref(identity);
+    // The library stays loaded: its code may be on the list a handler reads.
 }
 
 } // namespace
