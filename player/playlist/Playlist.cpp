@@ -279,6 +279,16 @@ bool Playlist::IsPlaylistFile(const QString &path)
 
 common::Outcome<> Playlist::LoadPlaylist(const QString &path)
 {
+    return loadList(path, false);
+}
+
+common::Outcome<> Playlist::RestorePlaylist(const QString &path)
+{
+    return loadList(path, true);
+}
+
+common::Outcome<> Playlist::loadList(const QString &path, bool everySong)
+{
     const common::Outcome<std::optional<QStringList>> read = AddJob::ReadEntries(path);
     if (!read)
         return common::Failure{read.message()};
@@ -289,7 +299,7 @@ common::Outcome<> Playlist::LoadPlaylist(const QString &path)
     bool full = false;
     int passedOver = 0;
     for (const QString &entry : *entries) {
-        if (!AddJob::TakesSong(entry, false, moreFormats_, passedOver))
+        if (!AddJob::TakesSong(entry, everySong, moreFormats_, passedOver))
             continue;
         if (model_.Count() + songs.size() >= PlaylistModel::kMaxSongs) {
             full = true;

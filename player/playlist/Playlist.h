@@ -97,6 +97,10 @@ public:
     // start-up's load, made before the window shows and its event loop runs: it shows no
     // progress and returns when the rows are in.
     common::Outcome<> LoadPlaylist(const QString &path);
+    // The start-up's load of the list the player saved at its last shut-down: as LoadPlaylist, but
+    // every song in it comes back whatever "Play FLAC, Ogg, Opus and M4A files" says, for each was
+    // in the list the user left.
+    common::Outcome<> RestorePlaylist(const QString &path);
     // The same as the open command and drops load a playlist: beside the window's thread, with
     // progress and Cancel; a file that cannot be read is told through the host.
     void OpenPlaylist(const QString &path, Then then = {});
@@ -161,6 +165,8 @@ private:
     // Replaces every row by the row of paths[order[i]] at position i, order being what arrange gives.
     void rebuild(const QStringList &paths, const std::function<std::vector<int>()> &arrange);
     std::vector<QString> column(int which) const;
+    // LoadPlaylist, and with `everySong` RestorePlaylist.
+    common::Outcome<> loadList(const QString &path, bool everySong);
 
     PlaylistHost &host_;
     PlaylistModel model_;

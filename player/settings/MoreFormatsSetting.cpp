@@ -5,8 +5,8 @@
 
 bool ReadMoreFormats(const RegistryStore &store)
 {
-    const QVariant value = ReadRegistryValue(store, kRegistryKeyPath, kMoreFormatsValue, QVariant(qint32(0)));
-    return value.typeId() == QMetaType::Int && value.toInt() != 0;
+    const QVariant value = ReadRegistryValue(store, kRegistryKeyPath, kMoreFormatsValue, QVariant(qint32(1)));
+    return value.typeId() != QMetaType::Int || value.toInt() != 0;
 }
 
 void WriteMoreFormats(const RegistryStore &store, bool on)

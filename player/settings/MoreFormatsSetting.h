@@ -8,7 +8,8 @@
 
 inline const QString kMoreFormatsValue = QStringLiteral("PlayMoreFormats");
 
-// The stored option; off when nothing is stored, or anything but a number.
+// The stored option: on when nothing is stored (or anything but a number), so a collection's FLAC,
+// Ogg, Opus and M4A songs are taken from the first start; a stored 0 turns it off.
 bool ReadMoreFormats(const RegistryStore &store);
 
 // Stores the option. A store that cannot be written keeps its old value, silently (the option then

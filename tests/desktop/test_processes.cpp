@@ -488,22 +488,25 @@ TEST_F(SignalWhileWaiting, TheInstallFolderPromptClosesAsCancelAndNothingIsStore
               QStringList{});
 }
 
-TEST_F(SignalWhileWaiting, AStartUpErrorBoxClosesAndNothingIsSaved)
+TEST_F(SignalWhileWaiting, AStartUpNoticeHoldsNothingUpAndTheEndSavesAsExitDoes)
 {
-    // A picture of the skin that is none: start-up says so in a box, which waits.
+    // A picture of the skin that is none: start-up has something to say, and says it beside the
+    // window once that shows, holding up neither the start nor what comes from outside.
     const QStringList pictures =
         QDir(installFolder + "/images").entryList({"*.bmp", "*.png", "*.gif", "*.jpg"}, QDir::Files, QDir::Name);
     ASSERT_FALSE(pictures.isEmpty());
     ASSERT_TRUE(fixtures::writeAll(installFolder + "/images/" + pictures.first(), "not a picture"));
-    const QByteArray settings = fixtures::readAll(installFolder + "/images/skin.ini");
     QProcess *player = startLogged({"-e", music + "album/three.wav"}, "box");
-    ASSERT_TRUE(gstreamerUp("box"));
+    ASSERT_TRUE(listening());
+    QProcess *second = start({"-e", "album/two.mp3"}, music, "second");
+    ASSERT_TRUE(finished(second));
+    EXPECT_EQ(second->exitCode(), 0);
     const QString said = signalAndEnd(player);
     EXPECT_EQ(player->exitCode(), 0) << said.toStdString();
-    EXPECT_TRUE(said.contains("ended by a signal during start-up")) << said.toStdString();
-    // Neither the playlist nor the settings are written.
-    EXPECT_FALSE(QFileInfo::exists(installFolder + "/playlist.mpl"));
-    EXPECT_EQ(fixtures::readAll(installFolder + "/images/skin.ini"), settings);
+    EXPECT_FALSE(said.contains("during start-up")) << said.toStdString();
+    QString text = QString::fromUtf8(fixtures::readAll(installFolder + "/playlist.mpl"));
+    text.replace("\r\n", "\n");
+    EXPECT_EQ(text.split('\n', Qt::SkipEmptyParts), (QStringList{music + "album/three.wav", music + "album/two.mp3"}));
 }
 
 TEST_F(SignalWhileWaiting, AShutDownMessageGoesToStandardErrorAndTheRestIsSaved)

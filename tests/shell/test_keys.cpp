@@ -7,6 +7,7 @@
 // key of the window; Esc closes the options dialog (applying it) and cancels the tag editor.
 #include "WindowFixture.h"
 
+#include "player/common/FileKinds.h"
 #include "player/playlist/Playlist.h"
 #include "player/playlist/PlaylistView.h"
 #include "player/settings/frmOptions.h"
@@ -409,7 +410,8 @@ TEST_F(Keys, CtrlOAndCtrlSOpenThePlaylistsDialogs)
         QStringList filters;
     } cases[] = {
         // The filters themselves are the playlist tests' business; here: the right dialog for each key.
-        {Qt::Key_O, QFileDialog::AcceptOpen, Playlist::kOpenFilter.split(";;")},
+        {Qt::Key_O, QFileDialog::AcceptOpen,
+         file_kinds::OpenFilter(window->controller().playlist().MoreFormats()).split(";;")},
         {Qt::Key_S, QFileDialog::AcceptSave, Playlist::kSaveFilter.split(";;")},
     };
     for (const auto &c : cases) {

@@ -1,11 +1,13 @@
-// "Play FLAC, Ogg, Opus and M4A files" through the real window: off by default, a file manager's
-// drop of a folder then passes the later types over and says how many in the one box; the box in
-// the options dialog stores the option in the user's store, after which the same drop takes them;
-// paths named on purpose go in whatever the option says; a second start reads the option back.
+// "Play FLAC, Ogg, Opus and M4A files" through the real window: on by default, so a file manager's
+// drop of a folder takes every type; the box in the options dialog stores the option off in the
+// user's store, after which the same drop passes the later types over and says how many in the one
+// box; paths named on purpose, and the list saved at the last shut-down, go in whatever the option
+// says; a second start reads the option back.
 #include "WindowFixture.h"
 
 #include "player/playlist/Playlist.h"
 #include "player/playlist/PlaylistView.h"
+#include "player/settings/MoreFormatsSetting.h"
 #include "player/settings/RegistryStore.h"
 #include "player/settings/frmOptions.h"
 #include "player/tags/FileInfo.h"
@@ -100,24 +102,24 @@ protected:
     QString music;
 };
 
-TEST_F(MoreFormatsWindow, OffByDefaultThenTickedStoredAndTakenByTheNextDrop)
+TEST_F(MoreFormatsWindow, OnByDefaultThenUntickedStoredAndPassedOverByTheNextDrop)
 {
     auto window = start();
     ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_TRUE(window->controller().playlist().MoreFormats());
     const PlaylistModel &model = window->controller().playlist().model();
 
     drop(*window, {music});
-    ASSERT_TRUE(eventually([&] { return !messages.isEmpty(); }));
-    EXPECT_EQ(model.Filenames(), under({"a.mp3"}));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], Playlist::PassedOverMessage(5));
+    ASSERT_TRUE(eventually([&] { return model.Count() == 6; })) << model.Count();
+    EXPECT_EQ(model.Filenames(), under({"sub/f.oga", "a.mp3", "b.flac", "c.ogg", "d.opus", "e.m4a"}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 
     frmOptions *options = openOptions(*window);
     ASSERT_TRUE(options);
     QCheckBox *box = child<QCheckBox>(*options, "cbMoreFormats");
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text(), QStringLiteral("Play FLAC, Ogg, Opus and M4A files"));
-    EXPECT_FALSE(box->isChecked()) << "off by default";
+    EXPECT_TRUE(box->isChecked()) << "on by default";
     EXPECT_GT(box->y(), options->cbPreferID3v2->y()) << "below the existing boxes";
     EXPECT_LE(box->geometry().bottom(), options->height());
     EXPECT_FALSE(stored().has_value());
@@ -125,21 +127,22 @@ TEST_F(MoreFormatsWindow, OffByDefaultThenTickedStoredAndTakenByTheNextDrop)
     closeOptions(options);
     ASSERT_TRUE(stored().has_value());
     EXPECT_EQ(stored()->type, 4u);
-    EXPECT_EQ(stored()->data, QByteArray("\x01\x00\x00\x00", 4));
-    EXPECT_TRUE(window->controller().playlist().MoreFormats());
+    EXPECT_EQ(stored()->data, QByteArray("\x00\x00\x00\x00", 4));
+    EXPECT_FALSE(window->controller().playlist().MoreFormats());
 
-    messages.clear();
     window->controller().playlist().Clear();
     drop(*window, {music});
-    ASSERT_TRUE(eventually([&] { return model.Count() == 6; })) << model.Count();
-    EXPECT_EQ(model.Filenames(), under({"sub/f.oga", "a.mp3", "b.flac", "c.ogg", "d.opus", "e.m4a"}));
-    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    ASSERT_TRUE(eventually([&] { return !messages.isEmpty(); }));
+    EXPECT_EQ(model.Filenames(), under({"a.mp3"}));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], Playlist::PassedOverMessage(5));
 }
 
 // The command line, "Open with", a later start's hand-over and the media controls all come in as
 // paths named on purpose.
 TEST_F(MoreFormatsWindow, PathsNamedOnPurposeGoInWhateverTheOptionSays)
 {
+    WriteMoreFormats(RegistryStore(store), false);
     auto window = start();
     ASSERT_FALSE(window->controller().playlist().MoreFormats());
     window->controller().OpenPaths(under({"d.opus", "b.flac", "sub"}), false);
@@ -149,6 +152,35 @@ TEST_F(MoreFormatsWindow, PathsNamedOnPurposeGoInWhateverTheOptionSays)
     // The folder named with them is walked by the option's rule.
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], Playlist::PassedOverMessage(1));
+}
+
+// The list the player saved at its last shut-down comes back whole, whatever the option says: the
+// songs in it were in the list the user left. Another player's list, opened the same way with the
+// option off, still passes them over.
+TEST_F(MoreFormatsWindow, TheSavedListComesBackWholeWhateverTheOption)
+{
+    const QStringList saved = under({"b.flac", "a.mp3", "c.ogg", "d.opus", "e.m4a", "sub/f.oga"});
+    QByteArray list;
+    for (const QString &path : saved)
+        list += path.toUtf8() + "\r\n";
+    ASSERT_TRUE(fixtures::writeAll(app + "playlist.mpl", list));
+    ASSERT_TRUE(fixtures::writeAll(dir.filePath("other.m3u"), list));
+    for (const bool on : {false, true}) {
+        WriteMoreFormats(RegistryStore(store), on);
+        messages.clear();
+        auto window = start();
+        Playlist &playlist = window->controller().playlist();
+        EXPECT_EQ(playlist.MoreFormats(), on);
+        EXPECT_EQ(playlist.model().Filenames(), saved) << on;
+        EXPECT_EQ(window->controller().state().CurrentSong, 1);
+        EXPECT_TRUE(messages.isEmpty()) << on << messages.join('\n').toStdString();
+
+        playlist.Clear();
+        EXPECT_TRUE(playlist.LoadPlaylist(dir.filePath("other.m3u")).ok());
+        EXPECT_EQ(playlist.model().Filenames(), on ? saved : under({"a.mp3"})) << on;
+        EXPECT_EQ(messages, on ? QStringList{} : QStringList{Playlist::PassedOverMessage(5)}) << on;
+        playlist.Clear();
+    }
 }
 
 TEST_F(MoreFormatsWindow, ASecondStartReadsTheStoredOption)
@@ -162,15 +194,15 @@ TEST_F(MoreFormatsWindow, ASecondStartReadsTheStoredOption)
         ASSERT_TRUE(window->close());
     }
     auto again = start();
-    EXPECT_TRUE(again->controller().playlist().MoreFormats());
+    EXPECT_FALSE(again->controller().playlist().MoreFormats());
     frmOptions *options = openOptions(*again);
     ASSERT_TRUE(options);
-    EXPECT_TRUE(options->cbMoreFormats->isChecked());
+    EXPECT_FALSE(options->cbMoreFormats->isChecked());
     tick(options->cbMoreFormats);
     closeOptions(options);
     ASSERT_TRUE(stored().has_value());
-    EXPECT_EQ(stored()->data, QByteArray("\x00\x00\x00\x00", 4));
-    EXPECT_FALSE(again->controller().playlist().MoreFormats());
+    EXPECT_EQ(stored()->data, QByteArray("\x01\x00\x00\x00", 4));
+    EXPECT_TRUE(again->controller().playlist().MoreFormats());
     again->close();
 }
 

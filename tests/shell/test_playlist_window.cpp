@@ -616,6 +616,8 @@ struct OpenCase
 
 TEST_F(PlaylistWindow, OpenTakesAnyNameAndLoadsPlaylists)
 {
+    // The dialog of the first three types ("Play FLAC, Ogg, Opus and M4A files" off).
+    window->controller().playlist().setMoreFormats(false);
     ASSERT_TRUE(touch(dir.filePath("open/tone.wav")));
     ASSERT_TRUE(touch(dir.filePath("open/readme.txt")));
     ASSERT_TRUE(touch(dir.filePath("open/party.mpl"), dir.filePath("open/tone.wav").toUtf8() + "\r\n/m/b.mid\r\n"));

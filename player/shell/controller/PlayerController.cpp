@@ -414,7 +414,7 @@ common::Outcome<> PlayerController::LoadINIFile()
 }
 common::Outcome<> PlayerController::LoadImages() { return skin_.LoadImages(state_.sImagePath); }
 common::Outcome<> PlayerController::SetPictures() { return skin_.SetPictures(); }
-common::Outcome<> PlayerController::LoadPlaylist(const QString &path) { return playlist_.LoadPlaylist(path); }
+common::Outcome<> PlayerController::LoadPlaylist(const QString &path) { return playlist_.RestorePlaylist(path); }
 common::Outcome<> PlayerController::SavePlaylist(const QString &path) { return playlist_.SavePlaylist(path); }
 
 common::Outcome<> PlayerController::SaveINIFile()

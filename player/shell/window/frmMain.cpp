@@ -194,8 +194,16 @@ bool frmMain::event(QEvent *event)
     const bool handled = QWidget::event(event);
     switch (event->type()) {
     case QEvent::WindowTitleChange:
-    case QEvent::WinIdChange:
-    case QEvent::Show: showCaption(); break;
+    case QEvent::WinIdChange: showCaption(); break;
+    case QEvent::Show:
+        showCaption();
+        if (!shownOnce_) {
+            shownOnce_ = true;
+            // After the first paint: the window comes first.
+            if (!startupNotices_.isEmpty())
+                QTimer::singleShot(0, this, &frmMain::showStartupNotices);
+        }
+        break;
     default: break;
     }
     return handled;
@@ -485,8 +493,28 @@ void frmMain::ShowPlaylistMenu(const QPoint &globalPos) { c_.mnuSort->popup(glob
 
 void frmMain::showMessageBox(const QString &text)
 {
+    // A box before the window shows would hold start-up, and with it the desktop's controls and
+    // every hand-over, until someone clicks it (with no window manager, maybe never): start-up's
+    // notices wait for the window.
+    if (!shownOnce_) {
+        startupNotices_ << text;
+        return;
+    }
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Quenlo"), text, QMessageBox::Ok, this);
     box.exec();
+}
+
+void frmMain::showStartupNotices()
+{
+    // One box for all of them, beside the window rather than over it: no answer is needed, so
+    // nothing waits for one (the door, the desktop's controls and the keys go on meanwhile).
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quenlo"),
+                                startupNotices_.join(QStringLiteral("\n\n")), QMessageBox::Ok, this);
+    startupNotices_.clear();
+    box->setObjectName(QStringLiteral("StartupNotices"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 QStringList frmMain::OpenFileNames(const QString &filter, DialogFolders &folders)

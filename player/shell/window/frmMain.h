@@ -47,6 +47,7 @@ private:
     bool overBackground(const QPointF &pos) const;
     void placeBottomEdge();
     bool bottomEdgeEvent(QEvent *event);
+    void showStartupNotices();
 
     // PlayerView
     void setPicture(SkinControl control, const QPixmap &picture) override;
@@ -115,6 +116,9 @@ private:
     bool systemResizing_ = false;
     // The window places its own parts: the resizes that follow are the program's.
     bool placing_ = false;
+    // What start-up had to say before the window first showed: told beside it once it shows.
+    bool shownOnce_ = false;
+    QStringList startupNotices_;
     // Before the controls go: an open options dialog refers to the controller.
     std::unique_ptr<PlayerDialogs> dialogs_;
 };
