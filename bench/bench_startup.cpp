@@ -11,16 +11,24 @@
 // case runs on an X server of its own, in a fresh home, after one start that is not counted.
 //
 //   bench_startup [--benchmark_...]          Quenlo alone, as Google Benchmark figures
-//   bench_startup --compare [--runs N] [--case NAME]
-//                                            Quenlo, Audacious and Qmmp where installed, in paired
-//                                            runs, with min/median/max and the ratios (one case
-//                                            only with --case, e.g. Saved10000Flac)
+//   bench_startup --compare [--runs N] [--case NAME] [--before PROGRAM]
+//                                            Quenlo, a bare window, Audacious and Qmmp where
+//                                            installed, in paired runs, with min/median/max and the
+//                                            ratios (one case only with --case, e.g. Saved10000Flac;
+//                                            with --before, another build's quenlo program too, as
+//                                            "before")
+//
+// The bare window (bench-bare-window, built beside this program) is the yardstick: a frameless
+// QWidget of the player's opening size that fills itself with one colour, started and watched the
+// same way; its paint is complete once the whole window shows that colour.
 //   (bench/compare_startup runs the second form.)
 #include "bench/BenchSupport.h"
 #include "player/settings/MoreFormatsSetting.h"
 #include "player/settings/Registry.h"
 #include "player/settings/RegistryQuery.h"
 #include "player/settings/RegistryStore.h"
+#include "player/shell/window/LayoutTable.h"
+#include "player/shell/window/Twips.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TaggedFixtures.h"
 
@@ -137,8 +145,9 @@ double residentMB(pid_t pid)
 }
 
 // True when the window's pixels are not all one value: what the server paints by itself (a
-// background colour) is one value; a drawn window is not.
-bool drawnOn(xcb_connection_t *c, xcb_window_t window, int width, int height)
+// background colour) is one value; a drawn window is not. With `solid`, true when every pixel is
+// that colour (0xRRGGBB), which no server clear gives.
+bool drawnOn(xcb_connection_t *c, xcb_window_t window, int width, int height, std::optional<uint32_t> solid)
 {
     xcb_get_image_reply_t *image = xcb_get_image_reply(
         c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(width), uint16_t(height), ~0u), nullptr);
@@ -146,11 +155,19 @@ bool drawnOn(xcb_connection_t *c, xcb_window_t window, int width, int height)
         return false;
     const int length = xcb_get_image_data_length(image);
     const uint8_t *data = xcb_get_image_data(image);
-    bool varied = false;
-    for (int k = 4; k + 3 < length && !varied; k += 4)
-        varied = std::memcmp(data, data + k, 3) != 0;
+    bool drawn = false;
+    if (solid) {
+        // Pixels as the server keeps them at depth 24: blue, green, red, pad.
+        const uint8_t bgr[3] = {uint8_t(*solid), uint8_t(*solid >> 8), uint8_t(*solid >> 16)};
+        drawn = length >= 4;
+        for (int k = 0; k + 3 < length && drawn; k += 4)
+            drawn = std::memcmp(bgr, data + k, 3) == 0;
+    } else {
+        for (int k = 4; k + 3 < length && !drawn; k += 4)
+            drawn = std::memcmp(data, data + k, 3) != 0;
+    }
     free(image);
-    return varied;
+    return drawn;
 }
 
 class Watch
@@ -178,9 +195,11 @@ public:
             xcb_disconnect(c_);
     }
 
-    Run measure(const std::vector<std::string> &argv, const std::vector<std::string> &env, int timeoutMs)
+    Run measure(const std::vector<std::string> &argv, const std::vector<std::string> &env, int timeoutMs,
+                std::optional<uint32_t> solid = std::nullopt)
     {
         Run run;
+        solid_ = solid;
         if (!ready_) {
             run.error = "no X server with the DAMAGE extension";
             return run;
@@ -306,7 +325,7 @@ private:
             return false;
         if (!(QRegion(0, 0, w.width, w.height) - w.painted).isEmpty())
             return false;
-        if (drawnOn(c_, id, w.width, w.height))
+        if (drawnOn(c_, id, w.width, w.height, solid_))
             return true;
         w.painted = QRegion();  // only cleared by the server: the real paint is still to come
         return false;
@@ -316,6 +335,7 @@ private:
     xcb_window_t root_ = 0;
     uint8_t damageEvent_ = 0;
     bool ready_ = false;
+    std::optional<uint32_t> solid_;
     std::map<xcb_window_t, Window> windows_;
 };
 
@@ -410,6 +430,7 @@ struct Player
 {
     std::string name;
     std::vector<std::string> argv;
+    std::optional<uint32_t> solid;  // a window of one colour (the bare window)
     QTemporaryDir home;
     std::vector<std::string> env(const std::string &display) const
     {
@@ -431,11 +452,11 @@ QString skinFolder()
     return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../skin/images");
 }
 
-std::unique_ptr<Player> quenlo(int songs, bool flac)
+std::unique_ptr<Player> quenloProgram(const std::string &name, const std::string &program, int songs, bool flac)
 {
     auto p = std::make_unique<Player>();
-    p->name = "Quenlo";
-    p->argv = {(QCoreApplication::applicationDirPath() + "/quenlo").toStdString()};
+    p->name = name;
+    p->argv = {program};
     const QString app = p->home.path() + "/app";
     QDir().mkpath(app + "/images");
     const QDir skin(skinFolder());
@@ -451,6 +472,33 @@ std::unique_ptr<Player> quenlo(int songs, bool flac)
     // FLAC rows are loaded only with "Play FLAC, Ogg, Opus and M4A files" on.
     if (flac)
         WriteMoreFormats(store, true);
+    return p;
+}
+
+std::unique_ptr<Player> quenlo(int songs, bool flac)
+{
+    return quenloProgram("Quenlo", (QCoreApplication::applicationDirPath() + "/quenlo").toStdString(), songs, flac);
+}
+
+// Another build's program (--before), in paired runs with this one.
+std::string beforeProgram;
+std::unique_ptr<Player> quenloBefore(int songs, bool flac)
+{
+    return quenloProgram("before", beforeProgram, songs, flac);
+}
+
+// The yardstick, of the size the player's window opens at; the songs are not its business.
+std::unique_ptr<Player> bareWindow(int, bool)
+{
+    auto p = std::make_unique<Player>();
+    p->name = "bare";
+    constexpr uint32_t kColour = 0x2b5f8a;
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "%06x", kColour);
+    p->argv = {(QCoreApplication::applicationDirPath() + "/bench-bare-window").toStdString(),
+               std::to_string(twips::toPixels(layout::kWindowWidth)),
+               std::to_string(twips::toPixels(layout::kWindowHeight)), colour};
+    p->solid = kColour;
     return p;
 }
 
@@ -577,6 +625,9 @@ int compare(int runs, const std::string &only)
 {
     using Maker = std::unique_ptr<Player> (*)(int, bool);
     std::vector<std::pair<const char *, Maker>> makers{{"quenlo", quenlo}};
+    if (!beforeProgram.empty())
+        makers.emplace_back("before", quenloBefore);
+    makers.emplace_back("bare", bareWindow);
     for (const auto &[program, maker] : {std::pair<const char *, Maker>{"audacious", audacious}, {"qmmp", qmmp}}) {
         if (onPath(program))
             makers.emplace_back(program, maker);
@@ -601,13 +652,15 @@ int compare(int runs, const std::string &only)
             servers.push_back(std::make_unique<XServer>());
             watches.push_back(std::make_unique<Watch>(servers.back()->display()));
             // The start that is not counted (it also lets the others write their caches).
-            watches.back()->measure(players.back()->argv, players.back()->env(servers.back()->display()), kTimeoutMs);
+            watches.back()->measure(players.back()->argv, players.back()->env(servers.back()->display()), kTimeoutMs,
+                                    players.back()->solid);
         }
         for (int r = 0; r < runs; ++r)
             for (size_t p = 0; p < players.size(); ++p) {
                 if (c.cold)
                     dropPageCache();
-                const Run run = watches[p]->measure(players[p]->argv, players[p]->env(servers[p]->display()), kTimeoutMs);
+                const Run run = watches[p]->measure(players[p]->argv, players[p]->env(servers[p]->display()),
+                                                    kTimeoutMs, players[p]->solid);
                 if (!run.ok) {
                     std::printf("%s, %s: %s\n", c.name, players[p]->name.c_str(), run.error.c_str());
                     continue;
@@ -652,6 +705,8 @@ int main(int argc, char **argv)
                 runs = std::max(1, std::atoi(argv[i + 1]));
             else if (std::strcmp(argv[i], "--case") == 0)
                 only = argv[i + 1];
+            else if (std::strcmp(argv[i], "--before") == 0)
+                beforeProgram = argv[i + 1];
         }
         return compare(runs, only);
     }
