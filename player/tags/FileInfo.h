@@ -2,6 +2,8 @@
 // The playlist menu's "&File Info" command: the tag editor for the selected song, refused for the
 // file the media engine has open, and every row of that file read afresh from it afterwards. The
 // window hands over what it needs through a FileInfoHost; no widget here.
+#include "player/tags/SongTagWriter.h"
+
 #include <QString>
 
 class FileInfoHost
@@ -31,16 +33,30 @@ inline const QString kInUseText = QStringLiteral("Unable to write ID3 tag.\r\nTh
 inline const QString kNoFileTitle = QStringLiteral("Quenlo");
 inline const QString kNulText =
     QStringLiteral("Unable to write ID3 tag.\r\nThe song's name holds a NUL character, so it names no file.");
-// FLAC, Ogg, Opus and M4A files keep their texts in tags of their own, which the ID3v1 editor
-// cannot edit; an ID3v1 tag written into them would be read by nothing (%1: the file).
-inline const QString kOwnTagsText = QStringLiteral(
-    "The tag editor edits ID3v1 tags of MP3 files, and cannot edit the tags of this file:\r\n%1\r\n"
-    "FLAC, Ogg, Opus and M4A files keep their titles in tags of their own, so it is left as it is.");
+// A wave or MIDI file (or one whose bytes are none of the kinds with tags) has nowhere to keep
+// texts that the player would read back (%1: the file).
+inline const QString kNoTagText = QStringLiteral(
+    "This file has no tag to edit:\r\n%1\r\n"
+    "Only MP3, FLAC, Ogg Vorbis, Opus and M4A files keep a title and artist in a tag; the playlist "
+    "shows this one by its name.");
+
+// What the editor shows for a file: the texts of the tag its row shows (see FrmID3.h), each as
+// the tag has it (the ID3v1 reader's fields trimmed of spaces).
+struct TextsToEdit
+{
+    TagHome home = TagHome::None;
+    SongTagTexts texts;
+    QString genre;
+};
+// Throws the tag reader's std::runtime_error when an MP3 file exists but cannot be read.
+TextsToEdit ReadTextsToEdit(const QString &path, bool preferId3v2);
 } // namespace fileinfo
 
 // Without a selected row there is no song to edit and nothing happens. A path holding a NUL byte names
-// no file (the system would see another one, cut at the NUL): it is refused with a message, as a
-// FLAC, Ogg, Opus or M4A file is (kOwnTagsText), whose tags the editor cannot edit. A file that exists but cannot
-// be read when the row is refreshed throws std::runtime_error (the reader's); the row then keeps
-// its texts.
+// no file (the system would see another one, cut at the NUL): it is refused with a message. So is,
+// before the editor opens, a file without a tag to edit (kNoTagText: a wave or MIDI file), and its
+// row stays as it is. Once the editor has closed, saved or cancelled, every row of the file shows
+// what its tags hold now (an MP3 as the playlist reads it, with no fallback to its name; the
+// others as the playlist reads them). A file that exists but cannot be read when the row is
+// refreshed throws std::runtime_error (the reader's); the row then keeps its texts.
 void mnuFileInfo_Click(FileInfoHost &host);

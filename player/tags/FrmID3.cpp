@@ -1,7 +1,6 @@
 #include "player/tags/FrmID3.h"
 
-#include "player/tags/Id3Module.h"
-#include "player/tags/clsMP3Info.h"
+#include "player/tags/FileInfo.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -11,10 +10,8 @@
 #include <QValidator>
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
 #include <utility>
-#include <exception>
 
 namespace {
 
@@ -69,16 +66,27 @@ QLineEdit *makeBox(QWidget *parent, const char *name, QRect where, int maxLength
     return box;
 }
 
-// Most other writers pad a field with NUL bytes, which a box shows as nothing yet counts against the
-// typing limit: the user could not add a word to such a title. The padding at the end goes; a NUL
-// inside a field (the ID3v1.1 track number behind the comment) stays, so a save keeps it.
+// Most other writers end a field with NUL bytes, which a box would show as nothing yet count
+// against the typing limit: the user could not add a word to such a title. The text ends at the
+// first NUL (behind a comment, an ID3v1.1 track number follows it, which a save keeps), and the
+// padding spaces go.
 QString withoutPadding(QString text)
 {
+    if (const qsizetype nul = text.indexOf(QChar(u'\0')); nul >= 0)
+        text.truncate(nul);
     qsizetype end = text.size();
-    while (end > 0 && (text.at(end - 1) == QChar(u'\0') || text.at(end - 1) == QLatin1Char(' ')))
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
         --end;
     text.truncate(end);
     return text;
+}
+
+// The real tags hold texts of any length: only the ID3v1 fields of an MP3 have widths to type to.
+void liftLimit(QLineEdit *box)
+{
+    if (dynamic_cast<const TypingLimit *>(box->validator()))
+        box->setValidator(nullptr);
+    box->setMaxLength(32767);
 }
 
 // Puts a text into a box whole, however long: a box's maxLength would cut it.
@@ -106,8 +114,7 @@ FrmID3::FrmID3(QWidget *parent)
                           | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("FrmID3"));
-    // It edits the ID3v1 tag only, which the caption says: the row may show a file's ID3v2 tag.
-    setWindowTitle(QStringLiteral("ID3 Editor (ID3v1 tag)"));
+    setWindowTitle(QStringLiteral("ID3 Editor"));
     setModal(true);
     setFixedSize(rectOf(0, 0, 6990, 2790).size());
     // The captions were measured for a narrow face; a narrower cut of the desktop's font keeps them
@@ -147,53 +154,60 @@ FrmID3::FrmID3(QWidget *parent)
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void FrmID3::setFilename(const QString &sPassFilename)
+FrmID3::~FrmID3()
+{
+    if (writer_.joinable()) {
+        cancel_ = true;
+        writer_.join();
+    }
+}
+
+void FrmID3::setFilename(const QString &sPassFilename, bool preferId3v2)
 {
     filename_ = sPassFilename;
-    clsMP3Info info;
-    info.setFilename(sPassFilename);
+    const fileinfo::TextsToEdit shown = fileinfo::ReadTextsToEdit(sPassFilename, preferId3v2);
+    home_ = shown.home;
+    if (home_ != TagHome::Mp3) {
+        setWindowTitle(QStringLiteral("Tag Editor"));
+        for (QLineEdit *box : {txtSong, txtArtist, txtAlbum, txtYear, txtComments})
+            liftLimit(box);
+    }
     showWhole(txtFilename, sPassFilename);
-    showWhole(txtSong, withoutPadding(info.Title()));
-    showWhole(txtArtist, withoutPadding(info.Artist()));
-    showWhole(txtAlbum, withoutPadding(info.Album()));
-    showWhole(txtYear, withoutPadding(info.Year()));
-    showWhole(txtGenre, info.Genre());
-    showWhole(txtComments, withoutPadding(info.Comment()));
+    showWhole(txtSong, withoutPadding(shown.texts.title));
+    showWhole(txtArtist, withoutPadding(shown.texts.artist));
+    showWhole(txtAlbum, withoutPadding(shown.texts.album));
+    showWhole(txtYear, withoutPadding(shown.texts.year));
+    showWhole(txtGenre, shown.genre);
+    showWhole(txtComments, withoutPadding(shown.texts.comment));
 }
 
 void FrmID3::cmdSave_Click()
 {
-    // A tag appended to a wave or MIDI file would be 128 bytes that nothing ever shows.
-    if (!clsMP3Info::IsMP3File(filename_)) {
-        refuse(QStringLiteral("Only MP3 files keep an ID3 tag that the player reads; \"%1\" was left unchanged.")
-                   .arg(filename_));
+    if (saving_)
+        return;
+    const SongTagTexts texts{txtSong->text(), txtArtist->text(), txtAlbum->text(), txtYear->text(),
+                             txtComments->text()};
+    // The copy and the disk may take a while: the window's thread goes on meanwhile, with the
+    // dialog's controls held until the save has ended.
+    saving_ = true;
+    cancel_ = false;
+    setControlsEnabled(false);
+    writer_ = std::thread([this, path = filename_, texts] {
+        common::Outcome<> written = WriteSongTags(path, texts, &cancel_);
+        QMetaObject::invokeMethod(this, [this, written] { saveEnded(written); }, Qt::QueuedConnection);
+    });
+}
+
+void FrmID3::saveEnded(const common::Outcome<> &written)
+{
+    writer_.join();
+    saving_ = false;
+    setControlsEnabled(true);
+    if (closeWhenSaved_) {
+        QDialog::reject();
         return;
     }
-    TagRecord record;
-    record.Title = txtSong->text();
-    record.Artist = txtArtist->text();
-    record.Album = txtAlbum->text();
-    record.Year = txtYear->text();
-    record.Comment = txtComments->text();
-    // No genre input: the file keeps the genre it has.
-    record.Genre = std::nullopt;
-    // The tag holds Latin-1 only: a text it cannot hold is refused, never written as "?".
-    const std::pair<const QLabel *, const QString *> fields[] = {{Label2, &record.Title},
-                                                                 {Label3, &record.Artist},
-                                                                 {Label4, &record.Album},
-                                                                 {Label5, &record.Year},
-                                                                 {Label7, &record.Comment}};
-    QStringList outside;
-    for (const auto &[label, text] : fields)
-        if (const QString characters = CharactersOutsideLatin1(*text); !characters.isEmpty())
-            outside << QStringLiteral("%1 (%2)").arg(QString(label->text()).remove(QLatin1Char(':')).trimmed(), characters);
-    if (!outside.isEmpty()) {
-        refuse(QStringLiteral("The ID3v1 tag holds Latin-1 characters only; %1 %2 others. \"%3\" was left unchanged.")
-                   .arg(outside.join(QStringLiteral(", ")),
-                        outside.size() == 1 ? QStringLiteral("holds") : QStringLiteral("hold"), filename_));
-        return;
-    }
-    if (const common::Outcome<> written = WriteTag(filename_, record); !written) {
+    if (!written) {
         // The writer leaves the file as it was; the user keeps the typed texts and may cancel.
         refuse(written.message());
         return;
@@ -201,10 +215,32 @@ void FrmID3::cmdSave_Click()
     accept();
 }
 
+void FrmID3::reject()
+{
+    // Cancel while a save runs stops it where it can (the file then stays as it was) and closes
+    // the dialog once it has ended.
+    if (saving_) {
+        cancel_ = true;
+        closeWhenSaved_ = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+void FrmID3::setControlsEnabled(bool on)
+{
+    for (QWidget *control : std::initializer_list<QWidget *>{txtSong, txtArtist, txtAlbum, txtYear, txtComments,
+                                                             cmdSave})
+        control->setEnabled(on);
+}
+
 void FrmID3::refuse(const QString &reason)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Quenlo"),
-                    QStringLiteral("Unable to write ID3 tag.\n%1").arg(reason), QMessageBox::Ok, this);
+                    (home_ == TagHome::Mp3 ? QStringLiteral("Unable to write ID3 tag.\n%1")
+                                           : QStringLiteral("Unable to write the tag.\n%1"))
+                        .arg(reason),
+                    QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("ID3Refusal"));
     box.exec();
 }

@@ -1,6 +1,6 @@
 #include "player/tags/Id3Module.h"
 
-#include "player/common/PathCheck.h"
+#include "player/common/EditThroughCopy.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -24,9 +24,9 @@ struct WriteFailure
     QString message;
 };
 
-[[noreturn]] void fail(const QString &path, const QString &reason)
+[[noreturn]] void fail(const QString &reason)
 {
-    throw WriteFailure{QStringLiteral("Cannot write the tag of \"%1\": %2").arg(path, reason)};
+    throw WriteFailure{reason};
 }
 
 QString systemMessage(int error)
@@ -47,15 +47,6 @@ void putField(QByteArray &block, const QString &text, int width)
             block.append(' ');
     }
 }
-
-struct Descriptor {
-    int fd;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 ssize_t readAt(int fd, char *buffer, size_t size, off_t offset)
 {
@@ -103,91 +94,61 @@ QByteArray TagBlock(const TagRecord &record, std::uint8_t genre)
 
 } // namespace
 
-QString CharactersOutsideLatin1(const QString &text)
-{
-    QString found;
-    for (const uint character : text.normalized(QString::NormalizationForm_C).toUcs4()) {
-        if (character <= 0xFF)
-            continue;
-        const QString one = QString::fromUcs4(reinterpret_cast<const char32_t *>(&character), 1);
-        if (!found.contains(one))
-            found += one;
-    }
-    return found;
-}
-
 namespace {
 
-void writeTag(const QString &path, const TagRecord &record)
+// The record into the tag at the end of the open file: over its tag, or appended.
+void putTag(int fd, const TagRecord &record)
 {
-    // The system would see the name only up to the NUL and write to another file.
-    if (common::holdsNul(path))
-        fail(path, QStringLiteral("the name holds a NUL character, so it names no file."));
-    const QByteArray name = QFile::encodeName(path);
-    // No O_CREAT: a song that has gone away must not come back as an empty file holding a tag.
-    Descriptor file{::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-    if (file.fd < 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR)
-            fail(path, QStringLiteral("the file does not exist."));
-        fail(path, systemMessage(error));
-    }
-
     struct stat info {};
-    if (::fstat(file.fd, &info) != 0)
-        fail(path, systemMessage(errno));
+    if (::fstat(fd, &info) != 0)
+        fail(systemMessage(errno));
     if (!S_ISREG(info.st_mode))
-        fail(path, QStringLiteral("it is not a regular file."));
+        fail(QStringLiteral("it is not a regular file."));
     const off_t length = info.st_size;
 
     char old[TagSize];
     bool hasTag = false;
     if (length >= TagSize) {
-        const ssize_t got = readAt(file.fd, old, TagSize, length - TagSize);
+        const ssize_t got = readAt(fd, old, TagSize, length - TagSize);
         if (got < 0)
-            fail(path, systemMessage(errno));
+            fail(systemMessage(errno));
         if (got != TagSize)
-            fail(path, QStringLiteral("the file changed while it was being read."));
+            fail(QStringLiteral("the file changed while it was being read."));
         hasTag = old[0] == 'T' && old[1] == 'A' && old[2] == 'G';
     }
 
     const std::uint8_t genre =
         record.Genre.value_or(hasTag ? static_cast<std::uint8_t>(old[TagSize - 1]) : NoGenre);
-    const QByteArray block = TagBlock(record, genre);
+    QByteArray block = TagBlock(record, genre);
+    // An ID3v1.1 track number (a NUL, then the number, ending the comment) stays while the new
+    // comment leaves room for it.
+    if (hasTag && old[125] == '\0' && old[126] != '\0' && block.mid(125, 2) == "  ") {
+        block[125] = '\0';
+        block[126] = old[126];
+    }
     const off_t offset = hasTag ? length - TagSize : length;
 
-    const size_t put = writeAt(file.fd, block.constData(), TagSize, offset);
-    if (put != TagSize) {
-        const int error = errno;
-        // Undo whatever part of the block reached the file: an appended piece is cut off again, an
-        // overwritten tag gets its old bytes back.
-        bool restored = true;
-        if (hasTag)
-            restored = writeAt(file.fd, old, put, offset) == put;
-        else
-            restored = ::ftruncate(file.fd, length) == 0;
-        fail(path, QStringLiteral("only %1 of %2 bytes could be written (%3); %4")
+    const size_t put = writeAt(fd, block.constData(), TagSize, offset);
+    if (put != TagSize)
+        fail(QStringLiteral("only %1 of %2 bytes could be written (%3).")
                        .arg(put)
                        .arg(TagSize)
-                       .arg(systemMessage(error),
-                            restored ? QStringLiteral("the file was left as it was.")
-                                     : QStringLiteral("the file may now hold a damaged tag.")));
-    }
-
-    const int fd = file.fd;
-    file.fd = -1;
-    if (::close(fd) != 0)
-        fail(path, systemMessage(errno));
+                       .arg(systemMessage(errno)));
 }
 
 } // namespace
 
-common::Outcome<> WriteTag(const QString &path, const TagRecord &record)
+common::Outcome<> PutId3v1Tag(int fd, const TagRecord &record)
 {
     try {
-        writeTag(path, record);
+        putTag(fd, record);
     } catch (const WriteFailure &failure) {
         return common::Failure{failure.message};
     }
     return common::Done;
+}
+
+common::Outcome<> WriteTag(const QString &path, const TagRecord &record)
+{
+    return common::EditThroughCopy(path, [&](int copy) { return PutId3v1Tag(copy, record); });
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The tag writer: puts an ID3v1 tag (the last 128 bytes of the file) into a song file, over the
-// file's existing tag or appended after its last byte.
+// The ID3v1 tag writer: puts an ID3v1 tag (the last 128 bytes of the file) into a song file, over
+// the file's existing tag or appended after its last byte. The tag editor saves through
+// SongTagWriter, which writes an MP3's ID3v1 tag with it.
 #include "player/common/Outcome.h"
 
 #include <QString>
@@ -21,14 +22,15 @@ struct TagRecord {
     std::optional<std::uint8_t> Genre;
 };
 
-// The characters of text that ISO-8859-1 has not (once accents written as separate marks are
-// composed), each once, in the order they come: a save would write "?" in their place, so the tag
-// editor refuses such a text rather than lose it.
-QString CharactersOutsideLatin1(const QString &text);
-
-// Writes record into the ID3v1 tag of the existing file at path. The bytes before the tag are never
+// Writes record into the ID3v1 tag at the end of the open file `fd` (read and write): over the
+// file's tag when its last 128 bytes are one, else appended. The bytes before the tag are never
 // touched, and a file that already has a tag keeps its length, so saving again never adds a second
-// tag. Fails with a description naming the file, and leaves the file as it was, when the file is
-// missing (it is never created), its name holds a NUL byte, is not a regular file, cannot be opened
-// for writing, or the write fails or comes up short.
+// tag. An ID3v1.1 track number stays while the new comment leaves it room. Fails, saying why (a
+// short write: the disk full, a file-size limit), when the write fails or comes up short; the
+// file may then hold part of a tag, so it is only ever called on a copy (EditThroughCopy).
+common::Outcome<> PutId3v1Tag(int fd, const TagRecord &record);
+
+// Writes record into the ID3v1 tag of the existing file at path, through a copy beside it
+// (EditThroughCopy): the file is never created, and a failure (missing, not a regular file,
+// read-only, the disk full, a size limit) leaves it byte for byte as it was, and says why.
 common::Outcome<> WriteTag(const QString &path, const TagRecord &record);

@@ -234,15 +234,16 @@ TEST_F(MoreFormatsWindow, RowsShowTheirOwnTagsSortByThemAndAreNotGivenAnId3v1Tag
         titles << model.Title(n);
     EXPECT_EQ(titles, (QStringList{"Alpha", "Bravo", "Charlie", "Delta", "f"}));
 
-    // File Info on the FLAC row (now row 4).
+    // File Info on the FLAC row (now row 4): the editor shows its own tag, and a save in another
+    // script goes into that tag (read back by mutagen) and onto the row.
     const QString flac = music + "/b.flac";
     ASSERT_EQ(model.Path(4), flac);
-    const QByteArray before = fixtures::readAll(flac);
     window->show();
     auto *list = window->findChild<PlaylistView *>(QStringLiteral("lstPlayList1"));
     ASSERT_TRUE(list);
     list->selectAndShowSong(4);
-    QString seen;
+    const QString retitled = QString::fromUtf8("Дельта 三角州 café");
+    QString seen, shownTitle;
     bool editorOpened = false;
     std::function<void(int)> watch = [&](int tries) {
         QTimer::singleShot(5, [&, tries] {
@@ -252,7 +253,9 @@ TEST_F(MoreFormatsWindow, RowsShowTheirOwnTagsSortByThemAndAreNotGivenAnId3v1Tag
                 box->accept();
             } else if (auto *editor = qobject_cast<FrmID3 *>(modal)) {
                 editorOpened = true;
-                editor->reject();
+                shownTitle = editor->txtSong->text();
+                editor->txtSong->setText(retitled);
+                QTest::mouseClick(editor->cmdSave, Qt::LeftButton);
             } else if (tries > 0) {
                 watch(tries - 1);
             }
@@ -260,10 +263,13 @@ TEST_F(MoreFormatsWindow, RowsShowTheirOwnTagsSortByThemAndAreNotGivenAnId3v1Tag
     };
     watch(400);
     child<QAction>(*window, "mnuFileInfo")->trigger();
-    EXPECT_FALSE(editorOpened);
-    EXPECT_EQ(seen, fileinfo::kOwnTagsText.arg(flac));
-    EXPECT_EQ(fixtures::readAll(flac), before);
-    EXPECT_EQ(model.Title(4), QStringLiteral("Delta"));
+    EXPECT_TRUE(editorOpened);
+    EXPECT_EQ(seen, QString()) << "no refusal";
+    EXPECT_EQ(shownTitle, QStringLiteral("Delta"));
+    EXPECT_EQ(model.Title(4), retitled);
+    const std::optional<fixtures::SongTags> back = fixtures::readTagsByMutagen(flac);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->title, retitled);
     window->close();
 }
 

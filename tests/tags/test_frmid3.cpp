@@ -8,9 +8,12 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/TaggedFixtures.h"
 #include "tests/tags/TagTestSupport.h"
+#include "player/common/FileSizeSignal.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <taglib/id3v1tag.h>
+#include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 
 #include <sys/stat.h>
@@ -70,6 +74,25 @@ int runDialog(FrmID3 &dialog, const std::function<void(FrmID3 &)> &drive)
     return dialog.exec();
 }
 
+// The bytes an ID3v2 tag at the start takes (its header's syncsafe size, plus the header), 0 for none.
+qsizetype id3v2Length(const QByteArray &file)
+{
+    if (!file.startsWith("ID3") || file.size() < 10)
+        return 0;
+    qsizetype size = 0;
+    for (int i = 6; i < 10; ++i)
+        size = size << 7 | (static_cast<unsigned char>(file[i]) & 0x7f);
+    return size + 10;
+}
+
+// Lets a save that runs beside the window's thread end (and its message box, if any, be closed).
+void waitForSave(FrmID3 &dialog)
+{
+    for (QDeadlineTimer patience(30000); dialog.saving() && !patience.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(dialog.saving()) << "the save never ended";
+}
+
 // Replaces the text of a box as the user would: select everything, type the new text. A character
 // beyond ASCII comes as a keyboard of its script sends it: a key event carrying the text.
 void retype(QLineEdit *box, const QString &text)
@@ -106,7 +129,7 @@ TEST_F(TagEditorTest, ShowsTheFilesTagWithItsControlsAsLaidOut)
     const QString p = taggedMp3();
     FrmID3 d;
     d.setFilename(p);
-    EXPECT_EQ(d.windowTitle(), QStringLiteral("ID3 Editor (ID3v1 tag)"));
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("ID3 Editor"));
     EXPECT_TRUE(d.isModal());
     EXPECT_EQ(d.Filename(), p);
 
@@ -233,9 +256,12 @@ TEST_F(TagEditorTest, SavingOverAnExistingTagKeepsLengthAudioAndGenre)
     });
     EXPECT_EQ(result, QDialog::Accepted) << "Save closes the dialog";
 
+    // An ID3v2 tag in front, the audio as it was, the ID3v1 tag rewritten in its place at the end.
     const QByteArray after = fixtures::readAll(p);
-    ASSERT_EQ(after.size(), before.size());
-    EXPECT_EQ(sha256(after.left(after.size() - 128)), sha256(before.left(before.size() - 128)));
+    const qsizetype front = id3v2Length(after);
+    ASSERT_GT(front, 10);
+    ASSERT_EQ(after.size(), front + before.size());
+    EXPECT_EQ(sha256(after.mid(front, before.size() - 128)), sha256(before.left(before.size() - 128)));
     EXPECT_EQ(after.right(128), id3v1("Yesterday", "The Beatles", "", "65", "Remastered", kRock));
     EXPECT_EQ(after.right(128).mid(3, 30), QByteArray("Yesterday") + QByteArray(21, ' '));
     EXPECT_EQ(after.right(128).mid(93, 4), QByteArray("65  "));
@@ -267,8 +293,10 @@ TEST_F(TagEditorTest, SavingAnUntaggedMp3AppendsOneTag)
     });
     EXPECT_EQ(result, QDialog::Accepted);
     const QByteArray after = fixtures::readAll(p);
-    ASSERT_EQ(after.size(), before.size() + 128);
-    EXPECT_EQ(sha256(after.left(before.size())), sha256(before));
+    const qsizetype front = id3v2Length(after);
+    ASSERT_GT(front, 10);
+    ASSERT_EQ(after.size(), front + before.size() + 128);
+    EXPECT_EQ(sha256(after.mid(front, before.size())), sha256(before));
     EXPECT_EQ(after.mid(after.size() - 128, 3), QByteArray("TAG"));
 
     clsMP3Info info;
@@ -350,9 +378,9 @@ TEST_F(TagEditorTest, LongerTextsThanTheLimitAreShownWholeAndOnlyShortened)
     }
 }
 
-// Most other writers pad with NUL bytes. The boxes show the texts without that padding, so the user
-// can add to them; a NUL inside a field (the ID3v1.1 track number behind the comment) stays and is
-// saved back, so TagLib still finds the track.
+// Most other writers pad with NUL bytes. The boxes show the texts up to the first NUL, so the user
+// can add to them; the ID3v1.1 track number behind the comment is kept by the save, so TagLib still
+// finds the track.
 TEST_F(TagEditorTest, NulPaddingFromOtherWritersCanBeTypedOver)
 {
     QByteArray comment = QByteArray("live") + QByteArray(24, '\0');
@@ -365,7 +393,7 @@ TEST_F(TagEditorTest, NulPaddingFromOtherWritersCanBeTypedOver)
     EXPECT_EQ(d.txtArtist->text(), QStringLiteral("Band"));
     EXPECT_EQ(d.txtAlbum->text(), QStringLiteral("Album"));
     EXPECT_EQ(d.txtYear->text(), QStringLiteral("1965"));
-    EXPECT_EQ(d.txtComments->text(), QString::fromLatin1(comment.left(29) + char(5)));
+    EXPECT_EQ(d.txtComments->text(), QStringLiteral("live"));
 
     runDialog(d, [](FrmID3 &dlg) {
         dlg.txtSong->end(false);
@@ -376,7 +404,8 @@ TEST_F(TagEditorTest, NulPaddingFromOtherWritersCanBeTypedOver)
     const QByteArray tag = fixtures::readAll(p).right(128);
     EXPECT_EQ(tag.mid(3, 30), QByteArray("Yesterday Remix") + QByteArray(15, ' '));
     EXPECT_EQ(tag.mid(33, 30), QByteArray("Band") + QByteArray(26, ' '));
-    EXPECT_EQ(tag.mid(97, 30), comment) << "the track byte is kept";
+    EXPECT_EQ(tag.mid(97, 30), QByteArray("live") + QByteArray(24, ' ') + QByteArray(1, '\0') + char(5))
+        << "the track byte is kept";
 
     TagLib::MPEG::File file(QFile::encodeName(p).constData(), false);
     ASSERT_TRUE(file.ID3v1Tag(false));
@@ -423,6 +452,7 @@ protected:
                 beforeSave();
             closeNextBox(seen);
             QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
+            waitForSave(dlg);
             if (afterSave)
                 afterSave();
             stillOpen = dlg.isVisible();
@@ -434,7 +464,7 @@ protected:
         EXPECT_EQ(typed, title);
         EXPECT_TRUE(seen.shown) << "the user is told";
         EXPECT_EQ(seen.icon, QMessageBox::Critical);
-        EXPECT_TRUE(seen.text.startsWith(QStringLiteral("Unable to write ID3 tag."))) << seen.text.toStdString();
+        EXPECT_TRUE(seen.text.startsWith(QStringLiteral("Unable to write"))) << seen.text.toStdString();
         return seen;
     }
 };
@@ -453,64 +483,54 @@ TEST_F(RefusedSaveTest, WaveAndMidiFilesAreNotGivenATagNothingReads)
     }
 }
 
-// The tag holds Latin-1 only: a field typed with other characters is refused, naming the field and
-// what it cannot hold, and the file keeps every byte; never "?" in their place.
-struct NonLatinCase
+// Any script goes into the ID3v2 tag in UTF-8 (which the row shows, preferring it); the ID3v1 tag
+// holds what Latin-1 can and "?" for the rest, in its fixed layout.
+struct WorldCase
 {
     const char *name;
-    QString title;                         // typed into Song
-    std::vector<std::pair<QLineEdit *FrmID3::*, QString>> others;  // typed into other boxes
-    std::vector<const char *> named;       // the fields the message names
-    QString characters;                    // what it says they hold
+    QLineEdit *FrmID3::*box;
+    QString text;
+    const char *frame;   // the ID3v2 frame it goes in
+    int offset, width;   // its ID3v1 field
+    QByteArray latin1;   // what that field then holds, padded
 };
 
-class NonLatinTexts : public RefusedSaveTest, public ::testing::WithParamInterface<NonLatinCase>
+class WorldTexts : public TagEditorTest, public ::testing::WithParamInterface<WorldCase>
 {
 };
 
-TEST_P(NonLatinTexts, AreRefusedAndTheFileKeepsEveryByte)
+TEST_P(WorldTexts, GoIntoTheId3v2TagAndAsLatin1IntoTheId3v1Tag)
 {
-    const NonLatinCase &c = GetParam();
+    const WorldCase &c = GetParam();
     for (const QString &p : {taggedMp3(), mp3("plain.mp3")}) {
-        const QByteArray before = fixtures::readAll(p);
-        FrmID3 *open = nullptr;
-        const SeenBox seen = saveRefused(
-            p,
-            [&] {
-                open = qobject_cast<FrmID3 *>(QApplication::activeModalWidget());
-                ASSERT_NE(open, nullptr);
-                for (const auto &[box, text] : c.others)
-                    retype(open->*box, text);
-            },
-            {}, c.title);
-        for (const char *field : {"Song", "Artist", "Album", "Year", "Comments"}) {
-            const bool named = std::any_of(c.named.begin(), c.named.end(),
-                                           [field](const char *n) { return QLatin1String(n) == QLatin1String(field); });
-            EXPECT_EQ(seen.text.contains(QString::fromLatin1(field)), named) << field << ": " << seen.text.toStdString();
-        }
-        EXPECT_TRUE(seen.text.contains(c.characters)) << seen.text.toStdString();
-        EXPECT_TRUE(seen.text.contains(QStringLiteral("Latin-1"))) << seen.text.toStdString();
-        EXPECT_TRUE(seen.text.contains(p)) << seen.text.toStdString();
-        EXPECT_EQ(fixtures::readAll(p), before) << p.toStdString();
+        FrmID3 d;
+        d.setFilename(p);
+        const int result = runDialog(d, [&](FrmID3 &dlg) {
+            retype(dlg.*c.box, c.text);
+            QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
+        });
+        ASSERT_EQ(result, QDialog::Accepted) << p.toStdString();
+        TagLib::MPEG::File file(QFile::encodeName(p).constData(), false);
+        ASSERT_TRUE(file.hasID3v2Tag());
+        EXPECT_EQ(file.ID3v2Tag()->header()->majorVersion(), 4u);
+        const auto &frames = file.ID3v2Tag()->frameListMap()[c.frame];
+        ASSERT_FALSE(frames.isEmpty()) << c.frame;
+        EXPECT_EQ(QString::fromStdString(frames.front()->toString().to8Bit(true)), c.text);
+        const QByteArray field = fixtures::readAll(p).right(128).mid(c.offset, c.width);
+        EXPECT_EQ(field, c.latin1 + QByteArray(c.width - c.latin1.size(), ' '));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Fields, NonLatinTexts,
+    Fields, WorldTexts,
     ::testing::Values(
-        NonLatinCase{"CyrillicTitle", QString::fromUtf8("Вечерний дождь"), {}, {"Song"},
-                     QString::fromUtf8("Вечрнийдожь")},
-        NonLatinCase{"JapaneseArtist", "Typed", {{&FrmID3::txtArtist, QString::fromUtf8("日本の歌")}}, {"Artist"},
-                     QString::fromUtf8("日本の歌")},
-        NonLatinCase{"GreekInAlbum", "Typed", {{&FrmID3::txtAlbum, QString::fromUtf8("Best of Ωmega")}}, {"Album"},
-                     QString::fromUtf8("Ω")},
-        NonLatinCase{"WideDigitsYear", "Typed", {{&FrmID3::txtYear, QString::fromUtf8("２０２０")}}, {"Year"},
-                     QString::fromUtf8("２０")},
-        NonLatinCase{"EuroInComment", "Typed", {{&FrmID3::txtComments, QString::fromUtf8("only 5 €")}}, {"Comments"},
-                     QString::fromUtf8("€")},
-        NonLatinCase{"TwoFieldsAtOnce", QString::fromUtf8("Дождь"),
-                     {{&FrmID3::txtComments, QString::fromUtf8("雨")}}, {"Song", "Comments"},
-                     QString::fromUtf8("雨")}),
+        WorldCase{"CyrillicTitle", &FrmID3::txtSong, QString::fromUtf8("Вечерний дождь"), "TIT2", 3, 30,
+                  "???????? ?????"},
+        WorldCase{"JapaneseArtist", &FrmID3::txtArtist, QString::fromUtf8("日本の歌"), "TPE1", 33, 30, "????"},
+        WorldCase{"GreekInAlbum", &FrmID3::txtAlbum, QString::fromUtf8("Best of Ωmega"), "TALB", 63, 30,
+                  "Best of ?mega"},
+        WorldCase{"AccentsInComment", &FrmID3::txtComments, QString::fromUtf8("Été à Noël, 5 €"), "COMM", 97, 30,
+                  "\xC9t\xE9 \xE0 No\xEBl, 5 ?"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Accents typed as separate marks are composed, so they fit Latin-1 and are saved as one byte.
@@ -535,28 +555,19 @@ TEST_F(RefusedSaveTest, AFileGoneSinceTheDialogOpenedIsNotCreated)
     EXPECT_FALSE(QFile::exists(p));
 }
 
-TEST_F(RefusedSaveTest, AReadOnlyFileStaysUnchanged)
+// A save that cannot be written whole (here a file-size limit stops the copy part way, as a full
+// disk would) is told, and the file keeps every byte.
+TEST_F(RefusedSaveTest, ASaveThatCannotBeWrittenWholeLeavesTheFile)
 {
-    // Root passes mode bits; fixtures::UnprivilegedFiles makes them count for this thread by checking
-    // file access as "nobody" while the save runs. The folder is open to everyone, so only the
-    // file's own mode stops the write.
-    ASSERT_TRUE(openFolderToOthers());
-    const QString probe = path("probe");
-    ASSERT_TRUE(fixtures::writeAll(probe, "x"));
-    ASSERT_EQ(::chmod(QFile::encodeName(probe).constData(), 0), 0);
-    {
-        fixtures::UnprivilegedFiles unprivileged;
-        if (!fixtures::UnprivilegedFiles::works(probe))
-            GTEST_SKIP() << "file permissions cannot be put in force for this process";
-    }
+    common::IgnoreFileSizeSignal();
     for (const QString &p : {taggedMp3(), mp3("plain.mp3")}) {
         const QByteArray before = fixtures::readAll(p);
-        ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0444), 0);
-        std::unique_ptr<fixtures::UnprivilegedFiles> unprivileged;
+        std::unique_ptr<fixtures::FileSizeLimit> limit;
         const SeenBox seen = saveRefused(
-            p, [&] { unprivileged = std::make_unique<fixtures::UnprivilegedFiles>(); },
-            [&] { unprivileged.reset(); });
-        EXPECT_TRUE(seen.text.contains(QStringLiteral("Permission denied"))) << seen.text.toStdString();
+            p, [&] { limit = std::make_unique<fixtures::FileSizeLimit>(rlim_t(before.size() / 2)); },
+            [&] { limit.reset(); });
+        EXPECT_TRUE(seen.text.contains(QStringLiteral("File too large"))) << seen.text.toStdString();
+        EXPECT_TRUE(seen.text.contains(p)) << seen.text.toStdString();
         EXPECT_EQ(fixtures::readAll(p), before) << p.toStdString();
     }
 }
@@ -587,7 +598,7 @@ public:
     {
         edited << path;
         FrmID3 dialog;
-        dialog.setFilename(path);
+        dialog.setFilename(path, preferId3v2);
         runDialog(dialog, drive);
     }
 
@@ -643,15 +654,18 @@ TEST_F(FileInfoTest, EveryRowOfTheFileShowsWhatWasSaved)
     const QByteArray before = fixtures::readAll(p);
     SeenBox seen;
     host.selected = 1;
-    host.drive = [&seen](FrmID3 &d) {
+    common::IgnoreFileSizeSignal();
+    host.drive = [&](FrmID3 &d) {
         retype(d.txtSong, QString::fromUtf8("Вечерний дождь"));
         closeNextBox(seen);
+        fixtures::FileSizeLimit limit(rlim_t(before.size() / 2));
         QTest::mouseClick(d.cmdSave, Qt::LeftButton);
+        waitForSave(d);
         d.reject();
     };
     mnuFileInfo_Click(host);
     EXPECT_TRUE(seen.shown);
-    EXPECT_TRUE(seen.text.contains(QStringLiteral("Song"))) << seen.text.toStdString();
+    EXPECT_TRUE(seen.text.contains(QStringLiteral("File too large"))) << seen.text.toStdString();
     EXPECT_EQ(fixtures::readAll(p), before);
     EXPECT_EQ(host.rows[0].title, QStringLiteral("Saved Title"));
     EXPECT_EQ(host.rows[2].title, QStringLiteral("Saved Title"));
@@ -659,25 +673,40 @@ TEST_F(FileInfoTest, EveryRowOfTheFileShowsWhatWasSaved)
 
 TEST_F(FileInfoTest, CancellingStillRefreshesTheRow)
 {
-    // A wave file's row shows its name; the reader has nothing for it, so the row becomes empty.
-    const QString wav = path("tone.wav");
-    ASSERT_TRUE(fixtures::makeToneWav(wav, 0.2));
     const QString tagged = taggedMp3();
-    host.rows = {{wav, "tone", ""}, {tagged, "stale", "stale"}};
+    host.rows = {{tagged, "stale", "stale"}};
     host.selected = 1;
     mnuFileInfo_Click(host);
-    EXPECT_EQ(host.rows[0].title, QString());
-    EXPECT_EQ(host.rows[0].artist, QString());
-    host.selected = 2;
-    mnuFileInfo_Click(host);
-    EXPECT_EQ(host.rows[1].title, QStringLiteral("Old Title"));
-    EXPECT_EQ(host.rows[1].artist, QStringLiteral("Old Artist"));
-    EXPECT_EQ(host.edited, (QStringList{wav, tagged}));
+    EXPECT_EQ(host.rows[0].title, QStringLiteral("Old Title"));
+    EXPECT_EQ(host.rows[0].artist, QStringLiteral("Old Artist"));
+    EXPECT_EQ(host.edited, QStringList{tagged});
     EXPECT_TRUE(host.errors.isEmpty());
 }
 
-// The editor edits the ID3v1 tag only: a row that shows the file's ID3v2 title keeps showing it
-// after the editor closes, and with "Prefer ID3v2 tags" so does a file that has both tags.
+// A wave or MIDI file has no tag: the command says so at once, the editor never opens, and the row
+// and the file stay as they were.
+TEST_F(FileInfoTest, WaveAndMidiFilesAreToldAtOnceTheyHaveNoTag)
+{
+    const QString wav = path("tone.wav");
+    const QString mid = path("tune.mid");
+    ASSERT_TRUE(fixtures::makeToneWav(wav, 0.2));
+    ASSERT_TRUE(fixtures::makeMidi(mid, 0.5));
+    for (const QString &p : {wav, mid}) {
+        const QByteArray before = fixtures::readAll(p);
+        host = FakeFileInfoHost();
+        host.rows = {{p, p.chopped(4), "Unknown"}};
+        host.selected = 1;
+        mnuFileInfo_Click(host);
+        EXPECT_TRUE(host.edited.isEmpty());
+        EXPECT_EQ(host.errors, QStringList{fileinfo::kNoFileTitle + " | " + fileinfo::kNoTagText.arg(p)});
+        EXPECT_EQ(host.rows[0].title, p.chopped(4));
+        EXPECT_EQ(host.rows[0].artist, QStringLiteral("Unknown"));
+        EXPECT_EQ(fixtures::readAll(p), before);
+    }
+}
+
+// A cancelled editor leaves the tags as they were: a row that shows the file's ID3v2 title keeps
+// showing it, and with "Prefer ID3v2 tags" so does a file that has both tags.
 TEST_F(FileInfoTest, RefreshKeepsTheId3v2TitleWhereThePlaylistTakesIt)
 {
     const QByteArray data = "\3" + QStringLiteral("V2 \u00E9t\u00E9 title").toUtf8();
@@ -776,28 +805,75 @@ TEST_F(FileInfoTest, ANameHoldingANulLeavesTheFileBeforeItAlone)
 
 } // namespace
 
-// The editor stays an ID3v1 editor: a FLAC, Ogg, Opus or M4A row is told plainly that it cannot be
-// edited, the editor does not open, the file keeps every byte (no ID3v1 tag is written into it) and
-// the row keeps the texts of its own tag.
-TEST_F(FileInfoTest, FilesWithTagsOfTheirOwnAreNotEdited)
+// The editor shows the tag the row shows, and saves into it: an MP3 whose ID3v2 tag names the song
+// (and whose folders name another artist) shows the tag's texts, not what the names give.
+TEST_F(FileInfoTest, TheEditorShowsTheTagTheRowShows)
 {
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Folder Band - Folder Album"));
+    const QString p = mp3("Folder Band - Folder Album/01 - name title.mp3");
+    ASSERT_TRUE(tagtest::python(QStringLiteral(R"(
+import sys
+from mutagen.id3 import ID3, TIT2, TPE1, TALB, TDRC, COMM, TCON
+t = ID3()
+t.add(TIT2(encoding=3, text="Тег"))
+t.add(TPE1(encoding=3, text="タグの歌手"))
+t.add(TALB(encoding=3, text="Tag Album"))
+t.add(TDRC(encoding=3, text="2003"))
+t.add(COMM(encoding=3, lang="eng", desc="", text="tag comment"))
+t.add(TCON(encoding=3, text="Jazz"))
+t.save(sys.argv[1])
+)"), {p}));
+    for (const bool prefer : {false, true}) {
+        FrmID3 d;
+        d.setFilename(p, prefer);
+        EXPECT_EQ(d.txtSong->text(), QString::fromUtf8("Тег"));
+        EXPECT_EQ(d.txtArtist->text(), QString::fromUtf8("タグの歌手"));
+        EXPECT_EQ(d.txtAlbum->text(), QStringLiteral("Tag Album"));
+        EXPECT_EQ(d.txtYear->text(), QStringLiteral("2003"));
+        EXPECT_EQ(d.txtComments->text(), QStringLiteral("tag comment"));
+        EXPECT_EQ(d.txtGenre->text(), QStringLiteral("Jazz"));
+    }
+    // The row then shows the ID3v2 tag as "Prefer ID3v2 tags" has it (without it, the ID3v1 tag that
+    // the save adds comes first, in Latin-1).
+    host.rows = {{p, "row", "row"}};
+    host.selected = 1;
+    host.preferId3v2 = true;
+    host.drive = [](FrmID3 &d) {
+        retype(d.txtArtist, QString::fromUtf8("Новый"));
+        QTest::mouseClick(d.cmdSave, Qt::LeftButton);
+    };
+    mnuFileInfo_Click(host);
+    EXPECT_EQ(host.rows[0].title, QString::fromUtf8("Тег"));
+    EXPECT_EQ(host.rows[0].artist, QString::fromUtf8("Новый"));
+}
+
+// FLAC, Ogg, Opus and M4A files: the editor shows their own tag, with no typing limit (these tags
+// hold texts of any length), saves into it, and the row shows what was saved.
+TEST_F(FileInfoTest, FilesWithTagsOfTheirOwnAreEditedInThem)
+{
+    const QString title = QString::fromUtf8("Очень длинное название песни, длиннее тридцати знаков");
     for (const char *name : {"song.flac", "song.ogg", "song.oga", "song.opus", "SONG.M4A"}) {
         const QString song = path(QString::fromLatin1(name));
         ASSERT_TRUE(fixtures::makeTaggedSong(song, 0.2)) << name;
         ASSERT_TRUE(fixtures::writeTags(song, {QStringLiteral("Own Title"), QStringLiteral("Own Artist"), {}})) << name;
-        const QByteArray before = fixtures::readAll(song);
         host = FakeFileInfoHost();
         host.rows = {{song, "Own Title", "Own Artist"}};
         host.selected = 1;
-        host.drive = [](FrmID3 &d) {
-            retype(d.txtSong, QStringLiteral("Overwritten"));
+        QString shown;
+        host.drive = [&](FrmID3 &d) {
+            shown = d.txtSong->text() + " / " + d.txtArtist->text();
+            retype(d.txtSong, title);
             QTest::mouseClick(d.cmdSave, Qt::LeftButton);
         };
         mnuFileInfo_Click(host);
-        EXPECT_TRUE(host.edited.isEmpty()) << name;
-        EXPECT_EQ(host.errors, QStringList{fileinfo::kNoFileTitle + " | " + fileinfo::kOwnTagsText.arg(song)}) << name;
-        EXPECT_TRUE(fileinfo::kOwnTagsText.contains("cannot edit"));
-        EXPECT_EQ(fixtures::readAll(song), before) << name;
-        EXPECT_EQ(host.rows[0].title, QStringLiteral("Own Title")) << name;
+        EXPECT_EQ(host.edited, QStringList{song}) << name;
+        EXPECT_TRUE(host.errors.isEmpty()) << name;
+        EXPECT_EQ(shown, QStringLiteral("Own Title / Own Artist")) << name;
+        EXPECT_EQ(host.rows[0].title, title) << name;
+        EXPECT_EQ(host.rows[0].artist, QStringLiteral("Own Artist")) << name;
+        const std::optional<fixtures::SongTags> back = fixtures::readTagsByMutagen(song);
+        ASSERT_TRUE(back) << name;
+        EXPECT_EQ(back->title, title) << name;
+        EXPECT_EQ(back->artist, QStringLiteral("Own Artist")) << name;
     }
 }

@@ -147,7 +147,8 @@ TEST_F(WriteTagTest, RewritesAnExistingTagInPlaceKeepingItsGenre)
     EXPECT_EQ(readWithMutagen(p)["genre"].toString(), QStringLiteral("Rock"));
 }
 
-// A tag written by TagLib (NUL padding, track byte) is rewritten with spaces, keeping its genre.
+// A tag written by TagLib (NUL padding, track byte) is rewritten with spaces, keeping its genre and
+// its ID3v1.1 track number (the NUL and the number that end the comment field).
 TEST_F(WriteTagTest, RewritesATagLibTag)
 {
     const QString p = mp3("taglib.mp3");
@@ -162,12 +163,13 @@ TEST_F(WriteTagTest, RewritesATagLibTag)
     const qint64 length = QFileInfo(p).size();
     ASSERT_TRUE(WriteTag(p, record("Edited", "Someone")).ok());
     EXPECT_EQ(QFileInfo(p).size(), length);
-    EXPECT_FALSE(lastBlock(p).contains('\0'));
+    EXPECT_FALSE(lastBlock(p).left(125).contains('\0'));
+    EXPECT_EQ(lastBlock(p).mid(125, 2), QByteArray("\0\x09", 2));
     const TagLibView t = readWithTagLib(p);
     EXPECT_EQ(t.title, QStringLiteral("Edited"));
     EXPECT_EQ(t.artist, QStringLiteral("Someone"));
     EXPECT_EQ(t.genre, QStringLiteral("Trance"));
-    EXPECT_EQ(t.track, 0u);
+    EXPECT_EQ(t.track, 9u);
 }
 
 TEST_F(WriteTagTest, ExplicitGenreIsWritten)
@@ -351,7 +353,7 @@ TEST_F(WriteTagTest, ReadOnlyFileIsAnErrorAndStaysUnchanged)
 TEST_F(WriteTagTest, FoldersAndFifosAreRefused)
 {
     ASSERT_TRUE(QDir(dir.path()).mkpath("folder.mp3"));
-    expectErrorNaming(path("folder.mp3"), QStringLiteral("directory"),
+    expectErrorNaming(path("folder.mp3"), QStringLiteral("not a regular file"),
                       [&] { return WriteTag(path("folder.mp3"), record("x")); });
     EXPECT_TRUE(QDir(path("folder.mp3")).isEmpty());
 

@@ -193,7 +193,7 @@ void PlayerDialogs::ShowError(const QString &title, const QString &text)
 void PlayerDialogs::EditTag(const QString &path)
 {
     FrmID3 dialog(&window_);
-    dialog.setFilename(path);
+    dialog.setFilename(path, PreferID3v2());
     dialog_placement::PlaceOver(dialog, window_);
     dialog.exec();
 }
