@@ -227,10 +227,17 @@ void KelSliderControl::valueShown()
 void KelSliderControl::mousePressEvent(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
+    // A strip of the knob that its label leaves uncovered is still the knob.
+    const bool onKnob = Slider->geometry().contains(at);
+    // The track answers the left button only; another button beside the knob is the host's (a
+    // right click is a menu's, never a seek).
+    if (!onKnob && event->button() != Qt::LeftButton && !logic_.KnobDragging()) {
+        event->ignore();
+        return;
+    }
     guarded([&] {
         layOutIfResized();
-        // A strip of the knob that its label leaves uncovered is still the knob.
-        if (Slider->geometry().contains(at))
+        if (onKnob)
             logic_.press((at.x() - Slider->x()) * TwipsPerPixel);
         else
             logic_.pressTrack(at.x() * TwipsPerPixel);

@@ -97,6 +97,11 @@ void Transport::ShowSong(int index, bool open)
 
     host_.setSeekMax(std::max<int32_t>(0, RoundToInt32(engine_.MediaDuration())));
     host_.setSeekMin(0);
+    // A song just opened stands at its start, and the knob with it: the status timer moves the knob
+    // only while a song plays, so a song shown silently (the end of the list) would keep the place
+    // the last one ended at while the display says 0:00.
+    if (open)
+        host_.setSeekValue(0);
 
     host_.selectAndShowSong(index);
     host_.setSongBold(index, true);
@@ -210,6 +215,7 @@ void Transport::imgStop_Click()
     inTurn([this] {
         engine_.MediaStop();
         engine_.setMediaPosition(0);
+        host_.setSeekValue(0); // back at the start, as the display will say
         host_.setStoppedByUser(true);
         Q_EMIT PositionSet();
     });

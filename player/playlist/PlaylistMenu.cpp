@@ -56,6 +56,7 @@ PlaylistMenu::PlaylistMenu(QWidget *parent) : QMenu(QStringLiteral("Sort"), pare
     mnuFont = item(mnuPrefMenu, "mnuFont", QStringLiteral("&Font"));
     mnuFontColor = item(mnuPrefMenu, "mnuFontColor", QStringLiteral("Font &Color"));
     mnuBackColor = item(mnuPrefMenu, "mnuBackColor", QStringLiteral("&Back Color"));
+    mnuListOptions = item(mnuPrefMenu, "mnuListOptions", QStringLiteral("&Options"));
 }
 
 void PlaylistMenu::ConnectTo(Playlist &playlist, PlaylistView &view)

@@ -2,7 +2,7 @@
 // The playlist's pop-up menu mnuSort ("Sort"), never shown in a menu bar. Every item is a QAction
 // whose objectName is the item's name (mnuOpen, mnuSortBy, mnuBar4, ...), so the window and tests
 // find them by name. ConnectTo wires the items the playlist handles itself; the window connects
-// mnuHidePlaylist, mnuFileInfo and the three mnuPref items.
+// mnuHidePlaylist, mnuFileInfo and the mnuPref items.
 #include <QMenu>
 
 class Playlist;
@@ -43,4 +43,5 @@ public:
     QAction *mnuFont;
     QAction *mnuFontColor;
     QAction *mnuBackColor;
+    QAction *mnuListOptions;   // the options dialog, as the window menu's Preferences has it
 };

@@ -219,6 +219,11 @@ QVariant PlaylistModel::headerData(int section, Qt::Orientation orientation, int
     // The title column's heading is a program name; a screen reader says the word.
     if (role == Qt::AccessibleTextRole && section == TitleColumn)
         return QStringLiteral("Title");
+    if (role == ShortHeadingRole)
+        return section == NumberColumn ? QVariant(QStringLiteral("#")) : QVariant();
+    // The whole heading, for a column too narrow to show it.
+    if (role == Qt::ToolTipRole)
+        return headerData(section, orientation, Qt::DisplayRole);
     if (role != Qt::DisplayRole)
         return {};
     switch (section) {

@@ -34,6 +34,9 @@ public:
     static constexpr int BoldRole = Qt::UserRole + 1;
     // True for the rows drawn dimmed: songs that would not open (Qt::ToolTipRole tells why).
     static constexpr int UnplayableRole = Qt::UserRole + 2;
+    // A column's heading in a form short enough for a narrow column ("#" for "Number"); none where
+    // the heading is short already.
+    static constexpr int ShortHeadingRole = Qt::UserRole + 3;
 
     // Screen readers read a row's cells by Qt::AccessibleTextRole (the cell's text as spoken) and
     // Qt::AccessibleDescriptionRole: "now playing" on the current song's row, else why the song

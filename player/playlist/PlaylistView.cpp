@@ -2,6 +2,7 @@
 
 #include "player/common/LocalPath.h"
 #include "player/playlist/JumpDialog.h"
+#include "player/playlist/PlaylistHeader.h"
 #include "player/playlist/Playlist.h"
 #include "player/playlist/PlaylistHost.h"
 #include "player/playlist/PlaylistModel.h"
@@ -136,6 +137,7 @@ PlaylistView::PlaylistView(Playlist &playlist, PlaylistHost &host, QWidget *pare
 {
     setObjectName(QStringLiteral("lstPlayList1"));
     setAccessibleName(QStringLiteral("Playlist"));
+    setHeader(new PlaylistHeader(this));
     setModel(&playlist_.model());
     setItemDelegate(new BoldRowDelegate(this));
     setRootIsDecorated(false);

@@ -87,6 +87,7 @@ protected:
         transport.PlaySong(row);
         engine.scriptPosition(position);
         engine.clearCalls();
+        host.seekValueWrites = 0; // the open put the knob at the start; the ticks' writes are counted
     }
 
     FakeMediaEngine engine;
@@ -119,8 +120,11 @@ TEST_F(StatusTest, PausedShowsTheRealTimesAndLeavesTheKnob)
 TEST_F(StatusTest, StoppedByTheUserShowsZerosAndDoesNotAdvance)
 {
     playAt(2, 65.0);
+    host.setSeekValue(65.0f);
     transport.imgStop_Click();
+    EXPECT_FLOAT_EQ(host.seekValue, 0.0f); // the knob goes back to the start with the song
     engine.clearCalls();
+    host.seekValueWrites = 0;
     for (int i = 0; i < 5; ++i)
         display.Timer1_Timer();
     EXPECT_EQ(host.label2, kStopped + "0:00/0:00");

@@ -205,7 +205,7 @@ TEST(Menu, ItemsNamesAndCaptionsInOrder)
                                                      "mnuFilename=&Filename", "mnuBar4=-", "mnuRandom=&Randomize",
                                                      "mnuReverse=R&everse Order"}));
     EXPECT_EQ(list(menu.mnuPrefMenu), (QStringList{"mnuFont=&Font", "mnuFontColor=Font &Color",
-                                                   "mnuBackColor=&Back Color"}));
+                                                   "mnuBackColor=&Back Color", "mnuListOptions=&Options"}));
     EXPECT_EQ(menu.findChild<QAction *>("mnuHidePlaylist"), menu.mnuHidePlaylist);
     EXPECT_TRUE(menu.mnuHidePlaylist->isCheckable());
 }

@@ -2,7 +2,7 @@
 // transport key runs what its button runs (the same engine commands, the same current song and
 // stop flag, checked against a click on the button), the two toggles decide by the play state,
 // Ctrl+Left and Ctrl+Right seek 5 s within the song, Ctrl+O and Ctrl+S open the playlist's dialogs,
-// Ctrl+Q ends the player as Exit does. The list
+// Ctrl+Q ends the player as Exit does, Ctrl+P opens the options dialog. The list
 // keeps its arrows and Delete; typing in the options dialog and the tag editor types and runs no
 // key of the window; Esc closes the options dialog (applying it) and cancels the tag editor.
 #include "WindowFixture.h"
@@ -444,6 +444,43 @@ TEST_F(Keys, CtrlQEndsThePlayerAsExitDoes)
     // Shut-down ran: the playlist and the settings were saved as the options say.
     EXPECT_EQ(fixtures::readAll(app + "playlist.mpl"), QByteArray("/m/one.wav\r\n/m/two.wav\r\n/m/three.wav\r\n"));
     EXPECT_TRUE(QFile::exists(images + "skin.ini"));
+}
+
+TEST_F(Keys, CtrlPOpensTheOptionsDialogAsTheMenusOptionsItemsDo)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> open;
+    } openers[] = {
+        {"Ctrl+P", [&] { press(Qt::Key_P, Qt::ControlModifier); }},
+        {"the window menu's Preferences", [&] { child<QAction>(*window, "mnuOptions")->trigger(); }},
+        {"the playlist menu's Preferences", [&] { child<QAction>(*window, "mnuListOptions")->trigger(); }},
+    };
+    EXPECT_EQ(child<QAction>(*window, "mnuListOptions")->text(), QStringLiteral("&Options"));
+    engine.clearCalls();
+    for (const auto &opener : openers) {
+        SCOPED_TRACE(opener.name);
+        ASSERT_EQ(window->findChild<frmOptions *>(), nullptr);
+        opener.open();
+        QPointer<frmOptions> options = window->findChild<frmOptions *>();
+        ASSERT_TRUE(options);
+        ASSERT_TRUE(becomesActive(options));
+        // Ctrl+P again, in the dialog, opens no second one.
+        press(Qt::Key_P, Qt::ControlModifier);
+        QTest::qWait(50);
+        EXPECT_EQ(window->findChildren<frmOptions *>().size(), 1);
+        ASSERT_TRUE(options->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(options);
+        window->activateWindow();
+        ASSERT_TRUE(becomesActive(window.get()));
+    }
+    // Without Ctrl the letter is no command of the window.
+    press(Qt::Key_P);
+    QTest::qWait(50);
+    EXPECT_EQ(window->findChild<frmOptions *>(), nullptr);
+    EXPECT_TRUE(engine.calls().isEmpty()) << engine.calls().join(", ").toStdString();
 }
 
 // ---- the list's own keys ----

@@ -3,6 +3,7 @@
 // right and double clicks on the list and a file manager's drop, all on the scripted engine.
 #include "WindowFixture.h"
 
+#include "player/playlist/PlaylistHeader.h"
 #include "player/playlist/PlaylistMenu.h"
 #include "player/playlist/PlaylistView.h"
 #include "player/playlist/RandomIndex.h"
@@ -20,6 +21,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -163,7 +165,50 @@ TEST_F(PlaylistWindow, TheListsMenuHasItsItemsInOrder)
               (QStringList{"mnuArtist=&Artist/Songtitle", "mnuTitle=&Songtitle", "mnuFilename=&Filename",
                            "mnuBar4=-", "mnuRandom=&Randomize", "mnuReverse=R&everse Order"}));
     EXPECT_EQ(entries(menu->mnuPrefMenu),
-              (QStringList{"mnuFont=&Font", "mnuFontColor=Font &Color", "mnuBackColor=&Back Color"}));
+              (QStringList{"mnuFont=&Font", "mnuFontColor=Font &Color", "mnuBackColor=&Back Color", "mnuListOptions=&Options"}));
+}
+
+// ---- the column headings ----
+
+TEST_F(PlaylistWindow, EveryHeadingShowsWholeInItsColumnForAnyCountOfRowsAndAnyFont)
+{
+    auto *header = qobject_cast<PlaylistHeader *>(list->header());
+    ASSERT_TRUE(header);
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const auto fits = [&](int column) {
+        return header->fontMetrics().horizontalAdvance(header->shownHeading(column)) + 2 * margin
+               <= header->sectionSize(column);
+    };
+    for (const int rows : {1, 10000}) {
+        for (const double scale : {1.0, 0.6, 1.5}) {
+            SCOPED_TRACE(testing::Message() << rows << " rows, font x" << scale);
+            window->controller().playlist().Clear();
+            std::vector<PlaylistSong> songs;
+            for (int n = 1; n <= rows; ++n)
+                songs.push_back({QStringLiteral("/m/%1.wav").arg(n), QStringLiteral("t"), QStringLiteral("a")});
+            window->controller().playlist().model().Append(std::move(songs));
+            QFont font = QApplication::font();
+            font.setPointSizeF(font.pointSizeF() * scale);
+            list->setFont(font);
+            for (int column = 0; column < PlaylistModel::ColumnCount; ++column) {
+                if (list->isColumnHidden(column))
+                    continue;
+                const QString full = model().headerData(column, Qt::Horizontal).toString();
+                const QString shown = header->shownHeading(column);
+                EXPECT_TRUE(fits(column)) << shown.toStdString() << " in " << header->sectionSize(column) << " px";
+                // The whole heading, or the short form the list gives for it; its tool tip names it.
+                EXPECT_TRUE(shown == full
+                            || shown == model().headerData(column, Qt::Horizontal, PlaylistModel::ShortHeadingRole))
+                    << shown.toStdString();
+                EXPECT_EQ(model().headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString(), full);
+            }
+            EXPECT_EQ(model().headerData(PlaylistModel::NumberColumn, Qt::Horizontal).toString(), "Number");
+            EXPECT_EQ(header->shownHeading(PlaylistModel::TitleColumn), "SongTitle");
+        }
+    }
+    // The narrow number column at the window's usual font: "Number" would be cut, so the short form.
+    list->setFont(QApplication::font());
+    EXPECT_NE(header->shownHeading(PlaylistModel::NumberColumn), "Number");
 }
 
 struct ReorderCase

@@ -3,9 +3,12 @@
 // seek bar made by the slider library, and the state pictures on the real buttons.
 #include "WindowFixture.h"
 
+#include "player/playlist/PlaylistView.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMetaObject>
 #include <QSlider>
 #include <QStyle>
@@ -377,6 +380,80 @@ TEST_F(TransportWiring, APressOnTheSeekBarsTrackSeeksThereAndTheKnobFollowsUntil
         QTest::mouseMove(seek.bar, {x, y}); // released: nothing follows
         EXPECT_TRUE(engine.calls().isEmpty());
         EXPECT_EQ(engine.MediaState(), state);
+    }
+}
+
+TEST_F(TransportWiring, WhenTheListHasPlayedToItsEndOrIsStoppedTheKnobIsBackAtTheStart)
+{
+    // The display says 0:00/0:00 then; the knob says the same.
+    struct Case
+    {
+        const char *name;
+        bool stop; // stopped by the user rather than played to the end of the list
+    };
+    for (const Case c : {Case{"the album played to its end", false}, Case{"Stop", true}}) {
+        SCOPED_TRACE(c.name);
+        songs.clear();
+        open(2, 120.0);
+        SeekBar seek(child(*window, "KelSlider1"));
+        ASSERT_TRUE(seek.knob && seek.label);
+        window->findChild<PlaylistView *>(QStringLiteral("lstPlayList1"))->selectAndShowSong(2);
+        click("imgPlay"); // the last song
+        engine.scriptPosition(119.6);
+        tick();
+        ASSERT_GT(seek.share(), 0.98) << "the knob at the right end while the song ends";
+        if (c.stop)
+            click("imgStop");
+        else
+            engine.scriptEnd();
+        tick();
+        EXPECT_EQ(window->controller().state().CurrentSong, c.stop ? 2 : 1);
+        EXPECT_TRUE(child<QLabel>(*window, "Label2")->text().endsWith(QLatin1String("0:00/0:00")))
+            << child<QLabel>(*window, "Label2")->text().toStdString();
+        EXPECT_EQ(seek.knob->x(), 0);
+        window.reset();
+    }
+}
+
+TEST_F(TransportWiring, OnlyTheLeftButtonOnTheSeekBarsTrackMovesTheKnobAndARightClickOpensTheWindowMenu)
+{
+    struct Case
+    {
+        const char *name;
+        bool loaded;
+        Qt::MouseButton button;
+        bool moves;
+    };
+    const Case cases[] = {{"right, nothing loaded", false, Qt::RightButton, false},
+                          {"middle, nothing loaded", false, Qt::MiddleButton, false},
+                          {"right, a song playing", true, Qt::RightButton, false},
+                          {"left, a song playing", true, Qt::LeftButton, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        songs.clear();
+        if (c.loaded) {
+            open(1, 240.0);
+            click("imgPlay");
+        } else {
+            QFile::remove(app + QStringLiteral("playlist.mpl"));
+            window = start();
+        }
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        SeekBar seek(child(*window, "KelSlider1"));
+        ASSERT_TRUE(seek.knob && seek.label);
+        engine.clearCalls();
+        const QPoint at(seek.bar->width() * 2 / 3, seek.knob->y() + seek.knob->height() / 2);
+        ASSERT_FALSE(seek.knob->geometry().contains(at));
+        QTest::mousePress(seek.bar, c.button, {}, at);
+        EXPECT_EQ(seek.knob->x() > 0, c.moves);
+        EXPECT_EQ(engine.calls().isEmpty(), !c.moves) << engine.calls().join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(QApplication::activePopupWidget() == window->findChild<QMenu *>(QStringLiteral("mnuForm")),
+                  c.button == Qt::RightButton);
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        QTest::mouseRelease(seek.bar, c.button, {}, at);
+        window.reset();
     }
 }
 

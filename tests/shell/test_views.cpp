@@ -341,10 +341,53 @@ TEST_F(Pointer, RightButtonOpensTheRightMenuAndDoesNotDrag)
     QApplication::activePopupWidget()->close();
 
     QTest::mouseClick(handle, Qt::RightButton, {}, QPoint(3, 110)); // the strip, full view
-    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    ASSERT_EQ(QApplication::activePopupWidget(), child<QMenu>(*window, "mnuForm"));
+    EXPECT_FALSE(window->drag().dragging());
+    QApplication::activePopupWidget()->close();
     item("mnuCompact")->trigger();
     QTest::mouseClick(handle, Qt::RightButton, {}, QPoint(3, 10)); // the strip, compact view
     EXPECT_EQ(QApplication::activePopupWidget(), child<QMenu>(*window, "mnuControls"));
+}
+
+TEST_F(Pointer, ARightClickOnAnyPanelOrTheBottomRowOpensTheWindowMenuAndALeftPressThereDragsNothing)
+{
+    // Each place as a widget of the window and a point within it.
+    const struct
+    {
+        const char *widget;
+        QPoint at;
+    } places[] = {
+        {"Picture2", {4, 4}},     // the display panel's own picture
+        {"Label1", {20, 10}},     // the song text on it
+        {"Label2", {20, 5}},      // the state and times
+        {"Picture3", {200, 10}},  // the transport strip, between the buttons and the sliders
+        {"Slider1", {2, 2}},      // the volume slider on it
+        {"Picture4", {2, 100}},   // the playlist panel's frame, beside the list
+        {"Command1", {5, 5}},     // the bottom row's buttons and boxes
+        {"Command2", {5, 5}},
+        {"cbShuffle", {30, 5}},
+    };
+    for (const auto &place : places) {
+        SCOPED_TRACE(place.widget);
+        QWidget *widget = child(*window, place.widget);
+        ASSERT_TRUE(widget);
+        const QPoint at = widget->mapTo(window.get(), place.at);
+        ASSERT_EQ(window->childAt(at), widget);
+        QTest::mouseClick(handle, Qt::RightButton, {}, at);
+        EXPECT_EQ(QApplication::activePopupWidget(), child<QMenu>(*window, "mnuForm"));
+        EXPECT_FALSE(window->drag().dragging());
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+    // A left drag on a panel still moves nothing: only the background drags the window.
+    for (const char *name : {"Picture2", "Picture4"}) {
+        const QPoint at = child(*window, name)->mapTo(window.get(), QPoint(2, 4));
+        EXPECT_EQ(dragFrom(at, QPoint(30, 20)), QPoint(0, 0)) << name;
+    }
+    // The list's rows keep their own menu.
+    QWidget *rows = child<QAbstractItemView>(*window, "lstPlayList1")->viewport();
+    QTest::mouseClick(handle, Qt::RightButton, {}, rows->mapTo(window.get(), QPoint(20, 40)));
+    EXPECT_EQ(QApplication::activePopupWidget(), child<QMenu>(*window, "mnuSort"));
 }
 
 TEST_F(Views, PictureShowsTheSkinPanelsWhereTheLayoutPutsThem)

@@ -33,6 +33,7 @@ void PlayerDialogs::connectMenus(const MainMenus &menus, const PlaylistMenu &mnu
         QObject::connect(item, &QAction::triggered, player, [player, command] { player->guarded(command); });
     };
     on(menus.mnuOptions, [this] { mnuOptions_Click(); });
+    on(mnuSort.mnuListOptions, [this] { mnuOptions_Click(); });
     on(menus.mnuFont2, [this] { fonts_.mnuFont2_Click(); });
     on(menus.mnuFontColor2, [this] { fonts_.mnuFontColor2_Click(); });
     on(menus.mnuBackColor2, [this] { fonts_.mnuBackColor2_Click(); });

@@ -8,6 +8,7 @@
 #include "player/playlist/PlaylistView.h"
 #include "player/shell/controller/PlayerController.h"
 
+#include <QAction>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QWidget>
@@ -48,4 +49,12 @@ void AddSeekShortcuts(QWidget &window, PlayerController &player)
         // Unlike the toggles, a held key goes on seeking: each repeat is one more step.
         QObject::connect(shortcut, &QShortcut::activated, &player, [&player, step] { player.SeekBy(step); });
     }
+}
+
+void AddOptionsShortcut(QWidget &window, QAction &options)
+{
+    auto *shortcut = new QShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_P)), &window);
+    shortcut->setContext(Qt::WindowShortcut); // silent while the dialog itself is active
+    shortcut->setAutoRepeat(false);
+    QObject::connect(shortcut, &QShortcut::activated, &options, [&options] { options.trigger(); });
 }

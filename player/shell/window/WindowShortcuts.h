@@ -3,6 +3,7 @@
 // matching button or menu item runs, so a key does exactly what its button does.
 class PlayerController;
 class PlaylistView;
+class QAction;
 class QWidget;
 
 void AddWindowShortcuts(QWidget &window, PlayerController &player);
@@ -10,3 +11,5 @@ void AddWindowShortcuts(QWidget &window, PlayerController &player);
 void AddJumpShortcuts(QWidget &window, PlaylistView &list);
 // Ctrl+Left and Ctrl+Right: 5 s back and forward in the song.
 void AddSeekShortcuts(QWidget &window, PlayerController &player);
+// Ctrl+P: the options dialog, as its item in the window menu opens it.
+void AddOptionsShortcut(QWidget &window, QAction &options);

@@ -87,6 +87,7 @@ frmMain::frmMain(PlayerServices services, QWidget *parent)
     AddWindowShortcuts(*this, controller_);
     AddJumpShortcuts(*this, *c_.lstPlayList1);
     AddSeekShortcuts(*this, controller_);
+    AddOptionsShortcut(*this, *menus_.mnuOptions);
 
     // The status timer runs for the window's whole life, start-up prompts included.
     Timer1 = new QTimer(this);
@@ -131,10 +132,17 @@ void frmMain::connectControls()
     connect(c_.cmdSave, &QPushButton::clicked, player, [player] { player->runCommand(WindowCommand::Save); });
     connect(c_.cmdClear, &QPushButton::clicked, player,
             [player] { player->guarded([&] { player->playlist().Clear(); }); });
-    connect(c_.Picture3, &PanelLabel::pressed, this, [this](Qt::MouseButton button, QPointF at) {
-        if (button == Qt::RightButton && menus_.mnuCompact->isChecked())
-            menus_.mnuControls->popup(at.toPoint());
-    });
+    // A right press on a panel (the display, the transport strip, the playlist's frame) opens the
+    // window menu, as one on the background does: the few pixels of background are hard to find.
+    // In the compact view the strip keeps its own menu.
+    for (PanelLabel *panel : {c_.Picture2, c_.Picture3, c_.Picture4}) {
+        connect(panel, &PanelLabel::pressed, this, [this, panel](Qt::MouseButton button, QPointF at) {
+            if (button != Qt::RightButton)
+                return;
+            QMenu *menu = panel == c_.Picture3 && menus_.mnuCompact->isChecked() ? menus_.mnuControls : menus_.mnuForm;
+            menu->popup(at.toPoint());
+        });
+    }
     // Fonts and colours (mnuFont2, mnuFontColor2, mnuBackColor2 and the playlist menu's mnuPref
     // items), the options dialog (mnuOptions) and the tag editor (mnuFileInfo).
     dialogs_ = std::make_unique<PlayerDialogs>(controller_, *static_cast<PlayerView *>(this), *this, choosers_);
@@ -226,13 +234,17 @@ bool frmMain::overBackground(const QPointF &pos) const
 
 void frmMain::mousePressEvent(QMouseEvent *event)
 {
+    // A right press that reaches the window, on its background or from a control that leaves that
+    // button alone (the bottom row's buttons and boxes, the seek bar's track), opens its menu.
+    if (event->button() == Qt::RightButton) {
+        menus_.mnuForm->popup(event->globalPosition().toPoint());
+        return;
+    }
     if (!overBackground(event->position()))
         return;
     const QPointF at = event->position() * twips::kPerPixel;
     if (event->button() == Qt::LeftButton)
         drag_.press(true, at.x(), at.y());
-    else if (event->button() == Qt::RightButton)
-        menus_.mnuForm->popup(event->globalPosition().toPoint());
 }
 
 void frmMain::mouseMoveEvent(QMouseEvent *event)

@@ -1,0 +1,21 @@
+#pragma once
+// The playlist's column headings. A heading wider than its column (the narrow number column's
+// "Number") is drawn in the short form the model gives for it (PlaylistModel::ShortHeadingRole)
+// rather than cut to a letter or two; its tool tip still names the column in full.
+#include <QHeaderView>
+
+class PlaylistHeader : public QHeaderView
+{
+    Q_OBJECT
+public:
+    explicit PlaylistHeader(QWidget *parent = nullptr);
+
+    // The text the heading of the column shows at the column's width now.
+    QString shownHeading(int section) const;
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override;
+
+private:
+    bool fits(const QString &text, int section) const;
+};
