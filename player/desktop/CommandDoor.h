@@ -25,7 +25,8 @@ public:
     static constexpr int kRetryMs = 100;
 
     // `busy`: a command would now run inside something it must not. `awaitsUser`: of those, one
-    // that only the user ends (a dialog, a menu, a walk's progress box); an end does not wait for it.
+    // that only the user ends (a dialog, a menu); an end does not wait for it. A folder walk is
+    // busy but ends by itself: an end waits for it, so the songs it was handed are kept.
     CommandDoor(std::function<bool()> busy, std::function<bool()> awaitsUser, QObject *parent = nullptr);
 
     // Start-up is done: what waited runs, from the event loop, and from now on commands run as

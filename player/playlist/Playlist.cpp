@@ -73,7 +73,9 @@ void Playlist::fromEventLoop(Step step) noexcept
 RowReader::MakeRow Playlist::rowMaker() const
 {
     // The option as it is now: a change while the readers run reaches the next operation.
-    return [prefer = preferId3v2_](const QString &path) { return MakeSong(path, prefer); };
+    return [prefer = preferId3v2_, hurry = hurry_](const QString &path) {
+        return hurry->load() ? NamedSong(path) : MakeSong(path, prefer);
+    };
 }
 
 void Playlist::tellLeftOut(bool full, int undecodable, int passedOver, int tooLong)
@@ -160,6 +162,11 @@ void Playlist::NamedPaths(const QStringList &paths, Then then)
     for (const QString &path : paths)
         items.push_back(AddJob::Item{AddJob::Kind::Dropped, path, true});
     startWalk(std::move(items), QStringLiteral("Adding songs..."), std::move(then));
+}
+
+bool Playlist::Gathering() const
+{
+    return walk_ != nullptr && !walk_->ending;
 }
 
 void Playlist::startWalk(std::vector<AddJob::Item> items, const QString &label, Then then)

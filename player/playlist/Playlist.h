@@ -26,6 +26,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -82,6 +83,11 @@ public:
     void AddFolder(const QString &path, Then then = {});
     // An add runs (or waits to run): the playlist is about to change.
     bool Walking() const { return walk_ != nullptr || !waiting_.empty(); }
+    // An add gathers its rows: it ends by itself (its progress box waits for nobody).
+    bool Gathering() const;
+    // The player is to end: the rest of every add is made from the paths alone, reading no file,
+    // so a slow disk does not hold the shut-down (which keeps only the paths).
+    void Hurry() { hurry_->store(true); }
     // Told whenever the last add has ended (what waited for the window may go on).
     void setWalksEnded(std::function<void()> ended) { walksEnded_ = std::move(ended); }
     // The parent folder: "/music/rock" -> "/music", "/music" -> "/", "/" -> "/".
@@ -171,6 +177,7 @@ private:
     PlaylistHost &host_;
     PlaylistModel model_;
     bool preferId3v2_ = false;
+    std::shared_ptr<std::atomic<bool>> hurry_ = std::make_shared<std::atomic<bool>>(false);
     bool moreFormats_ = false;
 
     // The walk's worker reaches the window's thread through queued calls to this object; it and

@@ -16,19 +16,20 @@ SongType SongTypeOf(const QString &name)
 
 PlaylistSong MakeSong(const QString &path, bool preferId3v2)
 {
-    PlaylistSong song{path, {}, {}};
     const SongType type = SongTypeOf(path);
-    if (type == SongType::Mp3 || type == SongType::Tagged) {
-        // The tag layer keeps nothing between calls, so the threads that make rows at once share
-        // nothing either.
-        SongTexts texts = type == SongType::Mp3 ? Mp3SongTexts(path, preferId3v2) : TaggedSongTexts(path);
-        song.title = std::move(texts.title);
-        song.artist = std::move(texts.artist);
-    } else {
-        // The whole path without its last four characters; a name too short for that keeps the
-        // whole file name.
-        song.title = path.size() >= 4 ? path.left(path.size() - 4) : path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-        song.artist = QStringLiteral("Unknown");
-    }
-    return song;
+    if (type != SongType::Mp3 && type != SongType::Tagged)
+        return NamedSong(path);
+    // The tag layer keeps nothing between calls, so the threads that make rows at once share
+    // nothing either.
+    SongTexts texts = type == SongType::Mp3 ? Mp3SongTexts(path, preferId3v2) : TaggedSongTexts(path);
+    return PlaylistSong{path, std::move(texts.title), std::move(texts.artist)};
+}
+
+PlaylistSong NamedSong(const QString &path)
+{
+    // The whole path without its last four characters; a name too short for that keeps the
+    // whole file name.
+    return PlaylistSong{path,
+                        path.size() >= 4 ? path.left(path.size() - 4) : path.mid(path.lastIndexOf(QLatin1Char('/')) + 1),
+                        QStringLiteral("Unknown")};
 }

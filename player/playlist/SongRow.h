@@ -19,3 +19,5 @@ SongType SongTypeOf(const QString &name);
 // name: TaggedSongTexts). The path must be of an accepted type. Reads the file
 // afresh on every call.
 PlaylistSong MakeSong(const QString &path, bool preferId3v2 = false);
+// The row from the path alone, as a wave or MIDI file's is made: no file is read.
+PlaylistSong NamedSong(const QString &path);

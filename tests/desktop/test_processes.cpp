@@ -7,6 +7,7 @@
 #include "player/desktop/InstanceServer.h"
 #include "player/desktop/SingleInstance.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/SlowDisk.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <pwd.h>
 #include <memory>
@@ -429,6 +431,54 @@ TEST_F(PlayerProcesses, EachEndSignalSavesWhatChangedSinceStartUp)
     }
 }
 
+// An end signal while the walk of a handed-over folder reads a slow disk, its progress box up for
+// a while: the shut-down keeps every song the player had accepted, the whole folder and the song
+// of a later hand-over that waits behind the walk, in order.
+TEST_F(PlayerProcesses, AnEndSignalDuringAWalkKeepsEverySongAccepted)
+{
+    const QString source = root.filePath("slow-source");
+    const QString slow = root.filePath("slow");
+    ASSERT_TRUE(QDir().mkpath(source));
+    ASSERT_TRUE(QDir().mkpath(slow));
+    // MP3 files, whose rows come from their tags: the walk reads each one.
+    ASSERT_TRUE(fixtures::makeMp3(source + "/tone.mp3", 0.1, 440, {"--tt", "Tone"}));
+    constexpr int kSongs = 100;
+    QStringList walked;
+    for (int i = 0; i < kSongs; ++i) {
+        const QString name = QStringLiteral("/%1.mp3").arg(i, 3, 10, QLatin1Char('0'));
+        ASSERT_EQ(::link(QFile::encodeName(source + "/tone.mp3").constData(),
+                         QFile::encodeName(source + name).constData()), 0);
+        walked << slow + name;
+    }
+    ASSERT_TRUE(QFile::remove(source + "/tone.mp3"));
+    // Every open and read waits: the walk takes seconds.
+    fixtures::SlowDisk disk(source, slow, 200);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.problem().toStdString();
+
+    QProcess *player = start({"-e", music + "album/three.wav"}, music, "player");
+    ASSERT_TRUE(listening());
+    QProcess *folder = start({"-e", slow}, music, "folder");
+    ASSERT_TRUE(finished(folder));
+    ASSERT_EQ(folder->exitCode(), 0);
+    QProcess *later = start({"-e", music + "album/two.mp3"}, music, "later");
+    ASSERT_TRUE(finished(later));
+    ASSERT_EQ(later->exitCode(), 0);
+    // The walk reads; its progress box comes up half a second in.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QStringList open = openSongs(player);
+            return std::any_of(open.begin(), open.end(), [&](const QString &path) { return path.startsWith(slow); });
+        },
+        kPatience));
+    QTest::qWait(1500);
+    ASSERT_EQ(player->state(), QProcess::Running);
+
+    QStringList expected{music + "album/three.wav"};
+    expected << walked << music + "album/two.mp3";
+    EXPECT_EQ(endAndReadPlaylist(player), expected);
+}
+
 // An end signal ends the player, within a few seconds, whatever waits for a click. Signals are
 // caught from before GStreamer starts; the player is signalled once GStreamer has said so in its
 // log (a signal that comes before the box waits in the player's pipe until the box runs).
@@ -531,7 +581,8 @@ TEST_F(SignalWhileWaiting, AShutDownMessageGoesToStandardErrorAndTheRestIsSaved)
     }
     ASSERT_TRUE(listening());
     const QString said = signalAndEnd(player);
-    EXPECT_EQ(player->exitCode(), 0) << said.toStdString();
+    // The playlist the user had is not kept: the program says so and fails.
+    EXPECT_EQ(player->exitCode(), 1) << said.toStdString();
     EXPECT_TRUE(said.contains("playlist.mpl")) << said.toStdString(); // what the box would have said
     EXPECT_GT(QFileInfo(settings).lastModified().toSecsSinceEpoch(), 946684800);
 }
@@ -577,7 +628,7 @@ TEST_F(SignalWhileWaiting, AShutDownMessageThatWaitsClosesAndTheRestIsSaved)
     QTest::qWait(2000);
     ASSERT_EQ(player->state(), QProcess::Running) << "the shut-down did not wait for its box";
     const QString said = signalAndEnd(player);
-    EXPECT_EQ(player->exitCode(), 0) << said.toStdString();
+    EXPECT_EQ(player->exitCode(), 1) << said.toStdString();
     EXPECT_GT(QFileInfo(settings).lastModified().toSecsSinceEpoch(), 946684800) << said.toStdString();
     bus.terminate();
     bus.waitForFinished(kPatience);

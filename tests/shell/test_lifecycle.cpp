@@ -196,7 +196,7 @@ TEST_P(Shutdown, WritesOrDeletesEachFileByItsOption)
     }
     state.bSavePlaylist = c.savePlaylist;
     state.bSaveSettings = c.saveSettings;
-    lifecycle::shutdown(state, steps);
+    EXPECT_TRUE(lifecycle::shutdown(state, steps));
     EXPECT_EQ(steps.log.join(QLatin1Char('|')).replace(app, QStringLiteral("<app>/")),
               QString::fromLatin1(c.expectedLog));
     EXPECT_EQ(QFileInfo::exists(playlist), c.playlistRemains);
@@ -220,7 +220,7 @@ TEST_F(Lifecycle, ShutdownGoesOnPastAFailedSaveAndAFailedDelete)
     ASSERT_TRUE(QDir().mkpath(app + QStringLiteral("images/skin.ini/keep")));
     state.bSavePlaylist = true;
     steps.playlistFails = true;
-    lifecycle::shutdown(state, steps);
+    EXPECT_FALSE(lifecycle::shutdown(state, steps));
     ASSERT_EQ(steps.log.size(), 4);
     EXPECT_EQ(steps.log[1], QStringLiteral("message playlist.mpl is read-only"));
     EXPECT_TRUE(steps.log[2].startsWith(QStringLiteral("message Could not delete ") + app +
@@ -234,7 +234,7 @@ TEST_F(Lifecycle, AFailedSettingsSaveIsToldAndShutdownGoesOn)
     state.sImagePath = app + QStringLiteral("images/");
     state.bSaveSettings = true;
     steps.failingSteps = QStringList{QStringLiteral("SaveINIFile")};
-    lifecycle::shutdown(state, steps);
+    EXPECT_FALSE(lifecycle::shutdown(state, steps));
     EXPECT_EQ(steps.log, (QStringList{QStringLiteral("SaveINIFile"), QStringLiteral("message Broken in SaveINIFile"),
                                       QStringLiteral("ReleaseSongInfo")}));
 }

@@ -10,15 +10,20 @@
 namespace lifecycle {
 namespace {
 
-// Shut-down must reach its end whatever one step does; a failure is told, never fatal.
-void tryStep(LifecycleSteps &steps, const std::function<common::Outcome<>()> &step) noexcept
+// Shut-down must reach its end whatever one step does; a failure is told, never fatal. False when
+// the step failed.
+bool tryStep(LifecycleSteps &steps, const std::function<common::Outcome<>()> &step) noexcept
 {
+    bool done = false;
     runGuarded(
         [&] {
-            if (const common::Outcome<> done = step(); !done)
-                steps.showMessage(done.message());
+            const common::Outcome<> outcome = step();
+            done = bool(outcome);
+            if (!done)
+                steps.showMessage(outcome.message());
         },
         [&steps](const QString &text) { steps.showMessage(text); });
+    return done;
 }
 
 // Deleting is only ever the user's wish to start afresh next time, so a file that is already gone
@@ -73,13 +78,13 @@ common::Outcome<> startup(MediaEngine &engine, PlayerState &state, LifecycleStep
     return common::Done;
 }
 
-void shutdown(const PlayerState &state, LifecycleSteps &steps) noexcept
+bool shutdown(const PlayerState &state, LifecycleSteps &steps) noexcept
 {
-    tryStep(steps, [&] {
+    const bool playlistKept = tryStep(steps, [&] {
         const QString playlist = install::startupPlaylist(state.sAppPath);
         return state.bSavePlaylist ? steps.SavePlaylist(playlist) : removeIfPresent(playlist);
     });
-    tryStep(steps, [&] {
+    const bool settingsKept = tryStep(steps, [&] {
         if (!state.bSaveSettings)
             return removeIfPresent(install::settingsFile(state.sImagePath));
         return steps.SaveINIFile();
@@ -88,6 +93,7 @@ void shutdown(const PlayerState &state, LifecycleSteps &steps) noexcept
         steps.ReleaseSongInfo();
         return common::Done;
     });
+    return playlistKept && settingsKept;
 }
 
 } // namespace lifecycle

@@ -45,7 +45,8 @@ common::Outcome<> startup(MediaEngine &engine, PlayerState &state, LifecycleStep
 void loadSettingsAndSkin(LifecycleSteps &steps);
 
 // Runs when the window unloads. Never throws: a file that cannot be written or deleted is reported
-// and the program still ends.
-void shutdown(const PlayerState &state, LifecycleSteps &steps) noexcept;
+// and the program still ends. False when the playlist or the settings are not as the options say
+// they are left (a save or a delete failed): the program then ends with a failure.
+[[nodiscard]] bool shutdown(const PlayerState &state, LifecycleSteps &steps) noexcept;
 
 } // namespace lifecycle

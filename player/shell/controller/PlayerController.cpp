@@ -98,7 +98,7 @@ void PlayerController::Form_Unload()
     // An open options dialog closes first, so what the user set in it is saved too.
     view_.windowUnloading();
     WritePlaylistHeight(registryStore(), kLayoutPanel + int(std::lround(geometry_.playlistGrowth())));
-    lifecycle::shutdown(state_, *this);
+    keptOnShutDown_ = lifecycle::shutdown(state_, *this);
 }
 
 QString PlayerController::desktopBusName() const
@@ -127,6 +127,8 @@ void PlayerController::showMessage(const QString &text)
 void PlayerController::EndSignalled()
 {
     endSignalled_ = true;
+    // The shut-down waits for the adds under way: what was accepted is kept whole.
+    playlist_.Hurry();
     // While the player runs, the door's end closes the window over whatever is open (an open
     // options dialog is taken, as Exit takes it); before and after, nothing else would close it.
     if (!loaded_ || unloaded_)
@@ -197,7 +199,8 @@ bool PlayerController::Busy() const
 
 bool PlayerController::AwaitsUser() const
 {
-    return view_.dialogOpen();
+    // While an add gathers its rows, the box up is its progress, which ends by itself.
+    return view_.dialogOpen() && !playlist_.Gathering();
 }
 
 // ---- the views ----

@@ -78,6 +78,9 @@ public:
     // on. The end itself comes through the door (CommandDoor::End), or from the start-up's caller.
     void EndSignalled();
     bool endSignalled() const { return endSignalled_; }
+    // The shut-down has run and left the playlist or the settings other than the options say (it
+    // told why): the program ends with a failure.
+    bool lostOnShutDown() const { return unloaded_ && !keptOnShutDown_; }
 
     // What a button, a menu item or a key runs (WindowCommand::Exit closes the window).
     void runCommand(WindowCommand command);
@@ -100,7 +103,8 @@ public:
     // The one way in from outside (CommandDoor.h): a later start's hand-over, the desktop's media
     // controls and the end signals; it waits while Busy(). Open once start-up is done.
     desktop::CommandDoor &door() { return door_; }
-    // Of those, one that waits for the user (a dialog, a menu, a walk's progress box).
+    // Of those, one that waits for the user (a dialog, a menu), not a walk's progress box: the
+    // walk ends by itself, and an end signal waits for it so that its songs are kept.
     bool AwaitsUser() const;
 
     // Paths from outside (the command line, another start, the desktop's "Open with"), added in
@@ -244,6 +248,7 @@ private:
     bool sliding_ = false;
     bool loaded_ = false; // start-up is done
     bool unloaded_ = false;
+    bool keptOnShutDown_ = false;
     bool endSignalled_ = false;
 
     // Colour values exactly as the settings gave them (system colours included).

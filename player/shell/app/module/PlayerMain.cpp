@@ -60,5 +60,7 @@ extern "C" __attribute__((visibility("default"))) int QuenloPlayerMain(int argc,
     }
     window.show();
     service.Started();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // What the user had and could not be kept (told already) ends the program with a failure.
+    return code == 0 && player.lostOnShutDown() ? 1 : code;
 }
