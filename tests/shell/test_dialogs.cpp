@@ -9,11 +9,14 @@
 #include "player/settings/ColorValue.h"
 #include "player/settings/frmOptions.h"
 #include "player/skin/FontsColours.h"
+#include "player/tags/FileInfo.h"
 #include "player/tags/FrmID3.h"
+#include "tests/support/TaggedFixtures.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -367,6 +370,37 @@ void whenEditorOpens(const std::function<void(FrmID3 &)> &act, int triesLeft = 2
     });
 }
 
+// For a command that must not open the tag editor: one that opens while the watch lives is closed
+// again (so the test ends either way) and noted. The watch ends with its scope, so it never reaches
+// into a later test's editor.
+class EditorWatch
+{
+public:
+    EditorWatch() { watch(watching_, opened_, 2000); }
+    ~EditorWatch() { *watching_ = false; }
+    EditorWatch(const EditorWatch &) = delete;
+    EditorWatch &operator=(const EditorWatch &) = delete;
+    bool opened() const { return *opened_; }
+
+private:
+    static void watch(std::shared_ptr<bool> watching, std::shared_ptr<bool> opened, int triesLeft)
+    {
+        QTimer::singleShot(5, [watching, opened, triesLeft] {
+            if (!*watching)
+                return;
+            if (auto *editor = qobject_cast<FrmID3 *>(QApplication::activeModalWidget())) {
+                *opened = true;
+                editor->reject();
+            } else if (triesLeft > 0) {
+                watch(watching, opened, triesLeft - 1);
+            }
+        });
+    }
+
+    std::shared_ptr<bool> watching_ = std::make_shared<bool>(true);
+    std::shared_ptr<bool> opened_ = std::make_shared<bool>(false);
+};
+
 TEST_F(Dialogs, FileInfoEditsTheSelectedSongAndRefreshesItsRow)
 {
     addSongs();
@@ -405,14 +439,70 @@ TEST_F(Dialogs, FileInfoRefusesTheSongTheEngineHasOpen)
     list->selectAndShowSong(1);
     QString seen;
     closeNextBox(seen);
-    bool editorOpened = false;
-    whenEditorOpens([&](FrmID3 &editor) {
-        editorOpened = true;
-        editor.reject();
-    }, 20);
+    const EditorWatch editor;
     trigger("mnuFileInfo");
     EXPECT_EQ(seen, QStringLiteral("Dumbass | Unable to write ID3 tag.\r\nThe file might be in use. | error icon"));
-    EXPECT_FALSE(editorOpened);
+    EXPECT_FALSE(editor.opened());
+}
+
+// A wave or MIDI row: the command says at once that there is no tag to edit, the editor never
+// opens, and the row and the file stay as they were.
+TEST_F(Dialogs, FileInfoOnAWaveOrMidiRowSaysAtOnceThereIsNoTag)
+{
+    const QString wav = dir.filePath("tone.wav");
+    const QString mid = dir.filePath("tune.mid");
+    ASSERT_TRUE(fixtures::makeToneWav(wav, 0.2));
+    ASSERT_TRUE(fixtures::makeMidi(mid, 0.5));
+    PlaylistModel &model = window->controller().playlist().model();
+    for (const QString &p : {wav, mid})
+        ASSERT_TRUE(window->controller().playlist().AddSong(p));
+    for (int n : {1, 2}) {
+        const QString p = model.Path(n);
+        const QString title = model.Title(n), artist = model.Artist(n);
+        const QByteArray before = fixtures::readAll(p);
+        list->selectAndShowSong(n);
+        QString seen;
+        closeNextBox(seen);
+        const EditorWatch editor;
+        trigger("mnuFileInfo");
+        EXPECT_EQ(seen, "Quenlo | " + fileinfo::kNoTagText.arg(p) + " | error icon");
+        EXPECT_FALSE(editor.opened());
+        EXPECT_EQ(model.Title(n), title);
+        EXPECT_EQ(model.Artist(n), artist);
+        EXPECT_EQ(fixtures::readAll(p), before);
+    }
+}
+
+// An MP3 whose ID3v2 tag names the song (no ID3v1 tag; its folder names another band): the editor
+// shows the tag's texts, a save in other scripts makes them the file's ID3v2.4 tag (mutagen reads it
+// back) and the row shows them.
+TEST_F(Dialogs, FileInfoSavesAnyScriptIntoTheId3v2TagTheRowShows)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Folder Band - Folder Album"));
+    const QString p = dir.filePath("Folder Band - Folder Album/01 - name.mp3");
+    ASSERT_TRUE(fixtures::makeMp3(p, 0.2));
+    ASSERT_TRUE(fixtures::writeTags(p, {QStringLiteral("Tag Title"), QStringLiteral("Tag Band"), {}}));
+    window->controller().playlist().setPreferId3v2(true);
+    ASSERT_TRUE(window->controller().playlist().AddSong(p));
+    PlaylistModel &model = window->controller().playlist().model();
+    ASSERT_EQ(model.Artist(1), QStringLiteral("Tag Band"));
+    list->selectAndShowSong(1);
+    const QString title = QString::fromUtf8("Вечерний дождь"), artist = QString::fromUtf8("坂本龍一");
+    QString shown;
+    whenEditorOpens([&](FrmID3 &editor) {
+        shown = editor.txtSong->text() + " / " + editor.txtArtist->text();
+        editor.txtSong->setText(title);
+        editor.txtArtist->setText(artist);
+        QTest::mouseClick(editor.cmdSave, Qt::LeftButton);
+    });
+    trigger("mnuFileInfo");
+    EXPECT_EQ(shown, QStringLiteral("Tag Title / Tag Band"));
+    EXPECT_EQ(model.Title(1), title);
+    EXPECT_EQ(model.Artist(1), artist);
+    const std::optional<fixtures::SongTags> back = fixtures::readTagsByMutagen(p);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->title, title);
+    EXPECT_EQ(back->artist, artist);
 }
 
 } // namespace
