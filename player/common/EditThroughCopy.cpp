@@ -128,7 +128,7 @@ QByteArray copyTemplate(const QByteArray &target)
     return folder + '.' + base + ".XXXXXX";
 }
 
-void editThroughCopy(const QString &path, const std::function<Outcome<>(int)> &edit, const std::atomic<bool> *cancel)
+void editThroughCopy(const QString &path, const std::function<Outcome<>(int, const QString &)> &edit, const std::atomic<bool> *cancel)
 {
     if (holdsNul(path))
         refuse(QStringLiteral("the name holds a NUL character, so it names no file."));
@@ -189,7 +189,7 @@ void editThroughCopy(const QString &path, const std::function<Outcome<>(int)> &e
     if (::fstat(original.fd, &copied) != 0 || !sameFile(before, copied))
         refuse(QStringLiteral("the file changed while it was being copied."));
 
-    if (const Outcome<> edited = edit(copy.file.fd); !edited)
+    if (const Outcome<> edited = edit(copy.file.fd, QFile::decodeName(copy.name)); !edited)
         refuse(edited.message());
     checkCancel(cancel);
     if (::fsync(copy.file.fd) != 0)
@@ -212,7 +212,7 @@ void editThroughCopy(const QString &path, const std::function<Outcome<>(int)> &e
 
 } // namespace
 
-Outcome<> EditThroughCopy(const QString &path, const std::function<Outcome<>(int)> &edit,
+Outcome<> EditThroughCopy(const QString &path, const std::function<Outcome<>(int, const QString &)> &edit,
                           const std::atomic<bool> *cancel)
 {
     try {

@@ -150,5 +150,5 @@ common::Outcome<> PutId3v1Tag(int fd, const TagRecord &record)
 
 common::Outcome<> WriteTag(const QString &path, const TagRecord &record)
 {
-    return common::EditThroughCopy(path, [&](int copy) { return PutId3v1Tag(copy, record); });
+    return common::EditThroughCopy(path, [&](int copy, const QString &) { return PutId3v1Tag(copy, record); });
 }

@@ -6,6 +6,7 @@
 #include "player/tags/ByteSource.h"
 #include "player/tags/CheckedStream.h"
 #include "player/tags/Id3Module.h"
+#include "player/tags/Id3v2Texts.h"
 #include "player/tags/OwnTags.h"
 #include "player/tags/SongFile.h"
 
@@ -26,6 +27,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <tuple>
 #include <stdexcept>
 #include <system_error>
 
@@ -219,7 +221,8 @@ public:
         }
     }
 
-    bool valid() const { return file_ && file_->isValid(); }
+    // An MP3 must hold MPEG audio: TagLib takes any bytes for one (it reads no audio here).
+    bool valid() const { return file_ && file_->isValid() && (!mpeg_ || mpeg_->firstFrameOffset() >= 0); }
 
     // The texts of its tag; nothing when it has none.
     std::optional<OwnTagTexts> texts() const
@@ -313,7 +316,32 @@ TagRecord id3v1Record(const SongTagTexts &texts)
 }
 
 // The save on the copy: TagLib's edit, our ID3v1 tag behind it, and the copy read back.
-common::Outcome<> saveInto(int copy, const QString &path, TagHome home, const SongTagTexts &texts)
+// Whether the player's own readers of row texts (which bound what they read) find the saved title,
+// artist and album in the copy, as a row would show them.
+bool rowReadsBack(const QString &copyPath, TagHome home, const SongTagTexts &texts)
+{
+    try {
+        const songfile::SongFile file(copyPath);
+        QString title, artist, album;
+        if (home == TagHome::Mp3) {
+            const std::optional<Id3v2Texts> tag = id3v2::ReadId3v2(file);
+            if (!tag)
+                return texts.title.isEmpty() && texts.artist.isEmpty() && texts.album.isEmpty();
+            std::tie(title, artist, album) = std::tie(tag->title, tag->artist, tag->album);
+        } else {
+            const std::optional<owntags::OwnTexts> tag = owntags::ReadOwnTexts(tags::ByteSource::of(file));
+            if (!tag)
+                return texts.title.isEmpty() && texts.artist.isEmpty() && texts.album.isEmpty();
+            std::tie(title, artist, album) = std::tie(tag->title, tag->artist, tag->album);
+        }
+        return title == texts.title && artist == texts.artist && album == texts.album;
+    } catch (const std::runtime_error &) {
+        return false;
+    }
+}
+
+common::Outcome<> saveInto(int copy, const QString &copyPath, const QString &path, TagHome home,
+                           const SongTagTexts &texts)
 {
     const QByteArray name = QFile::encodeName(path);
     {
@@ -338,13 +366,17 @@ common::Outcome<> saveInto(int copy, const QString &path, TagHome home, const So
     // What the copy holds now, read afresh: it must be what was saved.
     tags::CheckedStream stream(copy, name);
     const TaggedFile file(home, stream);
-    const std::optional<OwnTagTexts> back = file.valid() ? file.texts() : std::nullopt;
+    // No tag at all is what a save of nothing but empty texts leaves (TagLib then writes none).
+    const std::optional<OwnTagTexts> back =
+        file.valid() ? std::optional<OwnTagTexts>(file.texts().value_or(OwnTagTexts{})) : std::nullopt;
     const auto same = [](const SongTagTexts &a, const SongTagTexts &b) {
         return a.title == b.title && a.artist == b.artist && a.album == b.album && a.year == b.year
             && a.comment == b.comment;
     };
-    if (stream.error() != 0 || !back || !same(back->texts, texts))
-        return common::Failure{QStringLiteral("its %1 tag did not read back as it was saved.").arg(kindName(home))};
+    if (stream.error() != 0 || !back || !same(back->texts, texts) || !rowReadsBack(copyPath, home, texts))
+        return common::Failure{QStringLiteral("its %1 tag did not read back as it was saved (the file may be "
+                                              "damaged).")
+                                   .arg(kindName(home))};
     return common::Done;
 }
 
@@ -406,5 +438,5 @@ common::Outcome<> WriteSongTags(const QString &path, const SongTagTexts &texts, 
     SongTagTexts clean = texts;
     for (QString *text : {&clean.title, &clean.artist, &clean.album, &clean.year, &clean.comment})
         text->remove(QChar(u'\0'));
-    return common::EditThroughCopy(path, [&](int copy) { return saveInto(copy, path, home, clean); }, cancel);
+    return common::EditThroughCopy(path, [&](int copy, const QString &copyPath) { return saveInto(copy, copyPath, path, home, clean); }, cancel);
 }

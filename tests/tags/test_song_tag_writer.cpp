@@ -264,6 +264,10 @@ TEST_P(SavesEveryKind, IntoItsOwnTagKeepingEverythingElse)
     ASSERT_TRUE(WriteSongTags(p, fewer).ok());
     EXPECT_EQ(js(dump(p)["texts"]), js(textsJson(fewer)));
     EXPECT_EQ(js(dump(p)["other"]), js(before["other"]));
+    // And with every text emptied, none is left.
+    ASSERT_TRUE(WriteSongTags(p, SongTagTexts{}).ok());
+    EXPECT_EQ(js(dump(p)["texts"]), QStringLiteral("{}"));
+    EXPECT_EQ(js(dump(p)["other"]), js(before["other"]));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -461,40 +465,52 @@ TEST_F(SaveFailures, FullDiskAndReadOnlyFileSystem)
     }
 }
 
-// Files that only look like songs: cut short inside their tags, or with their first bytes
-// overwritten. TagLib reads them as best it can; the save is refused cleanly or, where TagLib
-// finds a whole song, made whole; never a damaged file.
+// Files that only look like songs: cut short inside their tags, cut to their first bytes, or with
+// their first bytes overwritten, and a run of seeded mutations. TagLib reads them as best it can:
+// the save is refused cleanly with the file left byte for byte as it was, or, where TagLib finds a
+// whole song to tag, it is made whole and reads back; never a crash, never a damaged file.
 TEST_F(SaveFailures, DamagedFilesAreRefusedAndLeftAlone)
 {
+    QRandomGenerator random(0x5eed);
     for (const char *name : {"v23.mp3", "song.flac", "song.ogg", "song.opus", "song.m4a"}) {
         const QString good = song(QString::fromLatin1(name), true, true, true);
         const QByteArray bytes = fixtures::readAll(good);
         struct Damage
         {
-            const char *what;
+            QString what;
             QByteArray bytes;
         };
-        QByteArray garbled = bytes;
-        QRandomGenerator random(0x5eed);
-        for (int i = 0; i < 600; ++i)
-            garbled[4 + int(random.bounded(2000))] = char(random.bounded(256));
-        const Damage damages[] = {{"cut inside its tags", bytes.left(300)},
-                                  {"cut to its first bytes", bytes.left(12)},
-                                  {"its first bytes garbled", garbled}};
+        std::vector<Damage> damages{{"cut inside its tags", bytes.left(300)}, {"cut to its first bytes", bytes.left(12)}};
+        for (int m = 0; m < 24; ++m) {
+            QByteArray mutated = bytes;
+            // Mostly within the tags and headers at the front, where the walks and the writer look.
+            const int reach = m % 3 == 0 ? int(mutated.size()) : 4096;
+            for (int i = 0, n = 1 + int(random.bounded(40)); i < n; ++i)
+                mutated[int(random.bounded(std::min(reach, int(mutated.size()))))] = char(random.bounded(256));
+            if (m % 4 == 1)
+                mutated.truncate(int(random.bounded(int(mutated.size()))));
+            damages.push_back({QStringLiteral("mutation %1").arg(m), mutated});
+        }
+        int refused = 0;
         for (const Damage &d : damages) {
-            SCOPED_TRACE(std::string(name) + ": " + d.what);
+            SCOPED_TRACE(std::string(name) + ": " + d.what.toStdString());
             const QString p = path(QStringLiteral("damaged-") + QString::fromLatin1(name));
             ASSERT_TRUE(fixtures::writeAll(p, d.bytes));
             const common::Outcome<> saved = WriteSongTags(p, kWorldTexts);
             if (saved.ok()) {
-                // TagLib found a song it can tag: the save must then be whole and read back.
-                EXPECT_EQ(js(dump(p)["texts"]), js(textsJson(kWorldTexts)));
+                // TagLib found a song it can tag: the save is whole and reads back, by our reader.
+                const fileinfo::TextsToEdit shown = fileinfo::ReadTextsToEdit(p, true);
+                EXPECT_EQ(shown.texts.title, kWorldTexts.title);
+                EXPECT_EQ(shown.texts.comment, kWorldTexts.comment);
             } else {
+                ++refused;
                 EXPECT_TRUE(saved.message().contains(p)) << saved.message().toStdString();
                 EXPECT_EQ(fixtures::readAll(p), d.bytes);
             }
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("damaged")).size(), 1);
             QFile::remove(p);
         }
+        EXPECT_GE(refused, 2) << name << ": a file cut short has no song to tag";
     }
 }
 
@@ -511,7 +527,7 @@ TEST_F(SaveFailures, AWriterKilledMidwayLeavesTheFile)
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(ready[0]);
-            const common::Outcome<> never = common::EditThroughCopy(p, [&](int copy) {
+            const common::Outcome<> never = common::EditThroughCopy(p, [&](int copy, const QString &) {
                 // Half the edit done on the copy, then the signal comes.
                 ::pwrite(copy, "garbage", 7, 0);
                 ::write(ready[1], "e", 1);
