@@ -82,6 +82,10 @@ public:
     }
     void endSlide(bool shown) override { log << (shown ? QStringLiteral("end shown") : QStringLiteral("end hidden")); }
     void setPlaylistGrowth(float growth) override { log << QStringLiteral("grow %1").arg(growth); }
+    void setWidthGrowth(float) override {}
+    QSizeF screenRoom() const override { return {1e9, 1e9}; }
+    QPoint windowPlace() const override { return {}; }
+    void placeWindow(std::optional<QPoint>) override {}
     bool playlistHidden() const override { return false; }
     bool compactChecked() const override { return compact; }
     void setCompactChecked(bool on) override { compact = on; }

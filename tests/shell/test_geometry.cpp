@@ -51,10 +51,10 @@ TEST(WindowGeometry, AGrownPlaylistMovesTheBottomRowAndNeverGoesBelowTheLayout)
         const std::array<float, 6> tops{5640 + c.growth, 5640 + c.growth, 5640 + c.growth,
                                         5640 + c.growth, 5640 + c.growth, 5880 + c.growth};
         EXPECT_EQ(g.rowTops(), tops);
-        // The full view ends below the grown row.
+        // The full view comes back to the grown height, ending as far below the row as it opened.
         g.toCompact(900.0f);
         g.toFull(1500.0f);
-        EXPECT_EQ(g.height(), 5880.0f + c.growth + 255.0f + 500.0f);
+        EXPECT_EQ(g.height(), 6150.0f + c.growth);
     }
     // Hidden and shown with the grown panel's height, the window lands where it started.
     WindowGeometry g;
@@ -106,7 +106,7 @@ TEST(WindowGeometry, CompactThenFullViews)
     EXPECT_EQ(g.height(), 1200.0f);
     g.toFull(1500.0f);
     EXPECT_EQ(g.stripTop(), 1500.0f); // the display panel's height, not the design top of 1440
-    EXPECT_EQ(g.height(), 6635.0f);
+    EXPECT_EQ(g.height(), 6150.0f);   // the height it opened with: no empty band below the row
 }
 
 TEST(WindowGeometry, FullViewWithThePlaylistHidden)
@@ -115,7 +115,7 @@ TEST(WindowGeometry, FullViewWithThePlaylistHidden)
     slide(g, WindowGeometry::Slide::Hide);
     g.toCompact(900.0f);
     g.toFull(1500.0f);
-    EXPECT_NEAR(g.height(), 3857.2f, 0.05f);
+    EXPECT_NEAR(g.height(), 3372.2f, 0.05f); // as the slide left it in the full view
 }
 
 TEST(WindowGeometry, HeightNeverShownBelowTheFloorOrZero)

@@ -209,7 +209,7 @@ TEST_F(Views, CompactThenFullView)
     item("mnuFullView")->trigger();
     EXPECT_FALSE(item("mnuCompact")->isChecked());
     EXPECT_EQ(top("Picture3"), 100); // the display panel's height
-    expectNear(window->height(), 6635, "window");
+    expectNear(window->height(), 6150, "window as it opened, no empty band below the row");
     expectOpeningBottomRow();
 }
 
@@ -222,7 +222,7 @@ TEST_F(Views, HidingInTheCompactViewNeverShrinksBelowTheStrip)
     item("mnuHidePlaylist2")->trigger();
     EXPECT_EQ(window->height(), 80);
     item("mnuFullView")->trigger();
-    expectNear(window->height(), 6635, "window");
+    expectNear(window->height(), 6150, "window");
 }
 
 class Pointer : public Views

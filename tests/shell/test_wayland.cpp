@@ -70,8 +70,8 @@ TEST_F(DISABLED_OnCompositor, ServesThePointer)
     auto *play = child<SkinButton>(*window, "imgPlay");
     ASSERT_TRUE(play);
     const QPoint button = play->mapTo(window.get(), play->rect().center());
-    // Right of the bottom row's check boxes: no control lies there.
-    const QPoint background(window->width() - 4, window->height() - 6);
+    // Between the playlist panel and the bottom row: no control lies there.
+    const QPoint background(window->width() / 2, 372);
     ASSERT_EQ(window->childAt(background), nullptr);
     report(QStringLiteral("play %1 %2").arg(button.x()).arg(button.y()));
     report(QStringLiteral("background %1 %2").arg(background.x()).arg(background.y()));

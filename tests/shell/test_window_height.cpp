@@ -9,6 +9,7 @@
 #include "player/settings/RegistryQuery.h"
 
 #include <QAction>
+#include <QScreen>
 #include <QTest>
 
 #include <vector>
@@ -36,6 +37,8 @@ protected:
         window = start();
         ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
         window->show();
+        // At the screen's top, so the screen has room for every drag below.
+        window->move(window->screen()->availableGeometry().topLeft());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
@@ -91,7 +94,7 @@ TEST_F(WindowHeight, DraggingTheBottomEdgeGrowsThePlaylistAndNeverShrinksBelowTh
         {{37, 37}, 74},
         {{-50}, 0},        // the layout is the smallest size
         {{100, -300}, 0},
-        {{250, 5, -5}, 250},
+        {{150, 5, -5}, 150},
     };
     for (const auto &c : cases) {
         std::string what = "drags";
@@ -129,12 +132,12 @@ TEST_F(WindowHeight, TheSlideAndTheViewsWorkFromTheNewHeight)
     dragEdge(60);
     EXPECT_EQ(window->height(), 80) << "no drag in the compact view";
     item("mnuFullView")->trigger();
-    expectNear(window->height(), 5880 + 1500 + 255 + 500, "full view");
+    expectNear(window->height(), 6150 + 1500, "full view, as before the compact view");
     EXPECT_EQ(top("Command1"), kRowTop + 100);
     EXPECT_EQ(heightOf("Picture4"), kPanel + 100);
     // And the full view grows and shrinks from there, down to its own layout height.
     dragEdge(-1000);
-    expectNear(window->height(), 5880 + 255 + 500, "full view at its smallest");
+    expectNear(window->height(), 6150, "full view at its smallest");
     EXPECT_EQ(top("Command1"), kRowTop);
 }
 

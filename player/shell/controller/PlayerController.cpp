@@ -4,6 +4,7 @@
 #include "player/settings/ColorValue.h"
 #include "player/settings/MoreFormatsSetting.h"
 #include "player/settings/PlaylistHeightSetting.h"
+#include "player/settings/WindowPlaceSetting.h"
 #include "player/settings/PlaybackSettings.h"
 #include "player/settings/PreferId3v2Setting.h"
 #include "player/settings/SettingsFile.h"
@@ -26,8 +27,8 @@ constexpr TextControl kOtherText[] = {TextControl::Label1, TextControl::Label2, 
 // The controls whose background is the window's.
 constexpr BackControl kWindowBack[] = {BackControl::frmMain, BackControl::cbRepeat, BackControl::cbShuffle};
 
-// The playlist panel's height in the layout, and the most a kept height may ask for (taller than
-// any screen's 4,000 pixels).
+// The playlist panel's height in the layout, and the most a kept height or width may ask for
+// (more than any screen's 4,000 pixels); the screen's room then holds it within the screen.
 const int kLayoutPanel = layout::entry("Picture4").height;
 constexpr int kLargestPanel = 60000;
 
@@ -75,8 +76,12 @@ common::Outcome<> PlayerController::Form_Load()
     services_.engine.setMediaReplayGain(ReadReplayGain(registryStore()));
     if (const common::Outcome<> started = lifecycle::startup(services_.engine, state_, *this); !started)
         return started;
-    // The playlist's height as the user left it; the layout's when none was kept.
-    growPlaylist(float(ReadPlaylistHeight(registryStore(), kLayoutPanel, kLargestPanel) - kLayoutPanel));
+    // The window's width, the playlist's height and the window's place as the user left them (the
+    // layout's, and the screen's middle, when none were kept), held within the screen.
+    growWindow(float(ReadWindowWidth(registryStore(), layout::kWindowWidth, kLargestPanel) - layout::kWindowWidth),
+               float(ReadPlaylistHeight(registryStore(), kLayoutPanel, kLargestPanel) - kLayoutPanel),
+               view_.screenRoom());
+    view_.placeWindow(ReadWindowPlace(registryStore()));
     if (!mpris_)
         mpris_ = std::make_unique<PlayerMprisHost>(*this);
     // What came from outside meanwhile runs from the event loop, once the window is up.
@@ -98,6 +103,8 @@ void PlayerController::Form_Unload()
     // An open options dialog closes first, so what the user set in it is saved too.
     view_.windowUnloading();
     WritePlaylistHeight(registryStore(), kLayoutPanel + int(std::lround(geometry_.playlistGrowth())));
+    WriteWindowWidth(registryStore(), int(std::lround(geometry_.width())));
+    WriteWindowPlace(registryStore(), view_.windowPlace());
     keptOnShutDown_ = lifecycle::shutdown(state_, *this);
 }
 
@@ -226,15 +233,24 @@ bool PlayerController::canResizeHeight() const
     return !sliding_ && !view_.compactChecked() && !view_.playlistHidden();
 }
 
-void PlayerController::ResizeHeight(float heightTwips)
+void PlayerController::ResizeWindow(float widthTwips, float heightTwips)
 {
-    if (canResizeHeight())
-        growPlaylist(geometry_.playlistGrowth() + (heightTwips - geometry_.height()));
+    if (!canResizeWidth())
+        return;
+    const float heightGrowth = canResizeHeight() ? heightTwips - geometry_.smallestFullHeight()
+                                                 : geometry_.playlistGrowth();
+    growWindow(widthTwips - float(layout::kWindowWidth), heightGrowth, view_.screenRoom());
 }
 
-void PlayerController::growPlaylist(float growth)
+void PlayerController::growWindow(float widthGrowth, float heightGrowth, QSizeF room)
 {
-    geometry_.growPlaylist(std::min(growth, float(kLargestPanel - kLayoutPanel)));
+    const float largest = float(kLargestPanel - kLayoutPanel);
+    geometry_.widen(std::min({widthGrowth, largest, float(room.width()) - float(layout::kWindowWidth)}));
+    // Only the full view with the playlist shown has the playlist's height as its own; elsewhere
+    // the growth stays as it is and the room is not the bottom edge's to fill.
+    if (canResizeHeight())
+        geometry_.growPlaylist(std::min({heightGrowth, largest, float(room.height()) - geometry_.smallestFullHeight()}));
+    view_.setWidthGrowth(geometry_.widthGrowth());
     view_.setPlaylistGrowth(geometry_.playlistGrowth());
     view_.placeMovingParts(geometry_);
 }

@@ -92,11 +92,15 @@ public:
     void TogglePlaylist(bool currentlyHidden);
     void ToggleCompact();
     bool sliding() const { return sliding_; }
-    // The user's drag of the window's bottom edge, to a window `heightTwips` tall: the playlist
-    // panel takes the change, never getting shorter than the layout's. Only in the full view with the
-    // playlist shown and not sliding, where the bottom edge is the playlist's; elsewhere nothing.
-    void ResizeHeight(float heightTwips);
+    // The user's drag of the window's right or bottom edge, to a window `widthTwips` wide and
+    // `heightTwips` tall, held within the screen's room (PlayerView::screenRoom). The width: the
+    // panels and the list widen, never narrower than the layout's, in any view but not while the
+    // playlist slides. The height: the playlist panel takes the change, never getting shorter than
+    // the layout's; only in the full view with the playlist shown and not sliding, where the bottom
+    // edge is the playlist's.
+    void ResizeWindow(float widthTwips, float heightTwips);
     bool canResizeHeight() const;
+    bool canResizeWidth() const { return !sliding_; }
     // A request from outside should wait: a dialog of the player is up, the playlist slides or
     // a walk adds to it.
     bool Busy() const;
@@ -233,7 +237,8 @@ private:
     common::Outcome<> SaveINIFile() override;
     void ReleaseSongInfo() override;
 
-    void growPlaylist(float growth);
+    // The window's width and the playlist's height, as grown by the user, held within `room`.
+    void growWindow(float widthGrowth, float heightGrowth, QSizeF room);
 
     PlayerServices services_;
     PlayerView &view_;

@@ -10,9 +10,11 @@
 #include <QColor>
 #include <QFont>
 #include <QPoint>
+#include <QSizeF>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class DialogFolders;
 class PlaylistProgress;
@@ -86,6 +88,17 @@ public:
     virtual void placeMovingParts(const WindowGeometry &geometry) = 0;
     // The playlist panel and its list made `growth` twips taller than the layout's.
     virtual void setPlaylistGrowth(float growth) = 0;
+    // The panels, the list and the seek bar made `growth` twips wider than the layout's, the
+    // controls at the right side moved along.
+    virtual void setWidthGrowth(float growth) = 0;
+    // The largest window, in twips, that the screen's available area holds from where the window
+    // stands (the whole area before the window is shown, as it is then placed to fit); never less
+    // than the window's own size, so a drag never cuts a window that already reaches past the edge.
+    virtual QSizeF screenRoom() const = 0;
+    // The window's top-left on the screen, in pixels; placing it there (in the middle of the
+    // screen when no place is given), held within the screen's available area.
+    virtual QPoint windowPlace() const = 0;
+    virtual void placeWindow(std::optional<QPoint> topLeft) = 0;
     // Whether the playlist is slid away (the marks of "Hide Playlist").
     virtual bool playlistHidden() const = 0;
     // The playlist's slide: which panel hides before it, one painted step, the marks after it.

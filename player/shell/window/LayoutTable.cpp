@@ -54,4 +54,10 @@ std::span<const std::string_view> bottomRow()
     return kBottomRow;
 }
 
+int fullMargin()
+{
+    const LayoutEntry &last = entry("cbShuffle");
+    return kWindowHeight - (last.top + last.height);
+}
+
 } // namespace layout

@@ -20,10 +20,8 @@ namespace layout {
 inline constexpr int kWindowWidth = 3750;
 inline constexpr int kWindowHeight = 6150;
 
-// Height added below the transport strip in the compact view, and below the last check box in the
-// full view.
+// Height added below the transport strip in the compact view.
 inline constexpr int kCompactMargin = 300;
-inline constexpr int kFullMargin = 500;
 
 // All controls, in the order they are listed for the window (parents before their children).
 std::span<const LayoutEntry> table();
@@ -33,5 +31,9 @@ const LayoutEntry &entry(std::string_view name);
 
 // The six controls that the playlist slide moves, in the order it moves them.
 std::span<const std::string_view> bottomRow();
+
+// The window's height below its last check box as it opens: the full view keeps it, so coming back
+// from the compact view leaves no empty band below the bottom row.
+int fullMargin();
 
 } // namespace layout

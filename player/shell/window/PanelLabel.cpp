@@ -3,7 +3,9 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
+#include <qdrawutil.h>
 
 namespace {
 
@@ -67,7 +69,36 @@ void PanelLabel::click()
 void PanelLabel::setPicture(const QPixmap &picture)
 {
     setPixmap(picture);
-    resize(picture.size());
+    resize(picture.size() + growth_);
+}
+
+QSize PanelLabel::pictureSize() const
+{
+    const QPixmap picture = pixmap();
+    return picture.isNull() ? size() - growth_ : picture.deviceIndependentSize().toSize();
+}
+
+void PanelLabel::setGrowth(QSize growth)
+{
+    const QSize base = pictureSize();
+    growth_ = growth.expandedTo(QSize(0, 0));
+    resize(base + growth_);
+    update();
+}
+
+void PanelLabel::paintEvent(QPaintEvent *event)
+{
+    const QPixmap picture = pixmap();
+    if (growth_.isNull() || picture.isNull() || !text().isEmpty()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // All but the middle row and column are drawn as they are; those two stretch.
+    const QSize s = picture.deviceIndependentSize().toSize();
+    const int left = (s.width() - 1) / 2, top = (s.height() - 1) / 2;
+    const QMargins keep(left, top, s.width() - left - 1, s.height() - top - 1);
+    QPainter painter(this);
+    qDrawBorderPixmap(&painter, QRect(QPoint(0, 0), s + growth_), keep, picture);
 }
 
 void PanelLabel::mousePressEvent(QMouseEvent *event)

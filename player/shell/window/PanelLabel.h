@@ -14,8 +14,13 @@ class PanelLabel : public QLabel
 public:
     explicit PanelLabel(QWidget *parent = nullptr);
 
-    // Shows the picture unscaled and takes its size, as a skinned panel does.
+    // Shows the picture unscaled and takes its size, as a skinned panel does; a grown panel takes
+    // the picture's size plus its growth.
     void setPicture(const QPixmap &picture);
+    // The panel made wider and taller than its picture, as the window grows. The picture's middle
+    // row and column stretch over the growth, so its frame and its edges' marks stay whole around
+    // what the panel holds.
+    void setGrowth(QSize growth);
 
     // What a left click does, without a mouse: pressed (at the middle), released, clicked.
     void click();
@@ -29,4 +34,10 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QSize pictureSize() const;
+
+    QSize growth_{0, 0};
 };

@@ -31,7 +31,12 @@ void WindowGeometry::toCompact(float stripHeight)
 void WindowGeometry::toFull(float displayPanelHeight)
 {
     stripTop_ = displayPanelHeight;
-    height_ = rowTops_[kRowSize - 1] + shuffleHeight_ + static_cast<float>(layout::kFullMargin);
+    height_ = rowTops_[kRowSize - 1] + shuffleHeight_ + static_cast<float>(layout::fullMargin());
+}
+
+float WindowGeometry::width() const
+{
+    return static_cast<float>(layout::kWindowWidth) + widthGrowth_;
 }
 
 void WindowGeometry::growPlaylist(float growth)

@@ -1,6 +1,7 @@
 #pragma once
 // The parts of the main window's geometry that change while the player runs: the bottom row and the
-// window height during the playlist slide, the transport strip's top in the compact and full views.
+// window height during the playlist slide, the transport strip's top in the compact and full views,
+// and the window's width and height as the user drags its right and bottom edges.
 // Values are single-precision twips, as the slide accumulates them; the window converts them to
 // pixels only when it places its widgets, so fifty fractional steps add up exactly.
 #include <array>
@@ -20,6 +21,8 @@ public:
     void slideStep(Slide direction, float playlistPanelHeight);
 
     void toCompact(float stripHeight);
+    // Back to the height the full view has with the row where it stands now, so the compact view
+    // and back returns the window as it was, from any height and with the playlist shown or hidden.
     void toFull(float displayPanelHeight);
 
     // The playlist panel made `growth` taller than the layout's (never shorter): the bottom row and
@@ -27,6 +30,13 @@ public:
     // place, since they read the panel's height afresh.
     void growPlaylist(float growth);
     float playlistGrowth() const { return growth_; }
+    // The smallest the full view with the playlist shown may be: the layout's, whatever the growth.
+    float smallestFullHeight() const { return height_ - growth_; }
+
+    // The window made `growth` wider than the layout's (never narrower).
+    void widen(float growth) { widthGrowth_ = growth > 0.0f ? growth : 0.0f; }
+    float widthGrowth() const { return widthGrowth_; }
+    float width() const;
 
     // The bottom row's tops, in the order the slide moves them (Command1, Command2, cmdClear,
     // cmdSave, cbRepeat, cbShuffle).
@@ -49,4 +59,5 @@ private:
     float stripTop_;
     float shuffleHeight_;
     float growth_ = 0.0f;
+    float widthGrowth_ = 0.0f;
 };

@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -97,18 +98,19 @@ frmMain::frmMain(PlayerServices services, QWidget *parent)
             [this] { controller_.guarded([&] { controller_.status().Timer1_Timer(); }); });
     Timer1->start();
 
-    bottomEdge_ = new QWidget(this);
-    bottomEdge_->setObjectName(QStringLiteral("BottomEdge"));
-    bottomEdge_->setCursor(Qt::SizeVerCursor);
-    bottomEdge_->setMouseTracking(true);
-    bottomEdge_->installEventFilter(this);
-    placeBottomEdge();
-
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = rect();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    const auto makeEdge = [this](const char *name, Qt::CursorShape cursor) {
+        auto *edge = new QWidget(this);
+        edge->setObjectName(QString::fromLatin1(name));
+        edge->setCursor(cursor);
+        edge->setMouseTracking(true);
+        edge->installEventFilter(this);
+        return edge;
+    };
+    bottomEdge_ = makeEdge("BottomEdge", Qt::SizeVerCursor);
+    rightEdge_ = makeEdge("RightEdge", Qt::SizeHorCursor);
+    placeEdges();
+    holdSizeLimits();
+    placeWindow(std::nullopt);
 }
 
 frmMain::~frmMain() = default;
@@ -278,17 +280,36 @@ void frmMain::mouseReleaseEvent(QMouseEvent *event)
     drag_.release(event->button() == Qt::LeftButton);
 }
 
-// ---- the bottom edge: making the window taller ----
+// ---- the bottom and right edges: making the window taller and wider ----
 
 namespace {
-// Thin enough to leave the check box above it its clicks, wide enough to find.
-constexpr int kBottomEdgePixels = 4;
+// Thin enough to leave the controls beside them their clicks, wide enough to find.
+constexpr int kEdgePixels = 4;
 } // namespace
 
-void frmMain::placeBottomEdge()
+void frmMain::placeEdges()
 {
-    bottomEdge_->setGeometry(0, height() - kBottomEdgePixels, width(), kBottomEdgePixels);
+    bottomEdge_->setGeometry(0, height() - kEdgePixels, width(), kEdgePixels);
+    rightEdge_->setGeometry(width() - kEdgePixels, 0, kEdgePixels, height() - kEdgePixels);
     bottomEdge_->raise();
+    rightEdge_->raise();
+}
+
+// The window system learns the sizes the window may take, so a window manager's resize stays
+// within what the window lays out itself (and never fights it): no smaller than the layout, no
+// larger than the screen's room; a size that only the program changes (the compact view, the
+// hidden playlist, the slide) is fixed.
+void frmMain::holdSizeLimits()
+{
+    const QSizeF room = screenRoom();
+    const WindowGeometry &geometry = controller_.windowGeometry();
+    const int tallest = std::max(height(), twips::toPixels(room.height()));
+    const int widest = std::max(width(), twips::toPixels(room.width()));
+    const bool free = controller_.canResizeHeight();
+    const bool wide = controller_.canResizeWidth();
+    const int smallest = twips::toPixels(geometry.smallestFullHeight());
+    setMinimumSize(wide ? twips::toPixels(layout::kWindowWidth) : width(), free ? std::min(smallest, height()) : height());
+    setMaximumSize(wide ? widest : width(), free ? tallest : height());
 }
 
 void frmMain::resizeEvent(QResizeEvent *event)
@@ -296,52 +317,68 @@ void frmMain::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (!bottomEdge_)
         return; // still being built
-    placeBottomEdge();
+    placeEdges();
     if (systemResizing_ && !placing_)
-        controller_.guarded([&] { controller_.ResizeHeight(float(twips::fromPixels(height()))); });
+        controller_.guarded([&] {
+            controller_.ResizeWindow(float(twips::fromPixels(width())), float(twips::fromPixels(height())));
+        });
+}
+
+void frmMain::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // The room on the screen is measured from the window's place.
+    if (bottomEdge_ && !placing_)
+        holdSizeLimits();
 }
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == bottomEdge_ && bottomEdgeEvent(event))
+    if ((watched == bottomEdge_ || watched == rightEdge_) && edgeEvent(static_cast<QWidget *>(watched), event))
         return true;
     return QWidget::eventFilter(watched, event);
 }
 
-bool frmMain::bottomEdgeEvent(QEvent *event)
+bool frmMain::edgeEvent(QWidget *edge, QEvent *event)
 {
+    const bool bottom = edge == bottomEdge_;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *press = static_cast<QMouseEvent *>(event);
-        if (press->button() != Qt::LeftButton || !controller_.canResizeHeight())
+        const bool allowed = bottom ? controller_.canResizeHeight() : controller_.canResizeWidth();
+        if (press->button() != Qt::LeftButton || !allowed)
             return true;
         // Where the window system resizes windows (an X11 window manager, Wayland), it does it
         // best and owns the pointer until the button comes up; elsewhere the window follows.
-        if (windowHandle() && windowHandle()->startSystemResize(Qt::BottomEdge)) {
+        if (windowHandle() && windowHandle()->startSystemResize(bottom ? Qt::BottomEdge : Qt::RightEdge)) {
             systemResizing_ = true;
             return true;
         }
-        followingEdge_ = true;
-        edgePressHeight_ = height();
-        edgePressY_ = press->globalPosition().y();
+        followedEdge_ = edge;
+        edgePressSize_ = size();
+        edgePressAt_ = press->globalPosition();
         return true;
     }
     case QEvent::MouseMove: {
         auto *move = static_cast<QMouseEvent *>(event);
         if (!(move->buttons() & Qt::LeftButton)) {
             // The button came up somewhere else: the drag, whoever ran it, is over.
-            followingEdge_ = false;
+            followedEdge_ = nullptr;
             systemResizing_ = false;
             return true;
         }
-        if (followingEdge_) {
-            const double height = edgePressHeight_ + (move->globalPosition().y() - edgePressY_);
-            controller_.guarded([&] { controller_.ResizeHeight(float(twips::fromPixels(std::round(height)))); });
+        if (followedEdge_ == edge) {
+            const QPointF by = move->globalPosition() - edgePressAt_;
+            const double w = edgePressSize_.width() + (bottom ? 0.0 : by.x());
+            const double h = edgePressSize_.height() + (bottom ? by.y() : 0.0);
+            controller_.guarded([&] {
+                controller_.ResizeWindow(float(twips::fromPixels(std::round(w))), float(twips::fromPixels(std::round(h))));
+            });
         }
         return true;
     }
     case QEvent::MouseButtonRelease:
-        followingEdge_ = false;
+        followedEdge_ = nullptr;
         systemResizing_ = false;
         return true;
     default: return false;
@@ -572,15 +609,88 @@ void frmMain::placeMovingParts(const WindowGeometry &geometry)
         c_.bottomRow[i]->move(c_.bottomRow[i]->x(), twips::toPixels(geometry.rowTops()[i]));
     c_.Picture3->move(c_.Picture3->x(), twips::toPixels(geometry.stripTop()));
     const float floor = heightInTwips(c_.Picture3) + static_cast<float>(layout::kCompactMargin);
-    resize(width(), std::max(1, twips::toPixels(geometry.shownHeight(floor))));
+    // The limits first, so they hold the new size; then the size itself.
+    const QSize shown(twips::toPixels(geometry.width()), std::max(1, twips::toPixels(geometry.shownHeight(floor))));
+    setMinimumSize(minimumSize().boundedTo(shown));
+    setMaximumSize(maximumSize().expandedTo(shown));
+    resize(shown);
+    holdSizeLimits();
 }
 
 void frmMain::setPlaylistGrowth(float growth)
 {
-    for (QWidget *part : {static_cast<QWidget *>(c_.Picture4), static_cast<QWidget *>(c_.lstPlayList1)}) {
+    growth_.setHeight(growth);
+    growParts();
+}
+
+void frmMain::setWidthGrowth(float growth)
+{
+    growth_.setWidth(growth);
+    growParts();
+}
+
+void frmMain::growParts()
+{
+    const auto grown = [](const char *name, double by, bool wide) {
+        const LayoutEntry &e = layout::entry(name);
+        const int base = wide ? e.width : e.height;
+        return twips::toPixels(base + by) - twips::toPixels(base);
+    };
+    const double w = growth_.width(), h = growth_.height();
+    const int wide = grown("Picture4", w, true);
+    c_.Picture2->setGrowth(QSize(wide, 0));
+    c_.Picture3->setGrowth(QSize(wide, 0));
+    c_.Picture4->setGrowth(QSize(wide, grown("Picture4", h, false)));
+    const auto size = [](const char *name, double dw, double dh) {
+        const LayoutEntry &e = layout::entry(name);
+        return QSize(twips::toPixels(e.width + dw), twips::toPixels(e.height + dh));
+    };
+    c_.lstPlayList1->resize(size("lstPlayList1", w, h));
+    c_.Label1->resize(size("Label1", w, 0));
+    c_.Label2->resize(size("Label2", w, 0));
+    c_.seekStrip->resize(size("KelSlider1", w, 0));
+    c_.cmdShowPlaylist->resize(size("cmdShowPlaylist", w, 0));
+    // The controls at the right side keep their distance from the right edge.
+    for (QWidget *part : {static_cast<QWidget *>(c_.Slider1), static_cast<QWidget *>(c_.Slider2),
+                          static_cast<QWidget *>(c_.cbRepeat), static_cast<QWidget *>(c_.cbShuffle)}) {
         const std::string name = part->objectName().toStdString();
-        part->resize(part->width(), twips::toPixels(layout::entry(name).height + growth));
+        part->move(twips::toPixels(layout::entry(name).left + w), part->y());
     }
+}
+
+QSizeF frmMain::screenRoom() const
+{
+    const QScreen *shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shown)
+        return {1e9, 1e9};
+    const QRect area = shown->availableGeometry();
+    QSize room = area.size();
+    if (isVisible()) {
+        const QPoint at = pos();
+        room = QSize(area.right() + 1 - std::max(at.x(), area.left()), area.bottom() + 1 - std::max(at.y(), area.top()));
+        room = room.expandedTo(size());
+    }
+    return {twips::fromPixels(room.width()), twips::fromPixels(room.height())};
+}
+
+QPoint frmMain::windowPlace() const { return pos(); }
+
+void frmMain::placeWindow(std::optional<QPoint> topLeft)
+{
+    const QScreen *shown = topLeft ? QGuiApplication::screenAt(*topLeft) : nullptr;
+    if (!shown)
+        shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shown)
+        return;
+    const QRect area = shown->availableGeometry();
+    QRect frame(topLeft.value_or(QPoint()), size());
+    if (!topLeft)
+        frame.moveCenter(area.center());
+    // Within the area; a window larger than it keeps its top-left corner on it.
+    frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
+    frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+    move(frame.topLeft());
+    holdSizeLimits();
 }
 
 bool frmMain::playlistHidden() const { return menus_.mnuHidePlaylist2->isChecked(); }

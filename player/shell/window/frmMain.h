@@ -37,6 +37,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -45,8 +46,10 @@ private:
     void setPlaylistMarks(bool hidden);
     void showCaption();
     bool overBackground(const QPointF &pos) const;
-    void placeBottomEdge();
-    bool bottomEdgeEvent(QEvent *event);
+    void placeEdges();
+    bool edgeEvent(QWidget *edge, QEvent *event);
+    void holdSizeLimits();
+    void growParts();
     void showStartupNotices();
 
     // PlayerView
@@ -84,6 +87,10 @@ private:
     float panelHeight(SkinControl panel) const override;
     void placeMovingParts(const WindowGeometry &geometry) override;
     void setPlaylistGrowth(float growth) override;
+    void setWidthGrowth(float growth) override;
+    QSizeF screenRoom() const override;
+    QPoint windowPlace() const override;
+    void placeWindow(std::optional<QPoint> topLeft) override;
     bool playlistHidden() const override;
     void beginSlide(bool showing) override;
     void paintSlideStep() override;
@@ -105,13 +112,17 @@ private:
     MainMenus menus_;
     MainControls c_;
     QTimer *Timer1 = nullptr;
-    // The band along the bottom edge that makes the window taller or shorter, above every control.
+    // The bands along the bottom and the right edge that make the window taller or wider, above
+    // every control.
     QWidget *bottomEdge_ = nullptr;
-    // A drag of the bottom edge the window follows itself: the height and the pointer's screen
-    // height at the press.
-    bool followingEdge_ = false;
-    int edgePressHeight_ = 0;
-    double edgePressY_ = 0;
+    QWidget *rightEdge_ = nullptr;
+    // A drag of an edge the window follows itself: which edge, the window's size and the pointer's
+    // place on the screen at the press.
+    QWidget *followedEdge_ = nullptr;
+    QSize edgePressSize_;
+    QPointF edgePressAt_;
+    // How much wider and taller than the layout the window's parts are, in twips.
+    QSizeF growth_{0, 0};
     // The window system resizes the window (the drag was handed to it); its new sizes are the user's.
     bool systemResizing_ = false;
     // The window places its own parts: the resizes that follow are the program's.
