@@ -1,6 +1,5 @@
 #include "player/tags/CoverArt.h"
 
-#include "player/common/AtomicWrite.h"
 #include "player/common/FileKinds.h"
 #include "player/common/PathCheck.h"
 #include "player/tags/ByteSource.h"
@@ -8,49 +7,35 @@
 #include "player/tags/OwnTags.h"
 #include "player/tags/SongFile.h"
 
-#include <taglib/attachedpictureframe.h>
-#include <taglib/id3v2tag.h>
-#include <taglib/mpegfile.h>
-#include <taglib/tbytevectorstream.h>
-
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
 #include <optional>
 #include <stdexcept>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace coverart {
 
 namespace {
 
-// An MP3 file's front cover (else its first picture) from its ID3v2 tag: the tag is copied out
-// whole when it is no larger than a picture may be, and TagLib reads that copy from memory.
-std::optional<owntags::Picture> id3v2Picture(const tags::ByteSource &source)
-{
-    const qint64 length = id3v2::TagLength(source);
-    if (length <= 10 || length > owntags::MaxPictureBytes + 65536 || length > source.size)
-        return std::nullopt;
-    const QByteArray tag = source.read(0, qsizetype(length));
-    TagLib::ByteVectorStream stream(TagLib::ByteVector(tag.constData(), uint(tag.size())));
-    TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
-    if (!file.isValid() || !file.hasID3v2Tag())
-        return std::nullopt;
-    std::optional<owntags::Picture> first;
-    for (TagLib::ID3v2::Frame *frame : file.ID3v2Tag()->frameListMap()["APIC"]) {
-        const auto *picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame *>(frame);
-        if (!picture || picture->picture().isEmpty() || qsizetype(picture->picture().size()) > owntags::MaxPictureBytes)
-            continue;
-        owntags::Picture taken{QByteArray(picture->picture().data(), qsizetype(picture->picture().size())),
-                               QString::fromUtf8(picture->mimeType().toCString(true))};
-        if (picture->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover)
-            return taken;
-        if (!first)
-            first = std::move(taken);
-    }
-    return first;
-}
+// What an interrupted write may leave: removed by a trim once it is this old (a write under way
+// in another thread or player is younger).
+constexpr time_t StaleSeconds = 600;
+constexpr const char *NewPrefix = ".new-";
 
 std::optional<owntags::Picture> embeddedPicture(const QString &path)
 {
@@ -62,42 +47,115 @@ std::optional<owntags::Picture> embeddedPicture(const QString &path)
         if (owntags::ContainerOf(source) != owntags::Container::None)
             return owntags::ReadOwnPicture(source);
         if (file_kinds::KindOf(path) == file_kinds::Kind::Mp3)
-            return id3v2Picture(source);
+            return id3v2::ReadId3v2Picture(source);
     } catch (const std::runtime_error &) {
         // Unreadable: no picture.
     }
     return std::nullopt;
 }
 
-QString extensionFor(const owntags::Picture &picture)
+QByteArray encoded(const QString &path) { return QFile::encodeName(path); }
+
+// The folder, made when missing (0700), when it is a real folder of the user's; it is made 0700
+// when it was open to others.
+bool privateFolder(const QString &folder)
 {
-    const QString type = picture.mimeType.toLower();
-    if (type == QLatin1String("image/png") || picture.data.startsWith("\x89PNG"))
-        return QStringLiteral(".png");
-    if (type == QLatin1String("image/gif") || picture.data.startsWith("GIF8"))
-        return QStringLiteral(".gif");
-    if (type == QLatin1String("image/bmp") || picture.data.startsWith("BM"))
-        return QStringLiteral(".bmp");
-    return QStringLiteral(".jpg");  // what nearly every cover is, and the types most panels guess
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (!QDir().mkpath(parent))
+        return false;
+    const QByteArray name = encoded(folder);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info{};
+    if (::lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return false;
+    return (info.st_mode & 077) == 0 || ::chmod(name.constData(), 0700) == 0;
 }
 
-// The cached copy of the picture, written now unless a whole one is there already.
+// A copy already there: a regular file of ours, not a link; looked at now, so it is kept longest.
+bool usableCopy(const QString &path)
+{
+    const QByteArray name = encoded(path);
+    struct stat info{};
+    if (::lstat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()
+        || info.st_size <= 0)
+        return false;
+    ::utimensat(AT_FDCWD, name.constData(), nullptr, AT_SYMLINK_NOFOLLOW);
+    return true;
+}
+
+// The picture decoded and scaled to fit MaxCoverSide, or a null image when it does not decode.
+QImage scaledPicture(const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > MaxCoverSide || size.height() > MaxCoverSide))
+        // Decoders that can (JPEG's) decode straight to the smaller size.
+        reader.setScaledSize(size.scaled(MaxCoverSide, MaxCoverSide, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (!image.isNull() && (image.width() > MaxCoverSide || image.height() > MaxCoverSide))
+        image = image.scaled(MaxCoverSide, MaxCoverSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+// Writes the bytes as a new file in the folder and renames it to `path`: no existing name is
+// opened, so nothing planted there is written through.
+bool placeNewFile(const QString &folder, const QString &path, const QByteArray &bytes)
+{
+    QByteArray temporary = encoded(QDir(folder).filePath(QLatin1String(NewPrefix) + QStringLiteral("XXXXXX")));
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // O_EXCL, mode 0600
+    if (fd < 0)
+        return false;
+    bool written = true;
+    for (qsizetype done = 0; written && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        done += n > 0 ? n : 0;
+    }
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(temporary.constData(), encoded(path).constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    return true;
+}
+
+// The cached copy of the picture, made now unless one is there already.
 QString cached(const owntags::Picture &picture, const QString &cacheFolder)
 {
-    const QString name = QString::fromLatin1(QCryptographicHash::hash(picture.data, QCryptographicHash::Sha1).toHex())
-                         + extensionFor(picture);
-    const QString path = QDir(cacheFolder).filePath(name);
-    const QFileInfo there(path);
-    if (there.isFile() && there.size() == picture.data.size())
-        return path;
-    if (!QDir().mkpath(cacheFolder))
+    if (!privateFolder(cacheFolder))
         return {};
-    const common::Outcome<> written =
-        common::WriteFileAtomically(path, picture.data, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return written ? path : QString();
+    const QString hash = QString::fromLatin1(QCryptographicHash::hash(picture.data, QCryptographicHash::Sha1).toHex());
+    for (const char *extension : {".jpg", ".png"})
+        if (const QString path = QDir(cacheFolder).filePath(hash + QLatin1String(extension)); usableCopy(path))
+            return path;
+    const QImage image = scaledPicture(picture.data);
+    if (image.isNull())
+        return {};
+    const bool transparent = image.hasAlphaChannel();
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    QImageWriter writer(&out, transparent ? "png" : "jpeg");
+    if (!transparent)
+        writer.setQuality(88);
+    if (!writer.write(transparent ? image : image.convertToFormat(QImage::Format_RGB32)))
+        return {};
+    const QString path = QDir(cacheFolder).filePath(hash + QLatin1String(transparent ? ".png" : ".jpg"));
+    if (!placeNewFile(cacheFolder, path, bytes))
+        return {};
+    TrimCache(cacheFolder);
+    return path;
 }
 
-// "cover.jpg", then "folder.jpg", beside the song, in any letter case.
+// "cover.jpg", then "folder.jpg", beside the song, in any letter case: a regular file (a link to
+// one counts) of a size a picture may have.
 QString besideTheSong(const QString &songPath)
 {
     const QDir folder = QFileInfo(songPath).absoluteDir();
@@ -105,8 +163,13 @@ QString besideTheSong(const QString &songPath)
                                                QDir::Files | QDir::Readable | QDir::Hidden);
     for (const char *wanted : {"cover.jpg", "folder.jpg"})
         for (const QString &name : found)
-            if (name.compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0)
-                return folder.filePath(name);
+            if (name.compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0) {
+                const QString path = folder.filePath(name);
+                struct stat info{};
+                if (::stat(encoded(path).constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0
+                    && info.st_size <= owntags::MaxPictureBytes)
+                    return path;
+            }
     return {};
 }
 
@@ -120,6 +183,48 @@ QString CoverFile(const QString &songPath, const QString &cacheFolder)
         if (const QString file = cached(*picture, cacheFolder); !file.isEmpty())
             return file;
     return besideTheSong(songPath);
+}
+
+void TrimCache(const QString &cacheFolder)
+{
+    struct stat folderInfo{};
+    if (::lstat(encoded(cacheFolder).constData(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode)
+        || folderInfo.st_uid != ::geteuid())
+        return;
+    static const QRegularExpression copyName(QStringLiteral("^[0-9a-f]{40}\\.(jpg|png)$"));
+    struct Copy
+    {
+        QByteArray path;
+        qint64 bytes;
+        timespec used;
+    };
+    std::vector<Copy> copies;
+    const QDir folder(cacheFolder);
+    const time_t now = ::time(nullptr);
+    for (const QString &name : folder.entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QByteArray path = encoded(folder.filePath(name));
+        struct stat info{};
+        if (::lstat(path.constData(), &info) != 0)
+            continue;
+        if (name.startsWith(QLatin1String(NewPrefix))) {
+            if (now - info.st_mtime > StaleSeconds)
+                ::unlink(path.constData());
+        } else if (copyName.match(name).hasMatch()) {
+            if (S_ISREG(info.st_mode))
+                copies.push_back({path, qint64(info.st_size), info.st_mtim});
+            else
+                ::unlink(path.constData());  // a link or other thing in a copy's place: never ours
+        }
+    }
+    std::sort(copies.begin(), copies.end(), [](const Copy &a, const Copy &b) {
+        return a.used.tv_sec != b.used.tv_sec ? a.used.tv_sec > b.used.tv_sec : a.used.tv_nsec > b.used.tv_nsec;
+    });
+    qint64 total = 0;
+    for (size_t i = 0; i < copies.size(); ++i) {
+        total += copies[i].bytes;
+        if (int(i) >= MaxCacheFiles || total > MaxCacheBytes)
+            ::unlink(copies[i].path.constData());
+    }
 }
 
 QString DefaultCacheFolder()

@@ -1,5 +1,6 @@
 #include "player/tags/Id3v2Texts.h"
 
+#include <taglib/attachedpictureframe.h>
 #include <taglib/id3v2frame.h>
 #include <taglib/tbytevector.h>
 #include <taglib/id3v2framefactory.h>
@@ -120,18 +121,25 @@ Slot slotOf(QByteArrayView id, unsigned version)
 
 // A zlib stream inflated into at most `limit` bytes; nothing when it would grow past them (zlib
 // stops there, so a stream that would make gigabytes costs `limit` bytes). A damaged stream gives
-// empty data and a cut one what came before the cut, as TagLib's own inflating has it.
+// empty data and a cut one what came before the cut, as TagLib's own inflating has it. The output
+// grows as the stream does, so a small frame that claims a large bound costs what it makes.
 std::optional<QByteArray> inflateAtMost(QByteArrayView compressed, qsizetype limit)
 {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
         return QByteArray();
-    QByteArray out(limit + 1, Qt::Uninitialized);
+    QByteArray out(qMin<qsizetype>(limit + 1, qMax<qsizetype>(4096, compressed.size() * 4)), Qt::Uninitialized);
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.data()));
     stream.avail_in = uInt(compressed.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    const int result = inflate(&stream, Z_FINISH);
+    int result = Z_OK;
+    for (;;) {
+        stream.next_out = reinterpret_cast<Bytef *>(out.data() + stream.total_out);
+        stream.avail_out = uInt(out.size() - qsizetype(stream.total_out));
+        result = inflate(&stream, Z_FINISH);
+        if (result != Z_BUF_ERROR || stream.avail_out != 0 || out.size() > limit)
+            break;
+        out.resize(qMin<qsizetype>(limit + 1, out.size() * 2));
+    }
     const qsizetype produced = qsizetype(stream.total_out);
     inflateEnd(&stream);
     if (result == Z_NEED_DICT || result == Z_DATA_ERROR || result == Z_MEM_ERROR || result == Z_STREAM_ERROR)
@@ -143,9 +151,10 @@ std::optional<QByteArray> inflateAtMost(QByteArrayView compressed, qsizetype lim
 }
 
 // A compressed 2.3 or 2.4 frame (header and data) as the plain frame it stands for, or empty
-// bytes when it gives no text: it inflates to more than an uncompressed frame may hold (and is
-// skipped as such a frame is), to nothing, or to an unknown text encoding.
-TagLib::ByteVector inflatedFrame(const Header &tag, const FrameHeader &frame, QByteArrayView whole)
+// bytes when it gives nothing: it inflates to more than `limit` bytes (the most an uncompressed
+// frame of its kind may hold, and it is skipped as such a frame is), to nothing, or to an unknown
+// text encoding (text and picture frames alike begin with one).
+TagLib::ByteVector inflatedFrame(const Header &tag, const FrameHeader &frame, QByteArrayView whole, qsizetype limit)
 {
     const unsigned headerSize = FrameHeader::size(tag.version);
     QByteArray data = whole.sliced(headerSize).toByteArray();
@@ -156,7 +165,7 @@ TagLib::ByteVector inflatedFrame(const Header &tag, const FrameHeader &frame, QB
     // The inflated size comes first (2.3 always, 2.4 as the data length); only the stream counts.
     if (data.size() <= 4)
         return {};
-    const std::optional<QByteArray> text = inflateAtMost(QByteArrayView(data).sliced(4), MaxTextFrameBytes);
+    const std::optional<QByteArray> text = inflateAtMost(QByteArrayView(data).sliced(4), limit);
     if (!text || text->isEmpty() || static_cast<unsigned char>(text->front()) > 3)
         return {};
     const auto size = uint(text->size());
@@ -171,9 +180,11 @@ TagLib::ByteVector inflatedFrame(const Header &tag, const FrameHeader &frame, QB
 // until the next call.
 using BodyReader = std::function<QByteArrayView(quint32 offset, quint32 count)>;
 
-// The wanted frames, whole (header and data), found by walking the frames' headers; empty where a
-// frame is missing.
-WantedFrames wantedFrames(const Header &header, const BodyReader &read)
+// Walks the frames' headers from the start of the body, calling visit with each frame's header and
+// where it starts in the body, until visit says to stop, the frames end (padding, the end of the
+// tag, a frame running past it) or MaxFramesWalked are seen.
+void walkFrames(const Header &header, const BodyReader &read,
+                const std::function<bool(const FrameHeader &, quint32 at)> &visit)
 {
     const unsigned frameHeaderSize = FrameHeader::size(header.version);
     quint32 at = 0;
@@ -182,25 +193,35 @@ WantedFrames wantedFrames(const Header &header, const BodyReader &read)
     if (header.version >= 3 && (header.flags & 0x40)) {
         const QByteArrayView sizeBytes = read(0, 4);
         if (sizeBytes.size() < 4)
-            return {};
+            return;
         const TagLib::ByteVector v(sizeBytes.data(), 4);
         const quint32 extended = header.version == 3 ? v.toUInt() + 4 : TagLib::ID3v2::SynchData::toUInt(v);
         if (extended < 4 || extended > header.size)
-            return {};
+            return;
         at = extended;
     }
-
-    WantedFrames frames;
-    unsigned found = 0;
-    for (int walked = 0; found != 7 && walked < MaxFramesWalked && at + frameHeaderSize <= header.size;
-         ++walked) {
+    for (int walked = 0; walked < MaxFramesWalked && at + frameHeaderSize <= header.size; ++walked) {
         const QByteArrayView headerBytes = read(at, frameHeaderSize);
         if (headerBytes.size() < qsizetype(frameHeaderSize) || headerBytes[0] == '\0')
             break;  // padding, or the end of what is there
         const FrameHeader frame(headerBytes.data(), header.version);
-        const quint32 dataSize = frame.dataSize;
-        if (dataSize > header.size - at - frameHeaderSize)
+        if (frame.dataSize > header.size - at - frameHeaderSize)
             break;  // a frame running past the tag ends the walk, as it ends every reader's
+        if (!visit(frame, at))
+            break;
+        at += frameHeaderSize + frame.dataSize;
+    }
+}
+
+// The wanted frames, whole (header and data), found by walking the frames' headers; empty where a
+// frame is missing.
+WantedFrames wantedFrames(const Header &header, const BodyReader &read)
+{
+    const unsigned frameHeaderSize = FrameHeader::size(header.version);
+    WantedFrames frames;
+    unsigned found = 0;
+    walkFrames(header, read, [&](const FrameHeader &frame, quint32 at) {
+        const quint32 dataSize = frame.dataSize;
         // The first frame of each kind counts, as in every reader; an empty one, which TagLib
         // would take for the end of the tag, is passed over.
         const Slot slot = slotOf(frame.id, header.version);
@@ -209,16 +230,16 @@ WantedFrames wantedFrames(const Header &header, const BodyReader &read)
             if (dataSize <= quint32(MaxTextFrameBytes) && !frame.encrypted) {
                 const QByteArrayView whole = read(at, frameHeaderSize + dataSize);
                 if (whole.size() != qsizetype(frameHeaderSize + dataSize))
-                    break;
+                    return false;
                 if (frame.compressed)
-                    frames[slot] = WantedFrame{inflatedFrame(header, frame, whole), true};
+                    frames[slot] = WantedFrame{inflatedFrame(header, frame, whole, MaxTextFrameBytes), true};
                 else if (hasKnownEncoding(header, frame, whole.sliced(frameHeaderSize)))
                     frames[slot] = WantedFrame{TagLib::ByteVector(whole.data(), uint(whole.size())), false};
             }
             found |= bit;
         }
-        at += frameHeaderSize + dataSize;
-    }
+        return found != 7;
+    });
     return frames;
 }
 
@@ -233,32 +254,83 @@ QString toQString(const TagLib::String &text)
     return result;
 }
 
-// TagLib decodes each wanted frame (its text encoding, unsynchronisation, compression, and the
-// 2.2 frame names) through its frame factory, as its tag parser does, with a tag header that says
-// what the frames need to know: the version and, for 2.4, the unsynchronisation flag (the older
-// versions' whole-body unsynchronisation has been undone already).
+// The tag headers TagLib's frame factory decodes frames with: they say what the frames need to
+// know, the version and, for 2.4, the unsynchronisation flag (the older versions' whole-body
+// unsynchronisation has been undone already); frames inflated here are free of it already.
+struct FrameDecoder
+{
+    explicit FrameDecoder(const Header &header)
+    {
+        const char bytes[HeaderSize] = {'I', 'D', '3', char(header.version), '\0',
+                                        char(header.version == 4 ? header.flags & 0x80 : 0), 0, 0, 0, 0};
+        tag.setData(TagLib::ByteVector(bytes, HeaderSize));
+        const char plainBytes[HeaderSize] = {'I', 'D', '3', char(header.version), '\0', '\0', 0, 0, 0, 0};
+        plain.setData(TagLib::ByteVector(plainBytes, HeaderSize));
+    }
+
+    std::unique_ptr<TagLib::ID3v2::Frame> decode(const WantedFrame &frame)
+    {
+        if (frame.bytes.isEmpty())
+            return nullptr;
+        return std::unique_ptr<TagLib::ID3v2::Frame>(
+            TagLib::ID3v2::FrameFactory::instance()->createFrame(frame.bytes, frame.plain ? &plain : &tag));
+    }
+
+    TagLib::ID3v2::Header tag;
+    TagLib::ID3v2::Header plain;
+};
+
+// TagLib decodes each wanted frame (its text encoding, unsynchronisation, and the 2.2 frame names)
+// through its frame factory, as its tag parser does.
 Id3v2Texts decode(const Header &header, const WantedFrames &frames)
 {
-    const char headerBytes[HeaderSize] = {'I', 'D', '3', char(header.version), '\0',
-                                          char(header.version == 4 ? header.flags & 0x80 : 0), 0, 0, 0, 0};
-    TagLib::ID3v2::Header tagHeader;
-    tagHeader.setData(TagLib::ByteVector(headerBytes, HeaderSize));
-    // Frames inflated here are free of unsynchronisation already.
-    const char plainHeaderBytes[HeaderSize] = {'I', 'D', '3', char(header.version), '\0', '\0', 0, 0, 0, 0};
-    TagLib::ID3v2::Header plainHeader;
-    plainHeader.setData(TagLib::ByteVector(plainHeaderBytes, HeaderSize));
-    const TagLib::ID3v2::FrameFactory *factory = TagLib::ID3v2::FrameFactory::instance();
-
+    FrameDecoder decoder(header);
     std::array<QString, 3> texts;
-    for (size_t slot = 0; slot < frames.size(); ++slot) {
-        if (frames[slot].bytes.isEmpty())
-            continue;
-        const std::unique_ptr<TagLib::ID3v2::Frame> frame(
-            factory->createFrame(frames[slot].bytes, frames[slot].plain ? &plainHeader : &tagHeader));
-        if (frame)
+    for (size_t slot = 0; slot < frames.size(); ++slot)
+        if (const std::unique_ptr<TagLib::ID3v2::Frame> frame = decoder.decode(frames[slot]))
             texts[slot] = toQString(frame->toString());
-    }
     return Id3v2Texts{texts[TitleSlot], texts[ArtistSlot], texts[AlbumSlot]};
+}
+
+// The front cover, else the first picture, of the tag's picture frames (APIC, PIC in 2.2): each
+// frame of a size a picture may have is read and decoded on its own, a compressed one inflated here
+// no further than such a frame may reach; the walk ends at the front cover, or once two frames'
+// worth of pictures is read.
+std::optional<owntags::Picture> pictureOf(const Header &header, const BodyReader &read)
+{
+    constexpr quint32 MostFrame = quint32(owntags::MaxPictureBytes) + 65536;  // the picture and its fields
+    const unsigned frameHeaderSize = FrameHeader::size(header.version);
+    FrameDecoder decoder(header);
+    std::optional<owntags::Picture> front, first;
+    quint64 spent = 0;
+    walkFrames(header, read, [&](const FrameHeader &frame, quint32 at) {
+        const bool picture = frame.id == (header.version == 2 ? "PIC" : "APIC");
+        if (!picture || frame.encrypted || frame.dataSize == 0 || frame.dataSize > MostFrame)
+            return true;
+        if (spent > 0 && spent + frame.dataSize > 2ull * MostFrame)
+            return false;
+        spent += frame.dataSize;
+        const QByteArrayView whole = read(at, frameHeaderSize + frame.dataSize);
+        if (whole.size() != qsizetype(frameHeaderSize + frame.dataSize))
+            return false;
+        const WantedFrame wanted = frame.compressed
+                                       ? WantedFrame{inflatedFrame(header, frame, whole, MostFrame), true}
+                                       : WantedFrame{TagLib::ByteVector(whole.data(), uint(whole.size())), false};
+        const std::unique_ptr<TagLib::ID3v2::Frame> decoded = decoder.decode(wanted);
+        const auto *apic = dynamic_cast<const TagLib::ID3v2::AttachedPictureFrame *>(decoded.get());
+        if (!apic || apic->picture().isEmpty() || qsizetype(apic->picture().size()) > owntags::MaxPictureBytes)
+            return true;
+        owntags::Picture taken{QByteArray(apic->picture().data(), qsizetype(apic->picture().size())),
+                               QString::fromUtf8(apic->mimeType().toCString(true))};
+        if (apic->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover) {
+            front = std::move(taken);
+            return false;
+        }
+        if (!first)
+            first = std::move(taken);
+        return true;
+    });
+    return front ? front : first;
 }
 
 // A header that fits in what is available, or nothing.
@@ -270,16 +342,17 @@ std::optional<Header> fittingHeader(const char *headerBytes, quint64 available)
     return header;
 }
 
-std::optional<Id3v2Texts> parse(const std::optional<Header> &header, const BodyReader &readRaw)
+// What `take` makes of the tag's body: walked as it is, or, when the whole body is unsynchronised
+// (2.2 and 2.3), once that is undone. The body is read whole for that, so a tag this large is not
+// read at all.
+template <typename Take>
+auto parse(const std::optional<Header> &header, const BodyReader &readRaw, Take take)
+    -> std::optional<typename decltype(take(*header, readRaw))::value_type>
 {
     if (!header)
         return std::nullopt;
-
-    WantedFrames frames;
     if (header->version < 4 && (header->flags & 0x80)) {
-        // The whole body is unsynchronised: undo it first, then walk the result. The body is read
-        // whole for that, so a tag this large is not read at all.
-        if (header->size > 16u * 1024 * 1024)
+        if (header->size > 16u * 1024 * 1024 + 65536)
             return std::nullopt;
         const QByteArrayView raw = readRaw(0, header->size);
         const TagLib::ByteVector decoded =
@@ -287,14 +360,52 @@ std::optional<Id3v2Texts> parse(const std::optional<Header> &header, const BodyR
         const QByteArray body(decoded.data(), qsizetype(decoded.size()));
         Header plain = *header;
         plain.size = quint32(body.size());
-        frames = wantedFrames(plain, [&body](quint32 offset, quint32 count) {
+        return take(plain, [&body](quint32 offset, quint32 count) {
             return QByteArrayView(body).sliced(qMin<qsizetype>(offset, body.size())).first(
                 qMin<qsizetype>(count, qMax<qsizetype>(0, body.size() - offset)));
         });
-    } else {
-        frames = wantedFrames(*header, readRaw);
     }
-    return decode(*header, frames);
+    return take(*header, readRaw);
+}
+
+std::optional<Id3v2Texts> textsOf(const Header &header, const BodyReader &read)
+{
+    return decode(header, wantedFrames(header, read));
+}
+
+// What `take` makes of the tag at the start of the file: its body is read in windows of up to 64
+// KiB, so that a usual tag takes one read however many frames it has, and a large one only the
+// windows its frame headers (and its wanted frames) fall in.
+template <typename Take>
+auto readTag(const tags::ByteSource &file, Take take) -> decltype(parse(std::nullopt, BodyReader(), take))
+{
+    if (file.size < HeaderSize)
+        return std::nullopt;
+    try {
+        char headerBytes[HeaderSize];
+        if (file.readAt(0, headerBytes, HeaderSize) != HeaderSize)
+            return std::nullopt;
+        const std::optional<Header> header = fittingHeader(headerBytes, quint64(file.size - HeaderSize));
+        if (!header)
+            return std::nullopt;
+        constexpr quint32 Window = 64 * 1024;
+        QByteArray window;
+        quint32 windowStart = 0;
+        return parse(header, [&](quint32 offset, quint32 count) {
+            if (offset < windowStart || quint64(offset) + count > quint64(windowStart) + quint64(window.size())) {
+                // Never past the tag: the audio after it is of no use here.
+                const quint32 length = offset >= header->size ? 0 : qMin(qMax(count, Window), header->size - offset);
+                window.resize(qsizetype(length));
+                window.resize(file.readAt(qint64(HeaderSize) + offset, window.data(), length));
+                windowStart = offset;
+            }
+            const qsizetype from = qMin<qsizetype>(offset - windowStart, window.size());
+            return QByteArrayView(window).sliced(from).first(qMin<qsizetype>(count, window.size() - from));
+        }, take);
+    } catch (const std::runtime_error &) {
+        // The file became unreadable half way: as if it had no tag.
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -325,35 +436,12 @@ qint64 TagLength(const tags::ByteSource &source)
 
 std::optional<Id3v2Texts> ReadId3v2(const tags::ByteSource &file)
 {
-    if (file.size < HeaderSize)
-        return std::nullopt;
-    try {
-        char headerBytes[HeaderSize];
-        if (file.readAt(0, headerBytes, HeaderSize) != HeaderSize)
-            return std::nullopt;
-        const std::optional<Header> header = fittingHeader(headerBytes, quint64(file.size - HeaderSize));
-        if (!header)
-            return std::nullopt;
-        // The body is read in windows of up to 64 KiB, so that a usual tag takes one read however
-        // many frames it has, and a large one only the windows its frame headers fall in.
-        constexpr quint32 Window = 64 * 1024;
-        QByteArray window;
-        quint32 windowStart = 0;
-        return parse(header, [&](quint32 offset, quint32 count) {
-            if (offset < windowStart || quint64(offset) + count > quint64(windowStart) + quint64(window.size())) {
-                // Never past the tag: the audio after it is of no use here.
-                const quint32 length = offset >= header->size ? 0 : qMin(qMax(count, Window), header->size - offset);
-                window.resize(qsizetype(length));
-                window.resize(file.readAt(qint64(HeaderSize) + offset, window.data(), length));
-                windowStart = offset;
-            }
-            const qsizetype from = qMin<qsizetype>(offset - windowStart, window.size());
-            return QByteArrayView(window).sliced(from).first(qMin<qsizetype>(count, window.size() - from));
-        });
-    } catch (const std::runtime_error &) {
-        // The file became unreadable half way: as if it had no tag.
-        return std::nullopt;
-    }
+    return readTag(file, textsOf);
+}
+
+std::optional<owntags::Picture> ReadId3v2Picture(const tags::ByteSource &file)
+{
+    return readTag(file, pictureOf);
 }
 
 std::optional<Id3v2Texts> ParseId3v2(const QByteArray &bytes)
@@ -364,7 +452,7 @@ std::optional<Id3v2Texts> ParseId3v2(const QByteArray &bytes)
     return parse(fittingHeader(bytes.constData(), quint64(body.size())), [&body](quint32 offset, quint32 count) {
         const qsizetype from = qMin<qsizetype>(offset, body.size());
         return QByteArrayView(body).sliced(from).first(qMin<qsizetype>(count, body.size() - from));
-    });
+    }, textsOf);
 }
 
 } // namespace id3v2

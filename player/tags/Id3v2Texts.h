@@ -11,6 +11,7 @@
 //
 // Pure: no shared state, so any number of threads may call it at once on their own SongFile.
 #include "player/tags/ByteSource.h"
+#include "player/tags/OwnTags.h"
 #include "player/tags/SongFile.h"
 
 #include <QByteArray>
@@ -38,6 +39,13 @@ constexpr int MaxTextFrameBytes = 64 * 1024;
 std::optional<Id3v2Texts> ReadId3v2(const songfile::SongFile &file);
 // The same from the tag at the start of any bytes (a FLAC file may carry one before its stream).
 std::optional<Id3v2Texts> ReadId3v2(const tags::ByteSource &source);
+
+// The front cover (else the first picture) of the tag's APIC frames, of at most
+// owntags::MaxPictureBytes. Bounded as the texts are: only the frames' headers are read on the way,
+// a picture frame larger than such a picture is skipped unread, a compressed one is inflated here no
+// further than that (never by TagLib, which would inflate it whole first), and no more than two
+// frames' worth of pictures is read from one tag. Nothing when there is none or it cannot be read.
+std::optional<owntags::Picture> ReadId3v2Picture(const tags::ByteSource &source);
 
 // The bytes an ID3v2 tag at the start of the source takes (header, body and footer), or 0 when it
 // does not begin with a well-formed ID3v2 header. The size may run past the end of the source.

@@ -30,7 +30,8 @@ constexpr qsizetype MaxPictureFieldBytes = MaxPictureBytes / 3 * 4 + 4096;
 
 // What one file may cost in all, however many fields, blocks or items it repeats: the bytes kept
 // of one text key (a few values joined, more than a row shows), and the bytes of pictures read
-// (room for a second picture when the first is not the front cover).
+// (room for a second picture when the first is not the front cover; the walk ends at the front
+// cover).
 constexpr qint64 MaxKeptTextBytes = 4 * 4096;
 constexpr qint64 MaxKeptPictureBytes = 2 * MaxPictureFieldBytes;
 
@@ -108,73 +109,86 @@ private:
 
 // ---- Vorbis comments (FLAC, Ogg) ----
 
-bool isTextKey(const QByteArray &key)
+// What a walk of a Vorbis comment keeps: it is asked about each field by its key and length before
+// the field is read, and given each field it wanted; it says when it wants no more.
+class CommentKeeper
 {
-    return key.compare("TITLE", Qt::CaseInsensitive) == 0 || key.compare("ARTIST", Qt::CaseInsensitive) == 0
-        || key.compare("ALBUM", Qt::CaseInsensitive) == 0;
-}
+public:
+    virtual ~CommentKeeper() = default;
+    virtual bool wants(const QByteArray &key, quint32 length) = 0;
+    virtual bool take(QByteArray field) = 0;  // false: nothing more is wanted
+};
 
-bool isPictureKey(const QByteArray &key)
+// Walks a Vorbis comment (vendor, count, then "KEY=value" fields, each after its length) field by
+// field, handing the keeper the fields it wants; a field it does not want is skipped by its length
+// without being read. False when the comment ends before the fields it counts (damage).
+bool walkComment(Stream &in, CommentKeeper &keeper)
 {
-    return key.compare("METADATA_BLOCK_PICTURE", Qt::CaseInsensitive) == 0;
-}
-
-// The wanted fields of a Vorbis comment (vendor, count, then "KEY=value" fields, each after its
-// length), walked field by field: a field larger than the bound is skipped by its length without
-// being read. A comment that ends before the fields it counts is damaged and gives nothing, as
-// TagLib's own parser has it. Returns the comment rebuilt from the wanted fields alone, for TagLib
-// to decode.
-//
-// A key may be given many times (TagLib joins the values of one key); what one file may cost is
-// bounded, not only each field: a key's first field is kept, and its later ones only while the
-// bytes kept for it stay within MaxKeptTextBytes (texts) or MaxKeptPictureBytes (pictures), so a
-// comment of hundreds of large titles costs one of them.
-TagLib::ByteVector wantedComment(Stream &in, Want want)
-{
-    const qsizetype most = want == Want::Texts ? MaxFieldBytes : MaxPictureFieldBytes;
-    const qint64 keyMost = want == Want::Texts ? MaxKeptTextBytes : MaxKeptPictureBytes;
-    std::vector<QByteArray> kept;
-    std::vector<std::pair<QByteArray, qint64>> keptPerKey;
     QByteArray word;
     if (!in.readExactly(word, 4) || !in.skip(le32(word.constData())) || !in.readExactly(word, 4))
-        return {};
+        return false;
     // A count no real comment reaches is damage too.
     const quint32 count = le32(word.constData());
     if (count > MaxFieldsWalked)
-        return {};
+        return false;
     for (quint32 i = 0; i < count; ++i) {
         if (!in.readExactly(word, 4))
-            return {};
+            return false;
         const quint32 length = le32(word.constData());
-        // The key first: what is not wanted (or too large) is passed over unread.
+        // The key first: what is not wanted is passed over unread.
         QByteArray field;
         const qsizetype head = qsizetype(qMin<quint32>(length, 32));
         if (!in.readExactly(field, head))
-            return {};
+            return false;
         const qsizetype equals = field.indexOf('=');
         const QByteArray key = equals > 0 ? field.left(equals).toUpper() : QByteArray();
-        const bool wanted = want == Want::Texts ? isTextKey(key) : isPictureKey(key);
-        auto spent = std::find_if(keptPerKey.begin(), keptPerKey.end(), [&key](const auto &k) { return k.first == key; });
-        const bool affordable = spent == keptPerKey.end() || spent->second + qint64(length) <= keyMost;
-        if (!wanted || qint64(length) > qint64(most) || !affordable) {
+        if (!keeper.wants(key, length)) {
             if (!in.skip(qint64(length) - head))
-                return {};
+                return false;
             continue;
         }
         QByteArray rest;
         if (!in.readExactly(rest, qsizetype(length) - head))
-            return {};
-        if (spent == keptPerKey.end())
-            keptPerKey.emplace_back(key, qint64(length));
-        else
-            spent->second += qint64(length);
-        kept.push_back(field + rest);
+            return false;
+        if (!keeper.take(field + rest))
+            return true;
     }
-    if (kept.empty())
+    return true;
+}
+
+// The title, artist and album fields of a comment, rebuilt into a comment of their own for TagLib to
+// decode; empty when there are none, or the comment is damaged (as TagLib's own parser has it).
+//
+// A key may be given many times (TagLib joins the values of one key); what one file may cost is
+// bounded, not only each field: a key's first field is kept, and its later ones only while the
+// bytes kept for it stay within MaxKeptTextBytes, so a comment of hundreds of large titles costs
+// one of them.
+TagLib::ByteVector textComment(Stream &in)
+{
+    struct Texts : CommentKeeper
+    {
+        std::vector<QByteArray> kept;
+        std::array<qint64, 3> spent{};  // per key: TITLE, ARTIST, ALBUM
+
+        static int slot(const QByteArray &key) { return key == "TITLE" ? 0 : key == "ARTIST" ? 1 : key == "ALBUM" ? 2 : -1; }
+        bool wants(const QByteArray &key, quint32 length) override
+        {
+            const int at = slot(key);
+            return at >= 0 && qint64(length) <= MaxFieldBytes
+                   && (spent[size_t(at)] == 0 || spent[size_t(at)] + qint64(length) <= MaxKeptTextBytes);
+        }
+        bool take(QByteArray field) override
+        {
+            spent[size_t(slot(field.left(field.indexOf('=')).toUpper()))] += field.size();
+            kept.push_back(std::move(field));
+            return true;
+        }
+    } texts;
+    if (!walkComment(in, texts) || texts.kept.empty())
         return {};
     TagLib::ByteVector comment = TagLib::ByteVector::fromUInt(0, false);  // no vendor
-    comment.append(TagLib::ByteVector::fromUInt(uint(kept.size()), false));
-    for (const QByteArray &field : kept) {
+    comment.append(TagLib::ByteVector::fromUInt(uint(texts.kept.size()), false));
+    for (const QByteArray &field : texts.kept) {
         comment.append(TagLib::ByteVector::fromUInt(uint(field.size()), false));
         comment.append(vector(field));
     }
@@ -219,21 +233,28 @@ struct Pictures
         if (!first)
             first = std::move(taken);
     }
-    void takeComment(const TagLib::ByteVector &comment)
+    // The METADATA_BLOCK_PICTURE fields of a comment, each decoded as it is read: the walk ends
+    // at the front cover, and no field is read past what one file may cost.
+    void takeComment(Stream &in)
     {
-        if (comment.isEmpty())
-            return;
-        // Decoded here, not by TagLib's comment parser, so a field that is no picture is let go.
-        const uint count = comment.toUInt(4, false);
-        uint at = 8;
-        for (uint i = 0; i < count && at + 4 <= comment.size(); ++i) {
-            const uint length = comment.toUInt(at, false);
-            const TagLib::ByteVector field = comment.mid(at + 4, length);
-            at += 4 + length;
-            const int equals = field.find('=');
-            if (equals > 0)
-                take(TagLib::ByteVector::fromBase64(field.mid(uint(equals) + 1)));
-        }
+        struct Fields : CommentKeeper
+        {
+            explicit Fields(Pictures &pictures) : pictures(pictures) {}
+            bool wants(const QByteArray &key, quint32 length) override
+            {
+                return key == "METADATA_BLOCK_PICTURE" && qint64(length) <= MaxPictureFieldBytes && pictures.wants(length);
+            }
+            bool take(QByteArray field) override
+            {
+                const qsizetype equals = field.indexOf('=');
+                const QByteArray base64 = field.sliced(equals + 1);
+                field.clear();
+                pictures.take(TagLib::ByteVector::fromBase64(vector(base64)));
+                return !pictures.front;
+            }
+            Pictures &pictures;
+        } fields(*this);
+        walkComment(in, fields);
     }
     std::optional<Picture> best() const { return front ? front : first; }
 };
@@ -281,7 +302,7 @@ std::optional<OwnTexts> flacTexts(const tags::ByteSource &source)
         if (block.type != 4 || texts)
             return;
         RangeStream in(source, block.body, block.length);
-        texts = textsOfComment(wantedComment(in, Want::Texts));
+        texts = textsOfComment(textComment(in));
     });
     if ((!texts || texts->title.isEmpty()) && id3v2Length > 0)
         if (std::optional<Id3v2Texts> id3 = id3v2::ReadId3v2(source); id3 && !id3->title.isEmpty())
@@ -298,7 +319,7 @@ std::optional<Picture> flacPicture(const tags::ByteSource &source)
                 pictures.take(vector(source.read(block.body, qsizetype(block.length))));
         } else if (block.type == 4) {
             RangeStream in(source, block.body, block.length);
-            pictures.takeComment(wantedComment(in, Want::Pictures));
+            pictures.takeComment(in);
         }
     });
     return pictures.best();
@@ -481,7 +502,7 @@ std::optional<OwnTexts> oggTexts(const tags::ByteSource &source)
 {
     std::optional<OwnTexts> texts;
     walkOggHeaders(
-        source, [&](Stream &in) { texts = textsOfComment(wantedComment(in, Want::Texts)); },
+        source, [&](Stream &in) { texts = textsOfComment(textComment(in)); },
         [](OggPackets &, qint64) {});
     return texts;
 }
@@ -490,7 +511,7 @@ std::optional<Picture> oggPicture(const tags::ByteSource &source)
 {
     Pictures pictures;
     walkOggHeaders(
-        source, [&](Stream &in) { pictures.takeComment(wantedComment(in, Want::Pictures)); },
+        source, [&](Stream &in) { pictures.takeComment(in); },
         [&](OggPackets &in, qint64 length) {
             QByteArray block;
             if (length <= MaxPictureBytes + 4096 && pictures.wants(length) && in.readExactly(block, qsizetype(length)))

@@ -17,6 +17,7 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -424,7 +425,7 @@ TEST_F(Mpris, TheMetadataOfAFlacSongHasItsTagsLengthAndCover)
     ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/album")));
     ASSERT_TRUE(fixtures::makeTaggedSong(flac, 0.3));
     ASSERT_TRUE(fixtures::writeTags(flac, {QStringLiteral("Ripped Tune"), QStringLiteral("Disc Band"), QStringLiteral("The CD")}));
-    const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(1000, 'q') + QByteArray("\xFF\xD9", 2);
+    const QByteArray jpeg = fixtures::makePicture(120, 90);
     ASSERT_TRUE(fixtures::embedPicture(flac, jpeg, QStringLiteral("image/jpeg")));
     const QString cover = coverart::DefaultCacheFolder() + QLatin1Char('/')
                           + QString::fromLatin1(QCryptographicHash::hash(jpeg, QCryptographicHash::Sha1).toHex())
@@ -444,7 +445,7 @@ TEST_F(Mpris, TheMetadataOfAFlacSongHasItsTagsLengthAndCover)
         told = ctl({QStringLiteral("metadata"), QStringLiteral("--format"), format});
         return told == expected;
     })) << told.toStdString();
-    EXPECT_EQ(fixtures::readAll(cover), jpeg);
+    EXPECT_EQ(QImage(cover).size(), QSize(120, 90)) << "the cached copy shows the picture";
 
     const QString mp3 = dir.path() + QStringLiteral("/album/plain.mp3");
     ASSERT_TRUE(fixtures::makeMp3(mp3, 0.3));

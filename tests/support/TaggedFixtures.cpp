@@ -104,6 +104,18 @@ bool embedPicture(const QString &path, const QByteArray &picture, const QString 
     return dir.isValid() && writeAll(file, picture) && python(kEmbedPicture, {path, file, mimeType});
 }
 
+QByteArray makePicture(int width, int height, bool png)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("picture");
+    const QString caps = QStringLiteral("video/x-raw,width=%1,height=%2,format=%3").arg(width).arg(height).arg(png ? "RGBA" : "I420");
+    const QStringList args = QStringList{"-q", "videotestsrc", "num-buffers=1", "pattern=smpte", "!", caps, "!"}
+                             + QStringList{png ? "pngenc" : "jpegenc", "!", "filesink", "location=" + file};
+    if (!dir.isValid() || !run("gst-launch-1.0", args))
+        return {};
+    return readAll(file);
+}
+
 std::optional<SongTags> readTagsByMutagen(const QString &path)
 {
     QByteArray out;

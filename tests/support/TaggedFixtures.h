@@ -28,6 +28,10 @@ bool writeTags(const QString &path, const SongTags &tags);
 // takes the place of the picture embedded before.
 bool embedPicture(const QString &path, const QByteArray &picture, const QString &mimeType);
 
+// A test picture made by GStreamer's encoders (a colour-bar pattern): a JPEG, or a PNG with an alpha
+// channel; empty when GStreamer fails.
+QByteArray makePicture(int width, int height, bool png = false);
+
 // The texts mutagen reads from the file's tag; nothing when it cannot read the file.
 std::optional<SongTags> readTagsByMutagen(const QString &path);
 

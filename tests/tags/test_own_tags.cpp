@@ -449,6 +449,70 @@ TEST_P(RepeatedTitles, CostAboutOneField)
 INSTANTIATE_TEST_SUITE_P(Types, RepeatedTitles, ::testing::Values("ogg", "flac", "m4a"),
                          [](const auto &info) { return std::string(info.param); });
 
+// A FLAC picture block (also what an Ogg METADATA_BLOCK_PICTURE holds): a front cover.
+QByteArray pictureBlock(const QByteArray &data)
+{
+    const auto be = [](quint32 n) {
+        const char b[4] = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+        return QByteArray(b, 4);
+    };
+    return be(3) + be(10) + "image/jpeg" + be(0) + be(1) + be(1) + be(24) + be(0) + be(quint32(data.size())) + data;
+}
+
+// The same cover embedded many times (picture blocks, picture fields, cover items), each nearly as
+// large as a picture may be: the lookup reads the first (for an Ogg comment, what one file may cost:
+// two), never all of them, and its memory stays bounded.
+class ManyCovers : public ::testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(ManyCovers, CostAboutOneCover)
+{
+    QTemporaryDir dir;
+    const QString type = QString::fromLatin1(GetParam());
+    const QString path = dir.filePath("covers." + type);
+    ASSERT_TRUE(fixtures::makeTaggedSong(path, 0.3));
+    constexpr int Count = 5;
+    const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(12 << 20, 'j') + QByteArray("\xFF\xD9", 2);
+    qint64 cover = jpeg.size();
+    if (type == "flac") {
+        const QString file = dir.filePath("cover.jpg");
+        ASSERT_TRUE(fixtures::writeAll(file, jpeg));
+        for (int i = 0; i < Count; ++i)
+            ASSERT_TRUE(fixtures::run("metaflac", {"--import-picture-from=3|image/jpeg||1x1x24|" + file, path}));
+    } else if (type == "opus") {
+        const QByteArray field = "METADATA_BLOCK_PICTURE=" + pictureBlock(jpeg).toBase64();
+        cover = field.size();
+        QByteArray comment = "OpusTags" + commentField("vendor") + char(Count) + QByteArray(3, '\0');
+        for (int i = 0; i < Count; ++i)
+            comment += commentField(field);
+        ASSERT_TRUE(fixtures::writeAll(path, withCommentPacket(fixtures::readAll(path), comment)));
+    } else {
+        ASSERT_TRUE(fixtures::writeTags(path, {Title, {}, {}}));
+        QByteArray items;
+        for (int i = 0; i < Count; ++i)
+            items += mp4Box("covr", mp4Box("data", QByteArray("\0\0\0\x0d\0\0\0\0", 8) + jpeg));
+        const QByteArray grown = withItemsFirst(fixtures::readAll(path), items);
+        ASSERT_FALSE(grown.isEmpty());
+        ASSERT_TRUE(fixtures::writeAll(path, grown));
+    }
+    ASSERT_GT(QFileInfo(path).size(), Count * qint64(jpeg.size()));
+
+    CountingFile counted(path);
+    const std::optional<owntags::Picture> picture = owntags::ReadOwnPicture(counted.source());
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_TRUE(picture->data == jpeg) << picture->data.size() << " bytes";
+    EXPECT_LT(counted.bytesRead, 2 * cover + (1 << 20)) << "bytes read for the cover";
+
+    const std::optional<qint64> peak = fixtures::PeakGrowthInChild(
+        [&path] { (void)owntags::ReadOwnPicture(tags::ByteSource::of(songfile::SongFile(path))); }, 1 << 30);
+    ASSERT_TRUE(peak.has_value()) << "the lookup failed in the child";
+    EXPECT_LT(*peak, 256 << 20) << "bytes of memory at the peak";
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ManyCovers, ::testing::Values("flac", "opus", "m4a"),
+                         [](const auto &info) { return std::string(info.param); });
+
 // A FLAC picture block of nearly the largest size a block can have (16 MiB) is still taken whole.
 TEST(OwnTagsFlac, APictureBlockUpToTheBoundIsTaken)
 {

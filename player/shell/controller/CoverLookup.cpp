@@ -31,6 +31,8 @@ void CoverLookup::lookup(const QString &songPath)
 
 void CoverLookup::run()
 {
+    // Once per start, here beside the window: the cache keeps its bounds across runs.
+    coverart::TrimCache(cacheFolder_);
     for (;;) {
         QString path;
         {

@@ -1,7 +1,8 @@
 #pragma once
 // Finds the cover of the song shown (coverart::CoverFile) on a thread of its own, so the window's
 // thread never reads the song or writes the cache; the answer comes back on the owner's thread, and
-// only for the song last asked about (a lookup overtaken by a later song is dropped).
+// only for the song last asked about (a lookup overtaken by a later song is dropped). Before its
+// first lookup the worker trims the cache folder to its bounds (coverart::TrimCache).
 //
 // Threads: lookup() and the destructor run on the owner's thread; the worker runs CoverFile and
 // posts its answer to `inbox_`, which lives on the owner's thread; the worker is joined before the
