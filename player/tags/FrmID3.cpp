@@ -164,8 +164,12 @@ FrmID3::~FrmID3()
 
 void FrmID3::setFilename(const QString &sPassFilename, bool preferId3v2)
 {
+    setFilename(sPassFilename, fileinfo::ReadTextsToEdit(sPassFilename, preferId3v2));
+}
+
+void FrmID3::setFilename(const QString &sPassFilename, const fileinfo::TextsToEdit &shown)
+{
     filename_ = sPassFilename;
-    const fileinfo::TextsToEdit shown = fileinfo::ReadTextsToEdit(sPassFilename, preferId3v2);
     home_ = shown.home;
     if (home_ != TagHome::Mp3) {
         setWindowTitle(QStringLiteral("Tag Editor"));

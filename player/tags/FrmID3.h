@@ -9,6 +9,7 @@
 // The save runs beside the window's thread; a refused one (a file that cannot be written, that
 // changed, ...) is told in a message, the dialog then stays open and the file is as it was.
 #include "player/common/Outcome.h"
+#include "player/tags/FileInfo.h"
 #include "player/tags/SongTagWriter.h"
 
 #include <QDialog>
@@ -32,6 +33,9 @@ public:
     // (preferId3v2 being "Prefer ID3v2 tags", as the row follows it). Throws the tag reader's
     // std::runtime_error when the file exists but cannot be read.
     void setFilename(const QString &sPassFilename, bool preferId3v2 = false);
+    // The same with the texts read already (fileinfo::ReadTextsToEdit), so the caller can read them
+    // beside the window's thread.
+    void setFilename(const QString &sPassFilename, const fileinfo::TextsToEdit &shown);
     QString Filename() const { return filename_; }
 
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7;

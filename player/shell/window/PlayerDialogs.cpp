@@ -13,9 +13,14 @@
 #include "player/tags/FrmID3.h"
 
 #include <QAction>
+#include <QEventLoop>
 #include <QFontInfo>
 #include <QMenu>
 #include <QMessageBox>
+
+#include <atomic>
+#include <exception>
+#include <thread>
 
 PlayerDialogs::PlayerDialogs(PlayerController &player, PlayerView &view, QWidget &window,
                              FontColourChoosers *choosers)
@@ -193,8 +198,33 @@ void PlayerDialogs::ShowError(const QString &title, const QString &text)
 
 void PlayerDialogs::EditTag(const QString &path)
 {
+    // TagLib reads the whole tag (pictures too) for the texts the editor shows: beside the window's
+    // thread, which meanwhile paints and runs its timers but takes no input (a click meant for
+    // the editor waits for it).
+    fileinfo::TextsToEdit shown;
+    std::exception_ptr failed;
+    std::atomic<bool> read{false};
+    QEventLoop loop;
+    std::thread reader([&, prefer = PreferID3v2()] {
+        try {
+            shown = fileinfo::ReadTextsToEdit(path, prefer);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        read = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The program ending meanwhile (an end signal) ends the wait early: no editor opens then.
+    const bool interrupted = !read;
+    reader.join();
+    if (interrupted)
+        return;
+    if (failed)
+        std::rethrow_exception(failed);
+
     FrmID3 dialog(&window_);
-    dialog.setFilename(path, PreferID3v2());
+    dialog.setFilename(path, shown);
     dialog_placement::PlaceOver(dialog, window_);
     dialog.exec();
 }
