@@ -122,6 +122,16 @@ protected:
     {
         return mp3(name, id3v1("Old Title", "Old Artist", "Old Album", "1999", "old comment", kRock));
     }
+
+    // A real wave and a real MIDI file, which have no tag.
+    QStringList waveAndMidi()
+    {
+        const QString wav = path("tone.wav");
+        const QString mid = path("tune.mid");
+        EXPECT_TRUE(fixtures::makeToneWav(wav, 0.2));
+        EXPECT_TRUE(fixtures::makeMidi(mid, 0.5));
+        return {wav, mid};
+    }
 };
 
 TEST_F(TagEditorTest, ShowsTheFilesTagWithItsControlsAsLaidOut)
@@ -471,11 +481,7 @@ protected:
 
 TEST_F(RefusedSaveTest, WaveAndMidiFilesAreNotGivenATagNothingReads)
 {
-    const QString wav = path("tone.wav");
-    const QString mid = path("tune.mid");
-    ASSERT_TRUE(fixtures::makeToneWav(wav, 0.2));
-    ASSERT_TRUE(fixtures::makeMidi(mid, 0.5));
-    for (const QString &p : {wav, mid}) {
+    for (const QString &p : waveAndMidi()) {
         const QByteArray before = fixtures::readAll(p);
         const SeenBox seen = saveRefused(p);
         EXPECT_TRUE(seen.text.contains(p)) << seen.text.toStdString();
@@ -687,11 +693,7 @@ TEST_F(FileInfoTest, CancellingStillRefreshesTheRow)
 // and the file stay as they were.
 TEST_F(FileInfoTest, WaveAndMidiFilesAreToldAtOnceTheyHaveNoTag)
 {
-    const QString wav = path("tone.wav");
-    const QString mid = path("tune.mid");
-    ASSERT_TRUE(fixtures::makeToneWav(wav, 0.2));
-    ASSERT_TRUE(fixtures::makeMidi(mid, 0.5));
-    for (const QString &p : {wav, mid}) {
+    for (const QString &p : waveAndMidi()) {
         const QByteArray before = fixtures::readAll(p);
         host = FakeFileInfoHost();
         host.rows = {{p, p.chopped(4), "Unknown"}};

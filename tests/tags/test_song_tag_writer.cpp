@@ -211,6 +211,11 @@ TEST_P(SavesEveryKind, IntoItsOwnTagKeepingEverythingElse)
     const QByteArray audio = decoded(p);
     ASSERT_GT(audio.size(), 10000);
     ::chmod(QFile::encodeName(p).constData(), 0640);
+    // Owned by another user and group where the test may give it away (as root): the saved file
+    // keeps them.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(p).constData(), 65534, 65534), 0);
+    }
     struct stat was {};
     ASSERT_EQ(::stat(QFile::encodeName(p).constData(), &was), 0);
 
@@ -228,6 +233,9 @@ TEST_P(SavesEveryKind, IntoItsOwnTagKeepingEverythingElse)
     struct stat now {};
     ASSERT_EQ(::stat(QFile::encodeName(p).constData(), &now), 0);
     EXPECT_EQ(now.st_mode, was.st_mode);
+    EXPECT_EQ(now.st_uid, was.st_uid);
+    EXPECT_EQ(now.st_gid, was.st_gid);
+    EXPECT_NE(now.st_ino, was.st_ino) << "a whole new file took the old one's place";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no copy left beside it";
 
     if (p.endsWith(".mp3")) {
