@@ -88,7 +88,7 @@ static void putVarLen(QByteArray &b, quint32 v)
     b.append(bytes);
 }
 
-bool makeMidi(const QString &path, double seconds)
+bool makeMidi(const QString &path, double seconds, int note)
 {
     const quint32 ticksPerBeat = 480;               // 120 bpm: 960 ticks a second
     const quint32 length = quint32(seconds * 960.0);
@@ -96,9 +96,9 @@ bool makeMidi(const QString &path, double seconds)
     putVarLen(track, 0);
     track.append("\xC0\x00", 2);                    // program 0: acoustic grand piano
     putVarLen(track, 0);
-    track.append("\x90\x45\x64", 3);                // note on, A4, velocity 100
+    track.append('\x90').append(char(note & 0x7F)).append('\x64'); // note on, velocity 100
     putVarLen(track, length);
-    track.append("\x80\x45\x40", 3);                // note off
+    track.append('\x80').append(char(note & 0x7F)).append('\x40'); // note off
     putVarLen(track, 0);
     track.append("\xFF\x2F\x00", 3);                // end of track
 

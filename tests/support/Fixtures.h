@@ -33,8 +33,9 @@ bool makeToneWav(const QString &path, double seconds, double frequencyHz = 440.0
 bool makeMp3(const QString &path, double seconds, double frequencyHz = 440.0,
              const QStringList &lameArgs = {});
 
-// A format-0 MIDI file holding one piano note (middle A) held for the given time at 120 bpm.
-bool makeMidi(const QString &path, double seconds = 1.0);
+// A format-0 MIDI file holding one piano note (by default A4, note 69) held for the given time at
+// 120 bpm.
+bool makeMidi(const QString &path, double seconds = 1.0, int note = 69);
 
 // Interleaved samples in [-1, 1] as a 16-bit PCM wave file.
 bool writeWave(const QString &path, const std::vector<float> &interleaved, int sampleRate, int channels);

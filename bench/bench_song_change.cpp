@@ -1,0 +1,256 @@
+// From a commanded song change to the new song's first sample at the sound server: Quenlo (the real
+// program, steered by playerctl over a private session bus) and Audacious (headless, steered by
+// audtool), one after the other on the same PulseAudio server, the same files, the same recorder.
+// The server is Debian's pulseaudio in a folder of the benchmark's own with a null sink; parec
+// records its monitor asking for no latency of its own, as a desktop's recorder does, and each change
+// (Next and Previous by turns between a 440 Hz and a 660 Hz song) is timed from just before the
+// command's tool starts to where the recording first holds the new tone.
+//
+// Run by hand, pinned: taskset -c 2-5 build-bench/bin/bench_song_change
+// Each benchmark reports min, median and max in milliseconds over 20 changes.
+#include "player/settings/MoreFormatsSetting.h"
+#include "player/settings/Registry.h"
+#include "player/settings/RegistryQuery.h"
+#include "player/settings/RegistryStore.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/SoundServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kChanges = 20;
+constexpr double kLowHz = 440.0;
+constexpr double kHighHz = 660.0;
+constexpr double kSongSeconds = 8.0;
+// How long each song plays before the next change: the new song has surely started by then.
+constexpr auto kPlayFor = std::chrono::milliseconds(1300);
+
+double now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Songs
+{
+    QTemporaryDir dir;
+    QString low, high;
+};
+
+// Two songs of a kind: "mp3", "flac", "wav" or "mid".
+std::unique_ptr<Songs> makeSongs(const QString &kind)
+{
+    auto s = std::make_unique<Songs>();
+    s->low = s->dir.filePath("low." + kind);
+    s->high = s->dir.filePath("high." + kind);
+    bool ok = false;
+    if (kind == "mid") {
+        // A4 and E5: their fundamentals are the two tones.
+        ok = fixtures::makeMidi(s->low, kSongSeconds, 69) && fixtures::makeMidi(s->high, kSongSeconds, 76);
+    } else if (kind == "mp3") {
+        ok = fixtures::makeMp3(s->low, kSongSeconds, kLowHz) && fixtures::makeMp3(s->high, kSongSeconds, kHighHz);
+    } else {
+        const QString lowWav = s->dir.filePath("low-source.wav"), highWav = s->dir.filePath("high-source.wav");
+        ok = fixtures::makeToneWav(lowWav, kSongSeconds, kLowHz) && fixtures::makeToneWav(highWav, kSongSeconds, kHighHz)
+            && fixtures::run("sox", {lowWav, s->low}) && fixtures::run("sox", {highWav, s->high});
+    }
+    return ok ? std::move(s) : nullptr;
+}
+
+// A session bus of the benchmark's own, for the player and its remote control.
+class SessionBus
+{
+public:
+    explicit SessionBus(const QString &folder)
+    {
+        int fd = -1;
+        if (!daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"}, {}, folder + "/dbus.log", &fd))
+            return;
+        char c;
+        while (::read(fd, &c, 1) == 1 && c != '\n')
+            address_ += c;
+        ::close(fd);
+    }
+    QString address() const { return address_; }
+
+private:
+    sound::ChildProcess daemon_;
+    QString address_;
+};
+
+struct PlayerSetUp
+{
+    QString name;
+    QString program;
+    QStringList args;
+    QStringList next, previous; // the remote control's commands
+    std::unique_ptr<QTemporaryDir> home = std::make_unique<QTemporaryDir>();
+};
+
+PlayerSetUp quenlo(const Songs &songs, bool flac)
+{
+    PlayerSetUp p;
+    p.name = "Quenlo";
+    p.program = QCoreApplication::applicationDirPath() + "/quenlo";
+    p.args = {songs.low, songs.high};
+    p.next = {"playerctl", "--player=quenlo", "next"};
+    p.previous = {"playerctl", "--player=quenlo", "previous"};
+    const QString app = p.home->path() + "/app";
+    QDir().mkpath(app + "/images");
+    const QDir skin(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/../skin/images");
+    for (const QString &name : skin.entryList(QDir::Files))
+        QFile::copy(skin.filePath(name), app + "/images/" + name);
+    const RegistryStore store(p.home->path() + "/.config/Quenlo");
+    WriteRegistryValue(store, kRegistryKeyPath, QStringLiteral("Path"), app, REG_SZ);
+    if (flac)
+        WriteMoreFormats(store, true);
+    return p;
+}
+
+PlayerSetUp audacious(const Songs &songs)
+{
+    PlayerSetUp p;
+    p.name = "Audacious";
+    p.program = "audacious";
+    p.args = {"--headless", songs.low, songs.high};
+    p.next = {"audtool", "playlist-advance"};
+    p.previous = {"audtool", "playlist-reverse"};
+    // Its MIDI player needs to be told of a soundfont.
+    const QString config = p.home->path() + "/.config/audacious";
+    QDir().mkpath(config);
+    fixtures::writeAll(config + "/config", "[amidiplug]\nfsyn_soundfont_file=/usr/share/sounds/sf2/FluidR3_GM.sf2\n");
+    return p;
+}
+
+bool runTool(const QStringList &command, const QStringList &env, const QString &log)
+{
+    sound::ChildProcess tool;
+    return tool.start(command.first(), command.mid(1), env, log) && tool.wait() == 0;
+}
+
+// Plays the low song, then changes kChanges times; the delays in seconds, or none on a failure.
+std::vector<double> measure(PlayerSetUp &player, const sound::PulseServer &server, benchmark::State &state)
+{
+    const QString h = player.home->path();
+    QDir().mkpath(h + "/run");
+    QFile::setPermissions(h + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    SessionBus bus(h);
+    if (bus.address().isEmpty()) {
+        state.SkipWithError("dbus-daemon did not start");
+        return {};
+    }
+    QStringList env = server.clientEnvironment();
+    env << "HOME=" + h << "XDG_CONFIG_HOME=" + h + "/.config" << "XDG_CACHE_HOME=" + h + "/.cache"
+        << "XDG_DATA_HOME=" + h + "/.local/share" << "XDG_RUNTIME_DIR=" + h + "/run"
+        << "DBUS_SESSION_BUS_ADDRESS=" + bus.address() << "QT_QPA_PLATFORM=offscreen" << "NO_AT_BRIDGE=1";
+
+    sound::MonitorRecording recording(server);
+    if (!recording.ok() || !recording.waitStarted()) {
+        state.SkipWithError("parec did not record");
+        return {};
+    }
+    sound::ChildProcess program;
+    if (!program.start(player.program, player.args, env, h + "/player.log")) {
+        state.SkipWithError("the player did not start");
+        return {};
+    }
+    // Started once the low song sounds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (sound::MonitorRecording::toneStart(recording.samples(), kLowHz, {kHighHz}) == SIZE_MAX) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            state.SkipWithError(("no sound from " + player.name).toStdString().c_str());
+            return {};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(kPlayFor);
+
+    std::vector<double> commandAt;
+    for (int k = 0; k < kChanges; ++k) {
+        commandAt.push_back(now());
+        if (!runTool(k % 2 == 0 ? player.next : player.previous, env, h + "/control.log")) {
+            state.SkipWithError("the remote control failed");
+            return {};
+        }
+        std::this_thread::sleep_for(kPlayFor);
+    }
+    recording.stop();
+    program.stop();
+
+    const std::vector<std::int16_t> samples = recording.samples();
+    std::vector<double> delays;
+    for (int k = 0; k < kChanges; ++k) {
+        const double hz = k % 2 == 0 ? kHighHz : kLowHz;
+        const double other = k % 2 == 0 ? kLowHz : kHighHz;
+        const double from = std::max(0.0, (commandAt[k] - recording.timeOf(0)) * sound::MonitorRecording::kRate);
+        const std::size_t start = sound::MonitorRecording::toneStart(samples, hz, {other}, std::size_t(from));
+        if (start == SIZE_MAX) {
+            state.SkipWithError(("change " + std::to_string(k) + ": the new song was never heard").c_str());
+            return {};
+        }
+        delays.push_back(recording.timeOf(start) - commandAt[k]);
+    }
+    return delays;
+}
+
+void report(benchmark::State &state, std::vector<double> delays)
+{
+    if (delays.empty())
+        return;
+    std::sort(delays.begin(), delays.end());
+    state.counters["min_ms"] = delays.front() * 1000.0;
+    state.counters["median_ms"] = delays[delays.size() / 2] * 1000.0;
+    state.counters["max_ms"] = delays.back() * 1000.0;
+    state.SetIterationTime(delays[delays.size() / 2]);
+}
+
+void SongChange(benchmark::State &state, const QString &kind, bool ours)
+{
+    sound::PulseServer server;
+    if (!server.ok()) {
+        state.SkipWithError(server.problem().toStdString().c_str());
+        return;
+    }
+    const std::unique_ptr<Songs> songs = makeSongs(kind);
+    if (!songs) {
+        state.SkipWithError("the songs could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        PlayerSetUp player = ours ? quenlo(*songs, kind == "flac") : audacious(*songs);
+        report(state, measure(player, server, state));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // Each kind: Quenlo, then Audacious, in the same run.
+    for (const char *kind : {"mp3", "flac", "wav", "mid"}) {
+        for (const bool ours : {true, false}) {
+            const std::string name = std::string(ours ? "Quenlo" : "Audacious") + "SongChange/" + kind;
+            benchmark::RegisterBenchmark(name.c_str(), [kind, ours](benchmark::State &s) { SongChange(s, kind, ours); })
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
