@@ -84,7 +84,10 @@ QVariantMap MetadataFor(const MprisSong &song, const QDBusObjectPath &trackId)
         return map;
     }
     map.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId));
-    map.insert(QStringLiteral("mpris:length"), QVariant::fromValue(Microseconds(song.lengthSeconds)));
+    // A length not known yet (the engine answers an open later) is left out rather than told as 0;
+    // it comes with the Metadata change once it is known.
+    if (song.lengthSeconds > 0.0)
+        map.insert(QStringLiteral("mpris:length"), QVariant::fromValue(Microseconds(song.lengthSeconds)));
     map.insert(QStringLiteral("xesam:title"), withoutPadding(song.title));
     map.insert(QStringLiteral("xesam:artist"), QStringList{withoutPadding(song.artist)});
     map.insert(QStringLiteral("xesam:album"), withoutPadding(song.album));

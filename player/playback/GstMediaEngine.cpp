@@ -77,19 +77,33 @@ bool GstMediaEngine::buildPipeline(bool silentSink)
     return true;
 }
 
-void GstMediaEngine::resetPipeline(ResetDepth level)
+void GstMediaEngine::resetPipeline()
 {
     if (!pipeline_)
         return;
     pipeline_->disarm();
     ++generation_;
-    if (!pipeline_->stop(level == KeepDevice ? GST_STATE_READY : GST_STATE_NULL)) {
+    if (!pipeline_->stop(GST_STATE_NULL)) {
         // It would not stop: the next file gets a pipeline of its own.
         pipeline_.reset();
         return;
     }
     pipeline_->flushBus();
     ++generation_;
+}
+
+std::unique_ptr<MediaPipeline> GstMediaEngine::holdForChange()
+{
+    // The file before's stream stays at the sound server, paused, until the next file's pipeline
+    // holds a stream of its own, and only then goes: a server left with no stream of ours relaxes
+    // its timing (PulseAudio's null sink then mixes two seconds at a time) and would start the next
+    // song up to that late. Its messages are stale from here on.
+    if (!pipeline_)
+        return nullptr;
+    pipeline_->disarm();
+    ++generation_;
+    pipeline_->setState(GST_STATE_PAUSED);
+    return std::move(pipeline_);
 }
 
 void GstMediaEngine::dropPipeline()
@@ -170,11 +184,13 @@ bool GstMediaEngine::reopenAt(double seconds, bool play)
     const double duration = song_.duration;
     const bool exact = song_.durationExact;
     const bool noFollow = song_.noFollow;
-    resetPipeline(KeepDevice);
+    std::unique_ptr<MediaPipeline> before = holdForChange();
     song_ = Song{};
     song_.noFollow = noFollow;
-    if (!open(path)) {
-        resetPipeline(Everything);
+    const bool opened = open(path);
+    before.reset();
+    if (!opened) {
+        resetPipeline();
         song_ = Song{};
         setState(NoFile);
         return false;
@@ -208,18 +224,18 @@ bool GstMediaEngine::startPlaying()
 void GstMediaEngine::setMediaFile(const QString &path)
 {
     file_ = path;
-    // The previous file, if any, was open: READY keeps the audio device open from file to file, and
-    // only the stream goes.
-    resetPipeline(KeepDevice);
+    // Every file opens on a pipeline of its own, the one before kept until then (see holdForChange).
+    std::unique_ptr<MediaPipeline> before = holdForChange();
     song_ = Song{};
     ++opens_;
     error_.clear();
     const bool opened = !path.isEmpty() && open(path);
+    before.reset();
     if (opened) {
         error_.clear(); // a device that would not start, then the silent output that did
         arm();
     } else {
-        resetPipeline(Everything);
+        resetPipeline();
     }
     setState(opened ? Stopped : NoFile);
 }

@@ -99,10 +99,12 @@ private:
     void scanLength(const QString &path, qint64 size);
     // Takes a length learnt after the open of number `open`, when that file is still the one open.
     void learnDuration(unsigned open, double seconds, bool exact);
-    // KeepDevice ends the stream of a file that opened; Everything also clears what a failed open
-    // left half set up (from a half-made state, READY would keep the broken stream for the next).
-    enum ResetDepth { KeepDevice, Everything };
-    void resetPipeline(ResetDepth level);
+    // Clears what a failed open left half set up (from a half-made state, READY would keep the
+    // broken stream for the next).
+    void resetPipeline();
+    // Takes the pipeline open out of use for a change of file, paused, for the caller to let go of
+    // once the next file is open.
+    std::unique_ptr<MediaPipeline> holdForChange();
     void dropPipeline();
     // Songs without a gap: the pipeline follows the file open once it is open.
     void arm();

@@ -6,6 +6,7 @@
 #include "player/playback/BusLink.h"
 #include "player/playback/MidiStreamProbe.h"
 #include "player/playback/StreamGain.h"
+#include "player/playback/WorkBudget.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +28,9 @@ constexpr guint kPlayAudioOnly = 0x2;
 constexpr std::chrono::milliseconds kTeardownTimeout{3000};
 // A file this short may be read whole while it prerolls: its about-to-finish at position 0 is real.
 constexpr double kReadWholeSeconds = 2.0;
+// A preroll that has its bound of work but waits without using the processor (a stream stuck, or
+// a disk that does not answer) is given up after this many times the bound of wall-clock time.
+constexpr int kCeilingFactor = 10;
 // How long a seek may take to settle.
 constexpr GstClockTime kSeekSettle = 500 * GST_MSECOND;
 constexpr double kNsPerSecond = 1e9;
@@ -240,15 +244,19 @@ bool MediaPipeline::preroll(int timeoutMs, QString *error, bool *sinkFailed)
     const GstStateChangeReturn change = gst_element_set_state(playbin, GST_STATE_PAUSED);
     if (change == GST_STATE_CHANGE_SUCCESS)
         return true;
-    // A change that failed at once has posted its error already.
-    const GstClockTime deadline = gst_util_get_timestamp()
-        + (change == GST_STATE_CHANGE_FAILURE ? 0 : GstClockTime(timeoutMs) * GST_MSECOND);
+    // A change that failed at once has posted its error already. Otherwise the wait is bounded by
+    // the work done, not by the wall clock alone: a busy machine must not turn a good file away.
+    const WorkBudget budget(std::chrono::milliseconds(change == GST_STATE_CHANGE_FAILURE ? 0 : timeoutMs),
+                            std::chrono::milliseconds(change == GST_STATE_CHANGE_FAILURE ? 0 : timeoutMs * kCeilingFactor));
     for (;;) {
-        const GstClockTime now = gst_util_get_timestamp();
-        MessagePtr message(gst_bus_timed_pop_filtered(bus_.get(), deadline > now ? deadline - now : 0,
-                                                      GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR)));
-        if (!message)
-            return false;
+        MessagePtr message(gst_bus_timed_pop_filtered(
+            bus_.get(), change == GST_STATE_CHANGE_FAILURE ? 0 : GstClockTime(WorkBudget::kLook.count()) * GST_MSECOND,
+            GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR)));
+        if (!message) {
+            if (budget.spent())
+                return false;
+            continue;
+        }
         if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ASYNC_DONE) {
             if (GST_MESSAGE_SRC(message.get()) == GST_OBJECT(playbin))
                 return change != GST_STATE_CHANGE_FAILURE;

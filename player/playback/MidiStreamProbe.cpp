@@ -3,6 +3,7 @@
 #include "player/playback/BoundedTeardown.h"
 #include "player/playback/GstSupport.h"
 #include "player/playback/MidiFileCheck.h"
+#include "player/playback/WorkBudget.h"
 
 #include <QFile>
 #include <condition_variable>
@@ -166,7 +167,9 @@ MidiStream ProbeMidiStream(const QString &path, qint64 maxBytes, std::chrono::mi
         [](gpointer data) { delete static_cast<std::shared_ptr<gstsupport::StreamingThreads> *>(data); });
     MidiStream result{MidiStream::Unknown, {}};
     if (gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        // Bounded by the work done, not by the wall clock alone (see WorkBudget): a busy or cold
+        // machine must not make a good MIDI file unreadable.
+        const WorkBudget budget(timeout, timeout * 10);
         for (;;) {
             {
                 std::unique_lock lock(state->mutex);
@@ -183,7 +186,7 @@ MidiStream ProbeMidiStream(const QString &path, qint64 maxBytes, std::chrono::mi
                     state->stage = ProbeState::NotMidi; // GStreamer found nothing it would parse as MIDI
                 continue;
             }
-            if (std::chrono::steady_clock::now() >= deadline)
+            if (budget.spent())
                 break;
         }
         const std::lock_guard lock(state->mutex);

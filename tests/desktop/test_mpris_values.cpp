@@ -69,6 +69,15 @@ TEST(MprisValues, TheMetadataOfASong)
     song.artUrl = QStringLiteral("file:///cache/quenlo/art/0a1b.jpg");
     EXPECT_EQ(mpris::MetadataFor(song, mpris::TrackId(7)).value(QStringLiteral("mpris:artUrl")), song.artUrl);
 
+    // A length not known yet is left out, never told as 0 (nor as a negative time).
+    for (const double unknown : {0.0, -1.0}) {
+        song.lengthSeconds = unknown;
+        const QVariantMap withoutLength = mpris::MetadataFor(song, mpris::TrackId(7));
+        EXPECT_FALSE(withoutLength.contains(QStringLiteral("mpris:length"))) << unknown;
+        EXPECT_EQ(withoutLength.value(QStringLiteral("xesam:title")), QStringLiteral("Title"));
+    }
+    song.lengthSeconds = 227.4;
+
     // A title of millions of characters (a playlist file's, a tag's) reaches the desktop bounded,
     // cut between characters, never inside a surrogate pair.
     const QString guitar = QString::fromUtf8("\xF0\x9F\x8E\xB8");

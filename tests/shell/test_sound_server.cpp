@@ -1,0 +1,246 @@
+// The player on a real sound server, as a listener hears it: the real window on the GStreamer
+// engine with the desktop's own output (autoaudiosink, which finds PulseAudio), playing into a
+// private pulseaudio's null sink whose monitor parec records. The recorder asks for no latency of
+// its own, as a desktop's does, so the server keeps the timing it would keep for the player alone.
+// What is checked is in the recording, on the server's own sample clock (no wall-clock bound
+// decides anything), and in the server's list of playback streams.
+#include "player/playback/EngineProxy.h"
+#include "player/playback/GstMediaEngine.h"
+#include "player/playlist/PlaylistModel.h"
+#include "player/playlist/PlaylistView.h"
+#include "player/shell/window/frmMain.h"
+#include "tests/playback/GstTestSupport.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/SoundServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using gsttest::waitUntil;
+using sound::MonitorRecording;
+
+namespace {
+
+constexpr int kLongWaitMs = 30000;
+constexpr int kRate = MonitorRecording::kRate;
+constexpr double kLowHz = 440;
+constexpr double kHighHz = 660;
+
+sound::PulseServer *server = nullptr;
+QTemporaryDir *songs = nullptr;
+
+QString song(const char *name)
+{
+    return songs->filePath(QString::fromLatin1(name));
+}
+
+class SoundServer : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new sound::PulseServer;
+        ASSERT_TRUE(server->ok()) << server->problem().toStdString();
+        // Before the first sink of this process connects.
+        server->useInThisProcess();
+        songs = new QTemporaryDir;
+        ASSERT_TRUE(fixtures::makeToneWav(song("low.wav"), 20.0, kLowHz));
+        ASSERT_TRUE(fixtures::makeMp3(song("high.mp3"), 20.0, kHighHz));
+        // Gapless: two short wave songs, one right after the other.
+        ASSERT_TRUE(fixtures::makeToneWav(song("first.wav"), 1.5, kLowHz));
+        ASSERT_TRUE(fixtures::makeToneWav(song("second.wav"), 1.5, kHighHz));
+        // Seeking: 5 s of the low tone, then 5 s of the high one.
+        ASSERT_TRUE(fixtures::makeToneWav(song("a.wav"), 5.0, kLowHz));
+        ASSERT_TRUE(fixtures::makeToneWav(song("b.wav"), 5.0, kHighHz));
+        ASSERT_TRUE(fixtures::run("sox", {song("a.wav"), song("b.wav"), song("twotone.wav")}));
+    }
+    static void TearDownTestSuite()
+    {
+        delete songs;
+        delete server;
+        songs = nullptr;
+        server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        ASSERT_TRUE(dir.isValid());
+        const QString images = dir.path() + QStringLiteral("/app/images/");
+        ASSERT_TRUE(QDir().mkpath(images));
+        const QDir skin(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../../skin/images"));
+        for (const QString &name : skin.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(skin.filePath(name), images + name)) << name.toStdString();
+        ASSERT_TRUE(recording.ok() && recording.waitStarted());
+        ASSERT_TRUE(streams.ok());
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    }
+
+    void start(const QStringList &playlist)
+    {
+        QByteArray lines;
+        for (const QString &path : playlist)
+            lines += path.toUtf8() + "\r\n";
+        ASSERT_TRUE(fixtures::writeAll(dir.path() + QStringLiteral("/app/playlist.mpl"), lines));
+        window = std::make_unique<frmMain>(PlayerServices{
+            engine, dir.path() + QStringLiteral("/store"), [this](const QString &text) { messages << text; },
+            [this](const QString &, const QString &) { return dir.path() + QStringLiteral("/app"); }});
+        const common::Outcome<> started = window->controller().Form_Load();
+        ASSERT_TRUE(started) << started.message().toStdString();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(waitUntil([&] { return engine.isSettled(); }, kLongWaitMs));
+        ASSERT_TRUE(engine.MediaOutputProblem().isEmpty()) << engine.MediaOutputProblem().toStdString();
+    }
+
+    template <class T = QWidget>
+    T *child(const char *name) const
+    {
+        T *found = window->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    void click(const char *button) { QTest::mouseClick(child(button), Qt::LeftButton); }
+    void doubleClickRow(int n)
+    {
+        auto *view = child<PlaylistView>("lstPlayList1");
+        const QPoint at = view->visualRect(view->model()->index(n - 1, PlaylistModel::TitleColumn)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    // Waits until the recording holds hz (stronger than other) at or after sample `from`; where.
+    std::size_t heard(double hz, double other, std::size_t from)
+    {
+        std::size_t at = SIZE_MAX;
+        waitUntil(
+            [&] {
+                at = MonitorRecording::toneStart(recording.samples(), hz, {other}, from);
+                // A little of it, so that the start found is not a window's edge.
+                return at != SIZE_MAX && recording.size() > at + kRate / 5;
+            },
+            kLongWaitMs);
+        return at;
+    }
+
+    // The server's streams while the first song plays (GStreamer's sink opens and closes a stream
+    // of its own to try the format before that, so earlier ones do not count).
+    std::size_t streamsWhilePlaying()
+    {
+        const std::vector<int> counts = streams.counts();
+        EXPECT_FALSE(counts.empty());
+        EXPECT_GE(counts.empty() ? 0 : counts.back(), 1);
+        return counts.size();
+    }
+    // From event `from` on, the server never was without a stream of the player's.
+    void expectAStreamThroughout(std::size_t from)
+    {
+        const std::vector<int> counts = streams.counts();
+        for (std::size_t i = from; i < counts.size(); ++i)
+            EXPECT_GE(counts[i], 1) << "event " << i << ": the server was left with no playback stream";
+    }
+
+    QTemporaryDir dir;
+    QStringList messages;
+    // The recorder and the watch outlive the engine, the engine the window.
+    MonitorRecording recording{*server};
+    sound::StreamWatch streams{*server};
+    EngineProxy engine{[] { return std::make_unique<GstMediaEngine>(); }};
+    std::unique_ptr<frmMain> window;
+};
+
+// Each command that changes the song, one after the other: the new song sounds, and the server
+// keeps a stream of the player's all along (a server left without one relaxes its timing and
+// starts the next song late: PulseAudio's null sink by up to two seconds).
+TEST_F(SoundServer, CommandedSongChangesSoundTheNewSongOnAStreamKeptAtTheServer)
+{
+    start({song("low.wav"), song("high.mp3")});
+    click("imgPlay");
+    std::size_t mark = heard(kLowHz, kHighHz, 0);
+    ASSERT_NE(mark, SIZE_MAX) << "the first song was never heard";
+    const std::size_t from = streamsWhilePlaying();
+
+    struct Command
+    {
+        const char *name;
+        std::function<void()> act;
+        double expect; // the tone of the song it plays
+    };
+    const std::vector<Command> commands{
+        {"Next", [&] { click("imgNext"); }, kHighHz},
+        {"Previous", [&] { click("imgPrev"); }, kLowHz},
+        {"double click", [&] { doubleClickRow(2); }, kHighHz},
+        {"Stop, then Play", [&] {
+             click("imgStop");
+             ASSERT_TRUE(waitUntil([&] { return engine.isSettled(); }, kLongWaitMs));
+             doubleClickRow(1);
+         }, kLowHz},
+    };
+    for (const Command &c : commands) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = recording.size();
+        c.act();
+        const double other = c.expect == kLowHz ? kHighHz : kLowHz;
+        const std::size_t at = heard(c.expect, other, std::max(before, mark + 1));
+        ASSERT_NE(at, SIZE_MAX) << "the new song was never heard";
+        // Heard from its start: its tone runs on, the other one does not come back.
+        const std::vector<std::int16_t> s = recording.samples();
+        EXPECT_GT(MonitorRecording::toneLevel(s, c.expect, at + kRate / 20, kRate / 10), 0.1);
+        EXPECT_LT(MonitorRecording::toneLevel(s, other, at + kRate / 20, kRate / 10), 0.02);
+        mark = at;
+    }
+    // Each change opened a stream of its own, and the one before went only after it.
+    EXPECT_GE(streams.counts().size(), from + 2 * commands.size());
+    expectAStreamThroughout(from);
+}
+
+TEST_F(SoundServer, ASeekSoundsFromItsNewPlace)
+{
+    start({song("twotone.wav")});
+    click("imgPlay");
+    const std::size_t lowAt = heard(kLowHz, kHighHz, 0);
+    ASSERT_NE(lowAt, SIZE_MAX);
+    const std::size_t from = streamsWhilePlaying();
+    window->controller().transport().SeekTo(7.0);
+    const std::size_t highAt = heard(kHighHz, kLowHz, lowAt);
+    ASSERT_NE(highAt, SIZE_MAX);
+    // The low half was cut short: the seek, not the song's own course, brought the high half.
+    EXPECT_LT(highAt - lowAt, std::size_t(4.5 * kRate));
+    // And the song ends at its own end, 3 s of the high tone after the seek.
+    ASSERT_TRUE(waitUntil([&] { return engine.MediaState() == MediaEngine::Stopped; }, kLongWaitMs));
+    ASSERT_TRUE(waitUntil([&] { return recording.size() > highAt + 4 * kRate; }, kLongWaitMs));
+    const std::vector<std::int16_t> s = recording.samples();
+    EXPECT_GT(MonitorRecording::toneLevel(s, kHighHz, highAt + 2 * kRate, kRate / 10), 0.1);
+    EXPECT_LT(MonitorRecording::toneLevel(s, kHighHz, highAt + 3 * kRate + kRate / 5, kRate / 10), 0.01);
+    expectAStreamThroughout(from);
+}
+
+TEST_F(SoundServer, SongsFollowWithoutAGapAtTheServer)
+{
+    start({song("first.wav"), song("second.wav")});
+    click("imgPlay");
+    const std::size_t firstAt = heard(kLowHz, kHighHz, 0);
+    ASSERT_NE(firstAt, SIZE_MAX);
+    const std::size_t secondAt = heard(kHighHz, kLowHz, firstAt);
+    ASSERT_NE(secondAt, SIZE_MAX);
+    // The first song is heard whole (to a window of the search), and the join holds no silence
+    // longer than a sine's own crossing of zero.
+    EXPECT_NEAR(double(secondAt - firstAt) / kRate, 1.5, 0.012);
+    const std::vector<std::int16_t> s = recording.samples();
+    EXPECT_LE(MonitorRecording::longestQuiet(s, firstAt, secondAt + kRate), 4u);
+}
+
+} // namespace
