@@ -17,9 +17,11 @@ namespace {
 // The longest an open may take before the file counts as unplayable. Broken files fail far sooner
 // (GStreamer reports the error at once); this only bounds a stream that never prerolls.
 constexpr int kOpenTimeoutMs = 1000;
-// A soundfont of a hundred megabytes is loaded when a MIDI file prerolls; a slow machine gets
-// this much longer for it.
+// A soundfont of a hundred megabytes is loaded when a MIDI file prerolls: that work gets this long
+// of both wall-clock and processor time (see WorkBudget), so a busy machine or a cold disk does not
+// turn a good song away, and a preroll that stands still is given up at the ceiling.
 constexpr int kMidiOpenTimeoutMs = 5000;
+constexpr int kMidiOpenCeilingMs = 50000;
 // How often the place is sampled while a song plays: while the clock judges the output, often
 // enough to see the pipeline's place step on within a tenth of a second; then now and then, so
 // that the place told last is never far behind.
@@ -97,12 +99,14 @@ std::unique_ptr<MediaPipeline> GstMediaEngine::holdForChange()
     // The file before's stream stays at the sound server, paused, until the next file's pipeline
     // holds a stream of its own, and only then goes: a server left with no stream of ours relaxes
     // its timing (PulseAudio's null sink then mixes two seconds at a time) and would start the next
-    // song up to that late. Its messages are stale from here on.
+    // song up to that late. Its messages are stale from here on. Only a playing one is paused: one
+    // that is not (stopped, or left by a failed open) is not to be started again.
     if (!pipeline_)
         return nullptr;
     pipeline_->disarm();
     ++generation_;
-    pipeline_->setState(GST_STATE_PAUSED);
+    if (state_ == Playing)
+        pipeline_->setState(GST_STATE_PAUSED);
     return std::move(pipeline_);
 }
 
@@ -274,7 +278,8 @@ bool GstMediaEngine::open(const QString &path)
             break;
         pipeline_->setUri(uri, midi);
         bool sinkFailed = false;
-        ready = pipeline_->preroll(midi ? kMidiOpenTimeoutMs : kOpenTimeoutMs, &error_, &sinkFailed);
+        ready = midi ? pipeline_->preroll(kMidiOpenTimeoutMs, kMidiOpenCeilingMs, &error_, &sinkFailed)
+                     : pipeline_->preroll(kOpenTimeoutMs, kOpenTimeoutMs, &error_, &sinkFailed);
         // Only a sink that refuses to start earns a second try, on the silent sink; a broken file
         // would fail there just the same.
         if (ready || !sinkFailed || silent)

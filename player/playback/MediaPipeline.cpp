@@ -28,9 +28,6 @@ constexpr guint kPlayAudioOnly = 0x2;
 constexpr std::chrono::milliseconds kTeardownTimeout{3000};
 // A file this short may be read whole while it prerolls: its about-to-finish at position 0 is real.
 constexpr double kReadWholeSeconds = 2.0;
-// A preroll that has its bound of work but waits without using the processor (a stream stuck, or
-// a disk that does not answer) is given up after this many times the bound of wall-clock time.
-constexpr int kCeilingFactor = 10;
 // How long a seek may take to settle.
 constexpr GstClockTime kSeekSettle = 500 * GST_MSECOND;
 constexpr double kNsPerSecond = 1e9;
@@ -237,7 +234,7 @@ void MediaPipeline::setUri(const char *uri, bool midiChecked)
     g_object_set(playbin_.get(), "uri", uri, nullptr);
 }
 
-bool MediaPipeline::preroll(int timeoutMs, QString *error, bool *sinkFailed)
+bool MediaPipeline::preroll(int budgetMs, int ceilingMs, QString *error, bool *sinkFailed)
 {
     *sinkFailed = false;
     GstElement *playbin = playbin_.get();
@@ -246,8 +243,8 @@ bool MediaPipeline::preroll(int timeoutMs, QString *error, bool *sinkFailed)
         return true;
     // A change that failed at once has posted its error already. Otherwise the wait is bounded by
     // the work done, not by the wall clock alone: a busy machine must not turn a good file away.
-    const WorkBudget budget(std::chrono::milliseconds(change == GST_STATE_CHANGE_FAILURE ? 0 : timeoutMs),
-                            std::chrono::milliseconds(change == GST_STATE_CHANGE_FAILURE ? 0 : timeoutMs * kCeilingFactor));
+    const WorkBudget budget(std::chrono::milliseconds(change == GST_STATE_CHANGE_FAILURE ? 0 : budgetMs),
+                            std::chrono::milliseconds(change == GST_STATE_CHANGE_FAILURE ? 0 : ceilingMs));
     for (;;) {
         MessagePtr message(gst_bus_timed_pop_filtered(
             bus_.get(), change == GST_STATE_CHANGE_FAILURE ? 0 : GstClockTime(WorkBudget::kLook.count()) * GST_MSECOND,

@@ -40,9 +40,10 @@ public:
     // Opening a file: its URI, and whether the MIDI check has read it and passed it (only then may
     // GStreamer's MIDI parser be plugged for it). Then preroll waits (bounded) for the file to be
     // ready; on failure *error says why (empty: it did not open in time) and *sinkFailed whether
-    // it was the sink that refused to start.
+    // it was the sink that refused to start. The wait is a WorkBudget of budgetMs, given up at
+    // ceilingMs of wall-clock time whatever the work done.
     void setUri(const char *uri, bool midiChecked);
-    bool preroll(int timeoutMs, QString *error, bool *sinkFailed);
+    bool preroll(int budgetMs, int ceilingMs, QString *error, bool *sinkFailed);
     int audioStreams() const;
     // Whether an element made by that factory is in the graph (mpegaudioparse: an MP3).
     bool holds(const char *factoryName) const;
