@@ -25,6 +25,16 @@ PlaylistSong MakeSong(const QString &path, bool preferId3v2)
     return PlaylistSong{path, std::move(texts.title), std::move(texts.artist)};
 }
 
+QString SongAlbum(const QString &path, bool preferId3v2)
+{
+    // An unreadable file has none.
+    switch (SongTypeOf(path)) {
+    case SongType::Mp3: return Mp3SongTexts(path, preferId3v2).album;
+    case SongType::Tagged: return TaggedSongTexts(path).album;
+    default: return {};
+    }
+}
+
 PlaylistSong NamedSong(const QString &path)
 {
     // The whole path without its last four characters; a name too short for that keeps the

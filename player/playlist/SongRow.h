@@ -19,5 +19,7 @@ SongType SongTypeOf(const QString &name);
 // name: TaggedSongTexts). The path must be of an accepted type. Reads the file
 // afresh on every call.
 PlaylistSong MakeSong(const QString &path, bool preferId3v2 = false);
+// The album the song's tag names (the tag that names its row), or nothing; reads the file.
+QString SongAlbum(const QString &path, bool preferId3v2 = false);
 // The row from the path alone, as a wave or MIDI file's is made: no file is read.
 PlaylistSong NamedSong(const QString &path);

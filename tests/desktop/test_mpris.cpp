@@ -9,6 +9,7 @@
 #include "player/desktop/MprisValues.h"
 #include "player/playlist/PlaylistModel.h"
 #include "player/tags/CoverArt.h"
+#include "tests/support/SlowDisk.h"
 #include "tests/support/TaggedFixtures.h"
 
 #include <QApplication>
@@ -24,6 +25,10 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 using namespace mpristest;
@@ -380,9 +385,14 @@ TEST_F(Mpris, TheMetadataIsTheCurrentSongs)
     const QString firstId = trackId();
 
     ctl({QStringLiteral("next")});
-    EXPECT_EQ(ctl({QStringLiteral("metadata"), QStringLiteral("--format"), format}),
-              QStringLiteral("227400000|Night Tune|The Band|First Album|file://%1")
-                  .arg(QString::fromUtf8(QUrl::toPercentEncoding(tagged, "/"))));
+    // The album is read beside the window's thread and told once known.
+    const QString second = QStringLiteral("227400000|Night Tune|The Band|First Album|file://%1")
+                               .arg(QString::fromUtf8(QUrl::toPercentEncoding(tagged, "/")));
+    QString told;
+    EXPECT_TRUE(waitUntil([&] {
+        told = ctl({QStringLiteral("metadata"), QStringLiteral("--format"), format});
+        return told == second;
+    })) << told.toStdString();
     EXPECT_TRUE(ctl({QStringLiteral("metadata"), QStringLiteral("xesam:url")}).contains(QStringLiteral("night%20tune.mp3")));
     const QString secondId = trackId();
     EXPECT_NE(firstId, secondId);
@@ -400,8 +410,10 @@ TEST_F(Mpris, TheMetadataIsTheCurrentSongs)
     ASSERT_TRUE(fixtures::makeMp3(v2, 0.3, 440, {"--id3v2-only", "--tt", "Later", "--ta", "Other", "--tl", "Second Album"}));
     ASSERT_TRUE(window->controller().playlist().AddSong(v2));
     ctl({QStringLiteral("next")});
-    EXPECT_EQ(ctl({QStringLiteral("metadata"), QStringLiteral("--format"), QStringLiteral("{{xesam:title}}|{{xesam:album}}")}),
-              QStringLiteral("Later|Second Album"));
+    EXPECT_TRUE(waitUntil([&] {
+        told = ctl({QStringLiteral("metadata"), QStringLiteral("--format"), QStringLiteral("{{xesam:title}}|{{xesam:album}}")});
+        return told == QStringLiteral("Later|Second Album");
+    })) << told.toStdString();
     ctl({QStringLiteral("previous")});
 
     // The same song started again is a new track.
@@ -415,6 +427,65 @@ TEST_F(Mpris, TheMetadataIsTheCurrentSongs)
     ASSERT_TRUE(empty.ok()) << empty.text();
     EXPECT_EQ(empty.out, QStringLiteral("(<{'mpris:trackid': <objectpath '/org/mpris/MediaPlayer2/TrackList/NoTrack'>}>,)"));
     EXPECT_EQ(ctl({QStringLiteral("status")}), QStringLiteral("Stopped"));
+}
+
+// A song on a disk whose reads do not end for now: the window and the bus answer meanwhile (the
+// title from the song's row, no album yet), and once the reads may end the album is told. A helper
+// thread ends the reads after a long while whatever happens, so a player that waits for them on the
+// window's thread comes back, and the test tells it.
+TEST_F(Mpris, TheWindowAnswersWhileTheSongsTagReadWaits)
+{
+    const QString source = dir.path() + QStringLiteral("/slow-source");
+    const QString slow = dir.path() + QStringLiteral("/slow");
+    const QString gate = dir.path() + QStringLiteral("/reads-wait");
+    ASSERT_TRUE(QDir().mkpath(source));
+    ASSERT_TRUE(QDir().mkpath(slow));
+    ASSERT_TRUE(fixtures::makeMp3(source + QStringLiteral("/tune.mp3"), 0.3, 440,
+                                  {"--id3v1-only", "--tt", "Slow Tune", "--ta", "Far Band", "--tl", "Far Album"}));
+    fixtures::SlowDisk disk(source, slow, 0, gate);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.problem().toStdString();
+    const QString song = slow + QStringLiteral("/tune.mp3");
+    open(1);
+    ASSERT_TRUE(window->controller().playlist().AddSong(song));
+
+    ASSERT_TRUE(fixtures::writeAll(gate, ""));
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::atomic<bool> forced{false};
+    std::thread opener([&] {
+        std::unique_lock lock(mutex);
+        if (!done.wait_for(lock, std::chrono::seconds(40), [&] { return finished; }))
+            forced = true;
+        QFile::remove(gate);
+    });
+    const auto openGate = [&] {
+        {
+            const std::lock_guard lock(mutex);
+            finished = true;
+        }
+        done.notify_all();
+        opener.join();
+    };
+
+    const QString format = QStringLiteral("{{xesam:title}}|{{xesam:album}}");
+    ctl({QStringLiteral("next")});
+    EXPECT_EQ(ctl({QStringLiteral("metadata"), QStringLiteral("--format"), format}), QStringLiteral("Slow Tune|"));
+    box("cbShuffle")->click();
+    EXPECT_EQ(ctl({QStringLiteral("shuffle")}), QStringLiteral("On"));
+    EXPECT_FALSE(forced) << "the window waited for the disk";
+
+    SignalLog log;
+    settle();
+    openGate();
+    EXPECT_TRUE(seen(log, 1));
+    QString told;
+    EXPECT_TRUE(waitUntil([&] {
+        told = ctl({QStringLiteral("metadata"), QStringLiteral("--format"), format});
+        return told == QStringLiteral("Slow Tune|Far Album");
+    })) << told.toStdString();
+    EXPECT_FALSE(forced);
 }
 
 // A FLAC song (the later types' rows are made the same way) tells its own tag's texts, its length and

@@ -27,7 +27,8 @@ dev_t deviceOf(const QString &path)
 
 } // namespace
 
-SlowDisk::SlowDisk(const QString &source, const QString &mountPoint, int delayMs) : mountPoint_(mountPoint)
+SlowDisk::SlowDisk(const QString &source, const QString &mountPoint, int delayMs, const QString &gate)
+    : mountPoint_(mountPoint)
 {
     if (!QFile::exists(QStringLiteral("/dev/fuse"))) {
         problem_ = QStringLiteral("no /dev/fuse");
@@ -35,8 +36,10 @@ SlowDisk::SlowDisk(const QString &source, const QString &mountPoint, int delayMs
     }
     const dev_t before = deviceOf(mountPoint);
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quenlo-slowfs"),
-                   {QString::number(delayMs), source, mountPoint});
+    QStringList args{QString::number(delayMs), source, mountPoint};
+    if (!gate.isEmpty())
+        args << gate;
+    process_.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quenlo-slowfs"), args);
     if (!process_.waitForStarted(30000)) {
         problem_ = process_.errorString();
         return;

@@ -26,20 +26,31 @@ public:
     CoverLookup(const CoverLookup &) = delete;
     CoverLookup &operator=(const CoverLookup &) = delete;
 
-    // Looks for the song's cover, replacing a lookup that has not started yet.
-    void lookup(const QString &songPath);
+    // Looks for the song's cover, replacing a lookup that has not started yet; with an album
+    // reader set, reads the song's album first (its MP3 tags chosen by `preferId3v2`).
+    void lookup(const QString &songPath, bool preferId3v2 = false);
+    // The same worker reads the album the song's tag names, for the desktop: albumFound(songPath,
+    // album) runs on the owner's thread, for the song last asked about.
+    void setAlbumFound(std::function<void(const QString &, const QString &)> albumFound);
 
 private:
     void run();
 
     const QString cacheFolder_;
     std::function<void(const QString &, const QString &)> found_;
+    std::function<void(const QString &, const QString &)> albumFound_;  // set before any lookup
     QObject inbox_;
     QString latest_;  // the owner's: the song last asked about
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::optional<QString> pending_;
+    struct Request
+    {
+        QString path;
+        bool preferId3v2 = false;
+        bool album = false;
+    };
+    std::optional<Request> pending_;
     bool stopping_ = false;
     std::thread worker_;
 };

@@ -1,10 +1,8 @@
 #include "player/shell/controller/PlayerMprisHost.h"
 
 #include "player/playback/MediaEngine.h"
-#include "player/playlist/SongRow.h"
 #include "player/shell/controller/PlayerController.h"
 #include "player/tags/CoverArt.h"
-#include "player/tags/SongTexts.h"
 
 #include <QDBusConnection>
 #include <QFileInfo>
@@ -19,6 +17,13 @@ PlayerMprisHost::PlayerMprisHost(PlayerController &player)
           service_.PlayerChanged();
       })
 {
+    covers_.setAlbumFound([this](const QString &path, const QString &album) {
+        if (path != shownPath_ || (path == albumPath_ && album == album_))
+            return;
+        albumPath_ = path;
+        album_ = album;
+        service_.PlayerChanged();
+    });
     MprisService &service = service_;
     const auto changed = [&service] { service.PlayerChanged(); };
     QObject::connect(&player_.engine(), &MediaEngine::MediaStateChanged, &service, changed);
@@ -77,7 +82,8 @@ MprisSong PlayerMprisHost::CurrentSong() const
     } else {
         song.title = QFileInfo(song.path).fileName();
     }
-    song.album = albumOf(song.path);
+    if (song.path == albumPath_)
+        song.album = album_;
     if (song.path == artPath_)
         song.artUrl = artUrl_;
     return song;
@@ -89,28 +95,13 @@ void PlayerMprisHost::rememberShown(int row)
     shownPath_ = model.Path(row);
     shownTitle_ = model.Title(row);
     shownArtist_ = model.Artist(row);
-    albumPath_.clear();
     // Every showing looks again (a cover put beside the song meanwhile is found); the one known
     // stays until the answer, so a new showing of the same song does not take it away and back.
     if (shownPath_ != artPath_) {
         artPath_ = shownPath_;
         artUrl_.clear();
     }
-    covers_.lookup(shownPath_);
-}
-
-QString PlayerMprisHost::albumOf(const QString &path) const
-{
-    if (path == albumPath_)
-        return album_;
-    albumPath_ = path;
-    // The tag that names the row names the album too (an unreadable file has none).
-    switch (SongTypeOf(path)) {
-    case SongType::Mp3: album_ = Mp3SongTexts(path, player_.playlist().PreferId3v2()).album; break;
-    case SongType::Tagged: album_ = TaggedSongTexts(path).album; break;
-    default: album_.clear(); break;
-    }
-    return album_;
+    covers_.lookup(shownPath_, player_.playlist().PreferId3v2());
 }
 
 double PlayerMprisHost::PositionSeconds() const

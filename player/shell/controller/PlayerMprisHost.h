@@ -47,16 +47,15 @@ private:
     // The texts of the song as it was shown: they stay while it is open, also when the list
     // changes under it, as the song label does.
     void rememberShown(int row);
-    QString albumOf(const QString &path) const;
 
     PlayerController &player_;
     MprisService service_;
     QString shownPath_;
     QString shownTitle_;
     QString shownArtist_;
-    // The album of the song last asked about: read once per song, not on every property read.
-    mutable QString albumPath_;
-    mutable QString album_;
+    // The album of the song shown, read beside the window's thread with its cover: none until known.
+    QString albumPath_;
+    QString album_;
     // The cover of the song shown, found beside the window's thread; last, so it goes first.
     QString artPath_;
     QString artUrl_;

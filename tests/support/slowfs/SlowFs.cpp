@@ -1,9 +1,10 @@
 // A slow disk for tests and benchmarks: a read-only view of a folder, mounted through FUSE, in
 // which every open and every read of a file waits a given time first, as on a network share or a
 // disk that spins up. Nothing is cached by the kernel (direct I/O, no attribute cache), so each
-// read of the player really waits.
+// read of the player really waits. With GATE, opens and reads also wait for as long as the file
+// GATE exists, so a test decides when a read may end.
 //
-//   quenlo-slowfs DELAY_MS SOURCE MOUNTPOINT      (in the foreground; SIGTERM unmounts and ends)
+//   quenlo-slowfs DELAY_MS SOURCE MOUNTPOINT [GATE]   (in the foreground; SIGTERM unmounts, ends)
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
@@ -23,10 +24,17 @@ namespace {
 
 std::string source;
 int delayMs = 0;
+std::string gate;
 
 std::string real(const char *path) { return source + path; }
 
-void wait() { std::this_thread::sleep_for(std::chrono::milliseconds(delayMs)); }
+void wait()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    struct stat info{};
+    while (!gate.empty() && ::stat(gate.c_str(), &info) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
 
 int getattr(const char *path, struct stat *info, fuse_file_info *)
 {
@@ -98,11 +106,13 @@ void *init(fuse_conn_info *, fuse_config *config)
 
 int main(int argc, char **argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s DELAY_MS SOURCE MOUNTPOINT\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s DELAY_MS SOURCE MOUNTPOINT [GATE]\n", argv[0]);
         return 2;
     }
     delayMs = std::atoi(argv[1]);
+    if (argc == 5)
+        gate = argv[4];
     char *resolved = ::realpath(argv[2], nullptr);
     if (!resolved) {
         std::fprintf(stderr, "%s: %s: %s\n", argv[0], argv[2], std::strerror(errno));
