@@ -51,7 +51,7 @@ constexpr qint64 kBatchMs = 20;
 AddJob::AddJob(std::vector<Item> items, int room, bool moreFormats, RowReader::MakeRow makeRow,
                std::function<void()> wake)
     : items_(std::move(items)), room_(std::max(0, room)), moreFormats_(moreFormats), wake_(std::move(wake)),
-      reader_(std::move(makeRow))
+      reader_(std::make_unique<RowReader>(std::move(makeRow)))
 {
     sinceDelivery_.start();
     worker_ = std::thread([this] { run(); });
@@ -59,7 +59,10 @@ AddJob::AddJob(std::vector<Item> items, int room, bool moreFormats, RowReader::M
 
 AddJob::~AddJob()
 {
-    stop_ = true;
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
     if (worker_.joinable())
         worker_.join();
 }
@@ -131,9 +134,18 @@ void AddJob::run()
     } catch (const std::exception &e) {
         // A row that could not be made ends the job where it is, as it ended the one-thread walk;
         // its message is told with the rest, at the end.
-        outcome_.failures << QString::fromUtf8(e.what());
+        note([&] { outcome_.failures << QString::fromUtf8(e.what()); });
     }
     deliver(std::exchange(gathered_, {}), true);
+    // The reader's threads end here, beside the owner's: one may still wait for a slow disk.
+    reader_.reset();
+    idle_ = true;
+}
+
+void AddJob::note(const std::function<void()> &change)
+{
+    const std::lock_guard lock(mutex_);
+    change();
 }
 
 bool AddJob::keepGoing()
@@ -147,11 +159,11 @@ bool AddJob::admits(const QString &path, int pending, bool named)
     int passedOver = 0;
     const bool song = TakesSong(path, named, moreFormats_, passedOver);
     if (passedOver > 0)
-        leftOut_.push_back(LeftOut{queued_, 0, passedOver});
+        note([&] { leftOut_.push_back(LeftOut{queued_, 0, passedOver}); });
     if (!song)
         return false;
     if (queued_ + pending >= room_) {
-        outcome_.full = true;
+        note([&] { outcome_.full = true; });
         return false;
     }
     return true;
@@ -161,7 +173,7 @@ void AddJob::addSong(const QString &path, bool named)
 {
     if (!admits(path, 0, named))
         return;
-    reader_.add(path);
+    reader_->add(path);
     ++queued_;
 }
 
@@ -170,13 +182,13 @@ void AddJob::readPlaylist(const QString &path)
     const common::Outcome<std::optional<QStringList>> read = ReadEntries(path);
     if (!read) {
         // Told at the end; the rest of a drop still goes in.
-        outcome_.failures << read.message();
+        note([&] { outcome_.failures << read.message(); });
         return;
     }
     const std::optional<QStringList> &entries = *read;
     if (!entries)
         return;
-    outcome_.playlistRead = true;
+    note([&] { outcome_.playlistRead = true; });
     // Every accepted entry becomes a row, so the songs to read are known before any is read: they go
     // to the reader in one go, and its threads start on all of them at once.
     QStringList songs;
@@ -186,7 +198,7 @@ void AddJob::readPlaylist(const QString &path)
         else if (outcome_.full)
             break;
     }
-    reader_.add(songs);
+    reader_->add(songs);
     queued_ += int(songs.size());
 }
 
@@ -210,7 +222,7 @@ void AddJob::walkFolder(const QString &path)
         // Deeper than the system lets a path go, a folder can be neither opened nor played from:
         // it is left out, and the walk's notice counts it.
         if (tooLongForTheSystem(folder)) {
-            leftOut_.push_back(LeftOut{queued_, 0, 0, 1});
+            note([&] { leftOut_.push_back(LeftOut{queued_, 0, 0, 1}); });
             return;
         }
         // A folder that cannot be read lists nothing and so adds nothing.
@@ -218,7 +230,7 @@ void AddJob::walkFolder(const QString &path)
         if (!listing.opened || !walked.insert({listing.device, listing.inode}).second)
             return;
         if (listing.undecodable > 0)
-            leftOut_.push_back(LeftOut{queued_, listing.undecodable, 0});
+            note([&] { leftOut_.push_back(LeftOut{queued_, listing.undecodable, 0}); });
         stack.push_back(Frame{std::move(folder), sortedEntries(listing.folders), sortedEntries(listing.files), 0});
     };
 
@@ -238,7 +250,7 @@ void AddJob::walkFolder(const QString &path)
                 continue;
             const QString song = joinPath(folder, name);
             if (tooLongForTheSystem(song))
-                leftOut_.push_back(LeftOut{queued_, 0, 0, 1});
+                note([&] { leftOut_.push_back(LeftOut{queued_, 0, 0, 1}); });
             else
                 addSong(song, false);
             if (!keepGoing())
@@ -250,7 +262,7 @@ void AddJob::walkFolder(const QString &path)
 void AddJob::passRows(bool all)
 {
     while (!stop_) {
-        std::optional<PlaylistSong> row = all ? reader_.next() : reader_.tryNext();
+        std::optional<PlaylistSong> row = all ? reader_->next() : reader_->tryNext();
         if (!row)
             break;
         gathered_.push_back(std::move(*row));
@@ -264,18 +276,16 @@ void AddJob::passRows(bool all)
 void AddJob::deliver(std::vector<PlaylistSong> rows, bool last)
 {
     sinceDelivery_.restart();
-    bool tell = false;
-    {
-        const std::lock_guard lock(mutex_);
-        if (inbox_.empty())
-            inbox_ = std::move(rows);
-        else
-            std::move(rows.begin(), rows.end(), std::back_inserter(inbox_));
-        lastDelivered_ = lastDelivered_ || last;
-        tell = !told_ && (!inbox_.empty() || lastDelivered_);
-        told_ = told_ || tell;
-    }
-    if (tell && wake_)
+    const std::lock_guard lock(mutex_);
+    if (inbox_.empty())
+        inbox_ = std::move(rows);
+    else
+        std::move(rows.begin(), rows.end(), std::back_inserter(inbox_));
+    lastDelivered_ = lastDelivered_ || last;
+    const bool tell = !told_ && (!inbox_.empty() || lastDelivered_);
+    told_ = told_ || tell;
+    // Under the lock, and never once stopped: after end() the owner may be gone.
+    if (tell && wake_ && !stop_)
         wake_();
 }
 
@@ -297,9 +307,10 @@ bool AddJob::finished() const
 
 AddJob::Result AddJob::end(size_t kept)
 {
+    // No join: the worker may wait for a tag read on a slow disk. What it learnt is read under the
+    // lock; it stops at its next look.
+    const std::lock_guard lock(mutex_);
     stop_ = true;
-    if (worker_.joinable())
-        worker_.join();
     Result outcome = outcome_;
     for (const LeftOut &left : leftOut_) {
         if (size_t(left.before) <= kept) {

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -59,8 +60,8 @@ public:
     // news to the owner's thread (a queued call), never take rows itself.
     AddJob(std::vector<Item> items, int room, bool moreFormats, RowReader::MakeRow makeRow,
            std::function<void()> wake);
-    // Stops the worker and waits for it; it looks at the stop between entries and rows, so this is
-    // prompt. Rows not taken are dropped.
+    // Stops the worker and waits for it and the reader's threads, which may wait for a tag read:
+    // destroy a job on the window's thread only once idle(). Rows not taken are dropped.
     ~AddJob();
     AddJob(const AddJob &) = delete;
     AddJob &operator=(const AddJob &) = delete;
@@ -69,9 +70,12 @@ public:
     std::vector<PlaylistSong> take();
     // True once every row has been taken and the worker has nothing more to give.
     bool finished() const;
-    // Stops the job (the user cancelled, or it finished) and says what it learnt. Only the names
-    // left out before the first `kept` songs count: those are the part of the walk the user keeps.
+    // Stops the job (the user cancelled, or it finished) and says what it learnt, without waiting
+    // for the worker. Only the names left out before the first `kept` songs count: those are the
+    // part of the walk the user keeps. No wake comes after it.
     Result end(size_t kept);
+    // The worker and the reader's threads have ended: destroying the job waits for nothing.
+    bool idle() const { return idle_; }
 
     // The songs a playlist file lists, or nothing when there is nothing to read (a missing file, a
     // folder, a hidden file). Fails, with the message for the user, when the file cannot be read.
@@ -83,6 +87,8 @@ public:
 
 private:
     void run();
+    // Changes what the owner reads in end(), under the lock.
+    void note(const std::function<void()> &change);
     void walkFolder(const QString &path);
     void readPlaylist(const QString &path);
     // True when path may join after `pending` more songs; marks the job full when it would not fit.
@@ -98,10 +104,11 @@ private:
     const int room_;
     const bool moreFormats_;
     std::function<void()> wake_;
-    RowReader reader_;
+    std::unique_ptr<RowReader> reader_;  // the worker's; it ends the reader's threads itself
     std::atomic<bool> stop_{false};
+    std::atomic<bool> idle_{false};
 
-    // The worker's own, read by the owner only after join.
+    // The worker's own; outcome_ and leftOut_ are changed and read under the lock.
     int queued_ = 0;
     std::vector<PlaylistSong> gathered_;  // rows taken from the reader, not yet in the inbox
     QElapsedTimer sinceDelivery_;

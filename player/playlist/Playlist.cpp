@@ -237,7 +237,8 @@ void Playlist::endWalk()
     Walk &walk = *walk_;
     walk.ending = true;
     const AddJob::Result outcome = walk.job->end(walk.songs.size());
-    walk.job.reset();
+    retired_.push_back(std::move(walk.job));
+    std::erase_if(retired_, [](const std::unique_ptr<AddJob> &job) { return job->idle(); });
     walk.progress.reset();
     // Whatever the notices and the continuation do, the walk is over after them and the next may
     // start.

@@ -185,6 +185,9 @@ private:
     QObject inbox_;
     QTimer progressTimer_;
     std::unique_ptr<Walk> walk_;
+    // Jobs ended whose threads may still wait for a read (a Cancel on a slow disk): they go once
+    // idle, never waited for on this thread while the player runs.
+    std::vector<std::unique_ptr<AddJob>> retired_;
     std::deque<WalkRequest> waiting_;  // adds asked for while one ran, in order
     std::function<void()> walksEnded_;
 };

@@ -1,10 +1,15 @@
 // Folder walks on real temporary trees: the order of songs, hidden entries, symbolic links that
 // loop, unreadable folders, dropped names with dots, cancelling, and UpOneDir.
 #include "tests/playlist/PlaylistTestSupport.h"
+#include "tests/support/SlowDisk.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
@@ -165,6 +170,52 @@ TEST_F(Walk, CancelKeepsTheSongsFoundSoFar)
     ASSERT_TRUE(walkEnds(playlist));
     EXPECT_EQ(pathsOf(playlist), under(root, {"s0.wav", "s1.wav", "s2.wav", "s3.wav"}));
     EXPECT_TRUE(invariantsHold(playlist.model()));
+}
+
+// A Cancel while tag reads wait for a slow disk: the walk ends on this thread at once, and the
+// reads under way end beside it. The disk holds every read until the
+// test lets it; a helper thread lets it after a long while whatever happens, so a walk that waits
+// for the reads still ends, and the test tells it.
+TEST_F(Walk, ACancelDoesNotWaitForTheReadsUnderWay)
+{
+    const QString source = dir.filePath("source");
+    const QString slow = dir.filePath("slow");
+    const QString gate = dir.filePath("reads-wait");
+    // MP3 files, whose rows come from their tags.
+    ASSERT_TRUE(QDir().mkpath(source));
+    ASSERT_TRUE(fixtures::makeMp3(source + "/tune.mp3", 0.1));
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(::link(QFile::encodeName(source + "/tune.mp3").constData(),
+                         QFile::encodeName(source + QString("/t%1.mp3").arg(i, 2, 10, QChar('0'))).constData()), 0);
+    ASSERT_TRUE(QDir().mkpath(slow));
+    ASSERT_TRUE(fixtures::writeAll(gate, ""));
+    fixtures::SlowDisk disk(source, slow, 0, gate);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.problem().toStdString();
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::atomic<bool> forced{false};
+    std::thread opener([&] {
+        std::unique_lock lock(mutex);
+        if (!done.wait_for(lock, std::chrono::seconds(40), [&] { return finished; }))
+            forced = true;
+        QFile::remove(gate);
+    });
+
+    host.cancelAfter = 0;
+    bool ended = false;
+    playlist.AddFolder(slow, [&] { ended = true; });
+    ASSERT_TRUE(walkEnds(playlist));
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(forced) << "the Cancel waited for the disk";
+    EXPECT_EQ(pathsOf(playlist), QStringList{});
+    {
+        const std::lock_guard lock(mutex);
+        finished = true;
+    }
+    done.notify_all();
+    opener.join();
 }
 
 // The walk runs beside this thread: a call queued before it (another start's request, a desktop
