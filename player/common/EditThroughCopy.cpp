@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace common {
@@ -116,6 +117,32 @@ void copyBytes(int from, int to, const std::atomic<bool> *cancel)
     }
 }
 
+// The file's extended attributes (a user's own notes on it, its access control list) onto the copy,
+// as far as the file system and the user's rights allow: those of other name spaces (the system's
+// security labels) may be refused, and the copy then has the folder's.
+void copyAttributes(int from, int to)
+{
+    ssize_t size = ::flistxattr(from, nullptr, 0);
+    if (size <= 0)
+        return;
+    QByteArray names(qsizetype(size), '\0');
+    size = ::flistxattr(from, names.data(), size_t(names.size()));
+    if (size <= 0)
+        return;
+    QByteArray value;
+    for (qsizetype at = 0; at < size;) {
+        const char *name = names.constData() + at;
+        at += qsizetype(qstrlen(name)) + 1;
+        const ssize_t length = ::fgetxattr(from, name, nullptr, 0);
+        if (length < 0)
+            continue;
+        value.resize(qsizetype(length));
+        const ssize_t got = ::fgetxattr(from, name, value.data(), size_t(value.size()));
+        if (got >= 0)
+            ::fsetxattr(to, name, value.constData(), size_t(got), 0);
+    }
+}
+
 // A hidden name beside the file for its copy: ".<name>.XXXXXX", the name cut so the whole fits.
 QByteArray copyTemplate(const QByteArray &target)
 {
@@ -183,6 +210,7 @@ void editThroughCopy(const QString &path, const std::function<Outcome<>(int, con
         refuseFor(errno, QStringLiteral("its copy could not be given the file's owner and group"));
     if (::fchmod(copy.file.fd, before.st_mode & 07777) != 0)
         refuseFor(errno, QStringLiteral("its copy could not be given the file's mode"));
+    copyAttributes(original.fd, copy.file.fd);
 
     copyBytes(original.fd, copy.file.fd, cancel);
     struct stat copied {};

@@ -18,8 +18,9 @@ namespace common {
 //   - the file must be a regular file that can be opened for writing as it stands (a read-only file
 //     or file system, an immutable file are refused before anything is made);
 //   - the copy is made in the same folder, created exclusively under a hidden name, given the
-//     file's owner, group and mode, filled with the file's bytes, handed to `edit` as an open
-//     descriptor (read and write) and its path (for readers that open it themselves), flushed to the disk (fsync), and renamed over the file;
+//     file's owner, group, mode and extended attributes (as far as they can be set), filled with
+//     the file's bytes, handed to `edit` as an open descriptor (read and write) and its path (for
+//     readers that open it themselves), flushed to the disk (fsync), and renamed over the file;
 //   - the file is checked not to have changed since it was copied, just before the rename.
 // Any failure (the folder cannot be written, the disk fills, a file-size limit, `edit` failing, a
 // change meanwhile, `cancel` set) removes the copy and leaves the file as it was, byte for byte;
@@ -27,7 +28,8 @@ namespace common {
 // at most the hidden copy beside it).
 //
 // Blocks on the disk: run it beside the window's thread.
-Outcome<> EditThroughCopy(const QString &path, const std::function<Outcome<>(int copy, const QString &copyPath)> &edit,
+Outcome<> EditThroughCopy(const QString &path,
+                          const std::function<Outcome<>(int copy, const QString &copyPath)> &edit,
                           const std::atomic<bool> *cancel = nullptr);
 
 } // namespace common

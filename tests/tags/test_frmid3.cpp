@@ -442,6 +442,31 @@ TEST_F(TagEditorTest, CancelAndEscapeWriteNothing)
     }
 }
 
+// Esc while a save runs: the dialog closes once the save has ended (cancelled, or done if it was
+// past the point of no return), and the file is whole either way: its old tag or the new one.
+TEST_F(TagEditorTest, EscapeDuringASaveClosesWhenItHasEnded)
+{
+    const QString p = taggedMp3();
+    const QByteArray before = fixtures::readAll(p);
+    FrmID3 d;
+    d.setFilename(p);
+    bool wasSaving = false;
+    const int result = runDialog(d, [&](FrmID3 &dlg) {
+        retype(dlg.txtSong, QStringLiteral("Maybe"));
+        QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
+        wasSaving = dlg.saving();
+        dlg.reject();
+    });
+    EXPECT_TRUE(wasSaving) << "the save runs beside the window's thread";
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_FALSE(d.saving());
+    clsMP3Info info;
+    info.setFilename(p);
+    const bool saved = fixtures::readAll(p) != before;
+    EXPECT_EQ(info.Title(), saved ? QStringLiteral("Maybe") : QStringLiteral("Old Title")) << "changed only as a whole";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no copy left";
+}
+
 // The refusals: the file stays byte for byte as it was, the user is told why, and the dialog stays
 // open with what was typed.
 class RefusedSaveTest : public TagEditorTest

@@ -28,6 +28,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -331,6 +332,21 @@ TEST_F(SongTagWriterTest, ALinkKeepsPointingAtTheSavedFile)
               QStringList{"song.opus"});
 }
 
+// A user's own extended attributes on the file (a note, a rating of another program) stay with it.
+TEST_F(SongTagWriterTest, ExtendedAttributesStay)
+{
+    const QString p = song("song.flac", true, false, false);
+    const QByteArray name = QFile::encodeName(p);
+    const QByteArray note = QString::fromUtf8("любимая ★").toUtf8();
+    if (::setxattr(name.constData(), "user.quenlo-test.note", note.constData(), size_t(note.size()), 0) != 0)
+        GTEST_SKIP() << "this file system keeps no user attributes";
+    ASSERT_TRUE(WriteSongTags(p, kWorldTexts).ok());
+    QByteArray back(256, '\0');
+    const ssize_t got = ::getxattr(name.constData(), "user.quenlo-test.note", back.data(), size_t(back.size()));
+    ASSERT_GE(got, 0);
+    EXPECT_EQ(back.left(int(got)), note);
+}
+
 // ---- failures: the file stays as it was, byte for byte, and the message says why ----
 
 struct Failing
@@ -520,6 +536,18 @@ TEST_F(SaveFailures, DamagedFilesAreRefusedAndLeftAlone)
         }
         EXPECT_GE(refused, 2) << name << ": a file cut short has no song to tag";
     }
+}
+
+// A save cancelled (the editor closed while it ran) stops before the copy takes the file's place.
+TEST_F(SaveFailures, ACancelledSaveLeavesTheFile)
+{
+    const QString p = song("song.m4a", true, true, true);
+    const std::atomic<bool> cancel{true};
+    expectRefused(p, [&] {
+        const common::Outcome<> saved = WriteSongTags(p, kWorldTexts, &cancel);
+        EXPECT_FALSE(saved.ok());
+        return Failing{saved.message()};
+    }, "cancelled");
 }
 
 // A writer killed midway (by a signal that cannot be caught, or one that ends a process as it
