@@ -13,9 +13,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <fcntl.h>
 #include <numeric>
 #include <stdexcept>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -52,7 +54,42 @@ Playlist::Playlist(PlaylistHost &host) : host_(host)
     QObject::connect(&progressTimer_, &QTimer::timeout, &inbox_, [this] { fromEventLoop([this] { visitProgress(); }); });
 }
 
-// Stops a walk that still runs (its rows are dropped) before the inbox goes.
+// The texts of every row read again on a thread of its own (which hands the reads to a RowReader's
+// workers); it knocks on the inbox when it is through, or stops early when the playlist goes.
+struct Playlist::Reread
+{
+    Reread(QStringList paths, RowReader::MakeRow makeRow, QObject &inbox, std::function<void()> done)
+        : thread([this, paths = std::move(paths), makeRow = std::move(makeRow), &inbox, done = std::move(done)] {
+              RowReader reader(makeRow);
+              reader.add(paths);
+              rows.reserve(size_t(paths.size()));
+              while (!stop) {
+                  try {
+                      std::optional<PlaylistSong> row = reader.next();
+                      if (!row)
+                          break;
+                      rows.push_back(std::move(*row));
+                  } catch (...) {
+                      // A file that cannot be read now keeps the texts its row has.
+                  }
+              }
+              QMetaObject::invokeMethod(&inbox, done, Qt::QueuedConnection);
+          })
+    {
+    }
+    ~Reread()
+    {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::atomic<bool> stop{false};
+    std::vector<PlaylistSong> rows;  // written by the thread alone until it knocks
+    std::thread thread;              // last: it starts once the rest is made
+};
+
+// Stops a reread and a walk that still run (their rows are dropped) before the inbox goes.
 Playlist::~Playlist() = default;
 
 template <typename Step>
@@ -202,8 +239,43 @@ void Playlist::nextWalk()
         WalkRequest next = std::move(waiting_.front());
         waiting_.pop_front();
         beginWalk(std::move(next));
-    } else if (walksEnded_) {
-        walksEnded_();
+    } else {
+        if (rereadAgain_ && !reread_) {
+            rereadAgain_ = false;
+            startReread();
+        }
+        if (walksEnded_)
+            walksEnded_();
+    }
+}
+
+void Playlist::RereadTexts()
+{
+    if (Walking() || reread_) {
+        rereadAgain_ = true;
+        return;
+    }
+    startReread();
+}
+
+void Playlist::startReread()
+{
+    if (model_.Count() == 0)
+        return;
+    reread_ = std::make_unique<Reread>(model_.Filenames(), rowMaker(), inbox_,
+                                       [this] { fromEventLoop([this] { endReread(); }); });
+}
+
+void Playlist::endReread()
+{
+    if (!reread_)
+        return;
+    const std::unique_ptr<Reread> done = std::move(reread_);
+    done->thread.join(); // it has knocked: only its end is left
+    model_.UpdateTexts(done->rows);
+    if (rereadAgain_ && !Walking()) {
+        rereadAgain_ = false;
+        startReread();
     }
 }
 

@@ -59,9 +59,19 @@ public:
 
     // --- adding ---
     // "Prefer ID3v2 tags": an MP3's row takes its ID3v2 tag's texts over its ID3v1 tag's (off: the
-    // ID3v2 tag is read only where there is no ID3v1 title). Rows already made stay as they are.
+    // ID3v2 tag is read only where there is no ID3v1 title). Rows already made stay as they are
+    // until RereadTexts.
     bool PreferId3v2() const { return preferId3v2_; }
     void setPreferId3v2(bool on) { preferId3v2_ = on; }
+    // Reads every row's texts (title, artist, album) again from its file, with the options as they
+    // are now, beside the window's thread: it returns at once, and the rows take their new texts
+    // in one go when the reading ends (an event of the playlist's thread). Nothing else of a row
+    // changes, nor the order. Rows are matched by path, so a row moved meanwhile still gets its
+    // texts and one removed is left out; rows added meanwhile were read with these options already.
+    // Asked for while an add runs, it starts once the add is over; asked for while a reread runs,
+    // another follows it.
+    void RereadTexts();
+    bool Rereading() const { return reread_ != nullptr || rereadAgain_; }
     // "Play FLAC, Ogg, Opus and M4A files": walks, drops, the open dialog and other players' lists
     // take those types too (off: they are passed over, and the add says how many). Songs named on
     // purpose (NamedPaths) are taken whatever the option says.
@@ -190,4 +200,10 @@ private:
     std::vector<std::unique_ptr<AddJob>> retired_;
     std::deque<WalkRequest> waiting_;  // adds asked for while one ran, in order
     std::function<void()> walksEnded_;
+    // After the inbox: it goes first, and its thread knocks on the inbox.
+    struct Reread;
+    void startReread();
+    void endReread();
+    std::unique_ptr<Reread> reread_;
+    bool rereadAgain_ = false;  // asked for while an add or another reread ran
 };

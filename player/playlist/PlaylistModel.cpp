@@ -2,6 +2,8 @@
 
 #include "player/common/SpokenText.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <utility>
 
@@ -138,6 +140,30 @@ void PlaylistModel::SetSongTexts(int n, const QString &title, const QString &art
     rows_[size_t(n - 1)].song.title = title;
     rows_[size_t(n - 1)].song.artist = artist;
     Q_EMIT dataChanged(index(n - 1, TitleColumn), index(n - 1, ArtistColumn), {Qt::DisplayRole});
+}
+
+void PlaylistModel::UpdateTexts(const std::vector<PlaylistSong> &songs)
+{
+    QHash<QString, const PlaylistSong *> byPath;
+    byPath.reserve(qsizetype(songs.size()));
+    for (const PlaylistSong &song : songs)
+        byPath.insert(song.path, &song);
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < Count(); ++i) {
+        PlaylistSong &row = rows_[size_t(i)].song;
+        const PlaylistSong *read = byPath.value(row.path);
+        if (!read || (read->title == row.title && read->artist == row.artist && read->album == row.album))
+            continue;
+        row.title = read->title;
+        row.artist = read->artist;
+        row.album = read->album;
+        if (first < 0)
+            first = i;
+        last = i;
+    }
+    if (first >= 0)
+        Q_EMIT dataChanged(index(first, TitleColumn), index(last, ColumnCount - 1), {Qt::DisplayRole});
 }
 
 void PlaylistModel::ClearBold()

@@ -20,6 +20,7 @@ struct PlaylistSong
     QString path;    // exactly the text the song was added with
     QString title;
     QString artist;
+    QString album{};  // shown only in the album column; no sort nor save reads it
 };
 
 class PlaylistModel : public QAbstractTableModel
@@ -73,6 +74,9 @@ public:
     void Permute(const std::vector<int> &order);
     // The file-info command's rewrite of one row's texts.
     void SetSongTexts(int n, const QString &title, const QString &artist);
+    // Every row whose path is among the songs' takes that song's title, artist and album; one
+    // notice for the rows from the first to the last that changed.
+    void UpdateTexts(const std::vector<PlaylistSong> &songs);
     void setSongBold(int n, bool bold);
     // Marks song n as one that would not open, for the reason given; an empty reason clears the mark.
     // The mark moves with its song.

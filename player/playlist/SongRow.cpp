@@ -22,7 +22,7 @@ PlaylistSong MakeSong(const QString &path, bool preferId3v2)
     // The tag layer keeps nothing between calls, so the threads that make rows at once share
     // nothing either.
     SongTexts texts = type == SongType::Mp3 ? Mp3SongTexts(path, preferId3v2) : TaggedSongTexts(path);
-    return PlaylistSong{path, std::move(texts.title), std::move(texts.artist)};
+    return PlaylistSong{path, std::move(texts.title), std::move(texts.artist), std::move(texts.album)};
 }
 
 QString SongAlbum(const QString &path, bool preferId3v2)

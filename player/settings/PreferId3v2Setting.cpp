@@ -5,8 +5,8 @@
 
 bool ReadPreferID3v2(const RegistryStore &store)
 {
-    const QVariant value = ReadRegistryValue(store, kRegistryKeyPath, kPreferId3v2Value, QVariant(qint32(0)));
-    return value.typeId() == QMetaType::Int && value.toInt() != 0;
+    const QVariant value = ReadRegistryValue(store, kRegistryKeyPath, kPreferId3v2Value, QVariant(qint32(1)));
+    return value.typeId() != QMetaType::Int || value.toInt() != 0;
 }
 
 void WritePreferID3v2(const RegistryStore &store, bool on)

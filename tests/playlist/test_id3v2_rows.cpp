@@ -112,6 +112,45 @@ TEST_F(Id3v2Rows, FoldersAndPlaylistFilesReadTheTagsToo)
     EXPECT_TRUE(invariantsHold(m));
 }
 
+// The rows listed already, read again with the option as it is now: beside the caller's thread, so
+// they change only from the event loop; an add that runs first is waited for (its rows were made
+// with the option as it was), rows removed meanwhile are left out, a second request runs again.
+TEST_F(Id3v2Rows, RereadTextsReadsTheListedRowsAgainOnceAnAddRunningIsOver)
+{
+    const QString both = song("both.mp3", Unicode, "V1 Title");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("more")));
+    const QString another = dir.filePath("more/another.mp3");
+    ASSERT_TRUE(QFile::copy(both, another));
+    const PlaylistModel &m = playlist.model();
+    const auto titles = [&] {
+        QStringList out;
+        for (int n = 1; n <= m.Count(); ++n)
+            out << m.Title(n);
+        return out;
+    };
+    ASSERT_TRUE(playlist.AddSong(both));
+    playlist.AddFolder(dir.filePath("more"));
+    ASSERT_TRUE(playlist.Walking());
+    playlist.setPreferId3v2(true);
+    playlist.RereadTexts();
+    EXPECT_TRUE(playlist.Rereading());
+    EXPECT_EQ(titles(), QStringList{"V1 Title"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !playlist.Walking() && !playlist.Rereading(); }, 30000));
+    EXPECT_EQ(titles(), (QStringList{Unicode, Unicode}));
+    EXPECT_EQ(m.Artist(2), QStringLiteral("V2 Artist"));
+
+    // Off again, twice over, with a row removed while the first reading runs.
+    playlist.setPreferId3v2(false);
+    playlist.RereadTexts();
+    playlist.RereadTexts();
+    playlist.DeleteSong(1);
+    EXPECT_EQ(titles(), QStringList{Unicode});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !playlist.Rereading(); }, 30000));
+    EXPECT_EQ(titles(), QStringList{"V1 Title"});
+    EXPECT_EQ(m.Filenames(), QStringList{another});
+    EXPECT_TRUE(invariantsHold(m));
+}
+
 // Sorting by title uses the ID3v2 titles like any other.
 TEST_F(Id3v2Rows, SortByTitleOrdersId3v2TitlesWithTheRest)
 {

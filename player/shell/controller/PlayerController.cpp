@@ -162,6 +162,10 @@ void PlayerController::runCommand(WindowCommand command)
 void PlayerController::Command2_Click()
 {
     guarded([&] { lifecycle::loadSettingsAndSkin(*this); });
+    // With ID3v2 tags preferred, the rows are read again too (a tag changed by another program
+    // shows); without, Refresh leaves the playlist as it is.
+    if (playlist_.PreferId3v2())
+        guarded([&] { playlist_.RereadTexts(); });
 }
 
 void PlayerController::OpenPaths(const QStringList &paths, bool play, std::function<void(int added)> then)

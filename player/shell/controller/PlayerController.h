@@ -84,7 +84,7 @@ public:
 
     // What a button, a menu item or a key runs (WindowCommand::Exit closes the window).
     void runCommand(WindowCommand command);
-    // "Refresh": the settings file and the skin again.
+    // "Refresh": the settings file and the skin again; with "Prefer ID3v2 tags" the rows' texts too.
     void Command2_Click();
 
     // The view toggles, as the menu items and the "Show Playlist" label run them. A toggle that

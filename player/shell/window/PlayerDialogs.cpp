@@ -74,11 +74,13 @@ bool PlayerDialogs::bPreferID3v2() const { return player_.playlist().PreferId3v2
 
 void PlayerDialogs::setPreferID3v2(bool on)
 {
-    // Stored when it changes; songs added from now on are read with it.
+    // Stored when it changes; songs added from now on are read with it, and the rows listed
+    // already are read again with it.
     if (on == player_.playlist().PreferId3v2())
         return;
     player_.playlist().setPreferId3v2(on);
     WritePreferID3v2(player_.registryStore(), on);
+    player_.playlist().RereadTexts();
 }
 
 bool PlayerDialogs::bMoreFormats() const { return player_.playlist().MoreFormats(); }
