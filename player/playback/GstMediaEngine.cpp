@@ -27,6 +27,11 @@ constexpr int kMidiOpenCeilingMs = 50000;
 // that the place told last is never far behind.
 constexpr std::chrono::milliseconds kClockJudging{20};
 constexpr std::chrono::milliseconds kClockRunning{200};
+// The end of a song whose follower broke: the place within this of its length, or standing (moving
+// less than kPlaceStands) for kStandsFor while it plays.
+constexpr double kEndSlack = 0.03;
+constexpr double kPlaceStands = 0.001;
+constexpr std::chrono::milliseconds kStandsFor{400};
 // An estimated length stays this far ahead of the place played (more than the half second that
 // rounding the position adds), so that it never makes the song end early.
 constexpr double kEstimateLead = 2.0;
@@ -171,7 +176,33 @@ void GstMediaEngine::followWithdrawn()
 {
     // The window chose otherwise after the choice had been handed on: the song that was playing
     // has ended here, as at the end of its stream, and the window's own rule goes on from there.
-    // What playbin went on with is dropped unheard; the file is opened afresh should it be played
+    // What playbin went on with is dropped unheard.
+    endPastTheStream();
+}
+
+void GstMediaEngine::watchBrokenFollow(std::optional<double> place)
+{
+    // playbin waits at the end of the song for a stream that will never come, and tells no end:
+    // the end is where the place reaches the song's length, or stands while playing.
+    const auto now = std::chrono::steady_clock::now();
+    if (!place)
+        return;
+    if (*place > song_.brokeAt + kPlaceStands) {
+        song_.brokeAt = *place;
+        song_.brokeSince = now;
+        if (!(song_.durationExact && *place >= song_.duration - kEndSlack))
+            return;
+    } else if (now - song_.brokeSince < kStandsFor) {
+        return;
+    }
+    if (!song_.durationExact)
+        learnDuration(opens_, *place, true);
+    endPastTheStream();
+}
+
+void GstMediaEngine::endPastTheStream()
+{
+    // The song has ended, though its stream has not: the file is opened afresh should it be played
     // or sought again.
     song_.reopenFirst = true;
     song_.atEnd = true;
@@ -358,8 +389,15 @@ double GstMediaEngine::MediaPosition() const
 
 void GstMediaEngine::sampleClock()
 {
-    if (state_ != NoFile && pipeline_ && !song_.atEnd)
-        song_.clock.observe(pipeline_->position(), state_ == Playing, placeLimit(), std::chrono::steady_clock::now());
+    if (state_ != NoFile && pipeline_ && !song_.atEnd) {
+        const std::optional<double> place = pipeline_->position();
+        song_.clock.observe(place, state_ == Playing, placeLimit(), std::chrono::steady_clock::now());
+        if (song_.nextBroke && state_ == Playing) {
+            watchBrokenFollow(place);
+            if (state_ != Playing)
+                return;
+        }
+    }
     runClock();
 }
 
@@ -369,7 +407,7 @@ void GstMediaEngine::runClock()
         clockTimer_.stop();
         return;
     }
-    const auto interval = song_.clock.judging() ? kClockJudging : kClockRunning;
+    const auto interval = song_.clock.judging() || song_.nextBroke ? kClockJudging : kClockRunning;
     if (!clockTimer_.isActive() || clockTimer_.intervalAsDuration() != interval)
         clockTimer_.start(interval);
 }
@@ -521,12 +559,12 @@ void GstMediaEngine::handleMessage(GstMessage *message, unsigned generation)
     case GST_MESSAGE_ERROR:
         if (followTaken() && state_ != NoFile) {
             // The file handed on to follow will not play (the one playing reports nothing of its
-            // own then): the song goes on where it is, and ends as though nothing were to follow,
-            // so that the window opens the next one as always and says why it does not play.
+            // own then). What the song playing has decoded still plays out: it is heard to its
+            // end, where it ends as though nothing were to follow (see watchBrokenFollow), so that
+            // the window opens the next one as always and says why it does not play.
             song_.noFollow = true;
-            if (reopenAt(MediaPosition(), state_ == Playing))
-                break;
-            error_ = gstsupport::errorText(message);
+            song_.nextBroke = true;
+            runClock();
             break;
         }
         // The file broke while playing (or the device went away): nothing more can come of it.

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 typedef struct _GstElement GstElement;
 class MediaPipeline;
@@ -84,6 +85,11 @@ private:
         bool atEnd = false;
         bool reopenFirst = false;  // playbin went on past the end: a play or seek opens the file afresh
         bool noFollow = false;     // what was to follow this file would not play: nothing follows it
+        // The stream handed on to follow broke before it started: the song plays out, and its end
+        // is watched for (the place where it last moved on, and since when).
+        bool nextBroke = false;
+        double brokeAt = -1.0;
+        std::chrono::steady_clock::time_point brokeSince;
         PositionClock clock;
         std::unique_ptr<Mp3LengthScan> lengthScan; // finding the exact length of an MP3
     };
@@ -111,6 +117,9 @@ private:
     bool followTaken() const;
     void followStarted(const NextSong::Choice &choice);
     void followWithdrawn();
+    void watchBrokenFollow(std::optional<double> place);
+    // Ends the song where it is, as at the end of its stream, with playbin gone on past it.
+    void endPastTheStream();
     // Opens the file open afresh at a place, playing or not; false (and no file open) when it fails.
     bool reopenAt(double seconds, bool play);
     bool startPlaying();
