@@ -230,6 +230,8 @@ MediaPipeline::~MediaPipeline()
 
 void MediaPipeline::setUri(const char *uri, bool midiChecked)
 {
+    // The stream of a file opened afresh is heard, whatever was dropped of a withdrawn one before.
+    streams_->dropping = false;
     streams_->midiChecked = midiChecked;
     g_object_set(playbin_.get(), "uri", uri, nullptr);
 }

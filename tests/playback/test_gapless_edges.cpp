@@ -149,18 +149,18 @@ TEST_P(GaplessBrokenNext, TheSongPlayingIsHeardToItsEndAndTheBrokenOneIsPassedOv
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString a = dir.filePath("a.flac"), broken = dir.filePath("f.flac"), c = dir.filePath("c.flac");
-    ASSERT_TRUE(makeFlac(a, 3.0, 440.0));
-    ASSERT_TRUE(makeFlac(broken, 3.0, 660.0));
+    ASSERT_TRUE(makeFlac(a, 2.5, 440.0));
+    ASSERT_TRUE(makeFlac(broken, 2.5, 660.0));
     ASSERT_TRUE(GetParam().spoil(broken));
     ASSERT_TRUE(makeFlac(c, 1.0, 880.0));
 
     ListRun run({a, broken, c});
     ASSERT_TRUE(run.playToTheEnd());
-    EXPECT_NEAR(heardOf(run.capture, 440.0), 3.0, 0.15);
+    EXPECT_NEAR(heardOf(run.capture, 440.0), 2.5, 0.15);
     EXPECT_NEAR(heardOf(run.capture, 880.0), 1.0, 0.15);
-    EXPECT_NEAR(run.capture.seconds(), 4.0, 0.01);
+    EXPECT_NEAR(run.capture.seconds(), 3.5, 0.01);
     // Heard whole and in order: nothing lost or heard twice where the next one broke.
-    const std::vector<std::size_t> breaks = breaksIn(run.capture, 440.0, 0.0, 3.0 - 0.01);
+    const std::vector<std::size_t> breaks = breaksIn(run.capture, 440.0, 0.0, 2.5 - 0.01);
     EXPECT_TRUE(breaks.empty()) << breaks.size() << " breaks, the first at " << breaks.front() << " of "
                                 << run.capture.frames();
     EXPECT_FALSE(run.host.rows[1].unplayable.isEmpty());
@@ -198,5 +198,72 @@ TEST(GaplessShortSong, ASongOfATenthOfASecondIsFollowedWithoutAGap)
     EXPECT_EQ(run.follows, 1);
     EXPECT_NEAR(run.capture.seconds(), 1.1, 0.02);
 }
+
+struct ChoiceChange
+{
+    const char *name;
+    double from; // seconds into the first song
+    void (*change)(ListRun &run);
+};
+
+void PrintTo(const ChoiceChange &c, std::ostream *os)
+{
+    *os << c.name << " from " << c.from << " s";
+}
+
+class GaplessChoiceChanges : public ::testing::TestWithParam<ChoiceChange>
+{
+};
+
+// The choice of the next song changes while the engine takes it, hands it on and starts its
+// stream (the next song is asked for a second or so before the end): whatever the moment, a song
+// plays after the one that ended, and the list plays on.
+TEST_P(GaplessChoiceChanges, AChangeOfTheChoiceAtTheSwitchStillLeadsToASongPlaying)
+{
+    const ChoiceChange c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString a = dir.filePath("a.flac"), b = dir.filePath("b.flac"), d = dir.filePath("c.flac");
+    ASSERT_TRUE(makeFlac(a, 2.0, 440.0));
+    ASSERT_TRUE(makeFlac(b, 1.0, 660.0));
+    ASSERT_TRUE(makeFlac(d, 1.0, 880.0));
+    ListRun run({a, b, d});
+    ASSERT_TRUE(waitUntil([&] { return run.engine->isSettled(); }, kLongWaitMs));
+    run.capture.clear();
+    run.transport->PlaySong(1);
+    ASSERT_TRUE(waitUntil([&] { return run.engine->MediaPosition() >= c.from || run.engine->MediaFile() != a; },
+                          kLongWaitMs));
+    c.change(run);
+    ASSERT_TRUE(waitUntil([&] { return heardOf(run.capture, 660.0) + heardOf(run.capture, 880.0) >= 0.9; },
+                          kLongWaitMs))
+        << "state " << run.engine->MediaState() << ", file " << run.engine->MediaFile().toStdString() << ": "
+        << run.engine->MediaError().toStdString();
+    EXPECT_NEAR(heardOf(run.capture, 440.0), 2.0, 0.15);
+}
+
+// Five toggles 50 ms apart, as the window makes them: Shuffle ends on.
+void toggleShuffle(ListRun &run)
+{
+    for (int toggle = 0; toggle < 5; ++toggle) {
+        run.host.shuffle = !run.host.shuffle;
+        run.transport->QueueNext();
+        gsttest::spin(50);
+    }
+}
+
+// The next row swapped with the one after it: the choice is another song.
+void moveTheNextRow(ListRun &run)
+{
+    std::swap(run.host.rows[1], run.host.rows[2]);
+    run.transport->PlaylistChanged();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, GaplessChoiceChanges,
+    ::testing::Values(ChoiceChange{"ShuffleToggled", 1.6, toggleShuffle},
+                      ChoiceChange{"ShuffleToggledAtTheEnd", 1.9, toggleShuffle},
+                      ChoiceChange{"ShuffleToggledAtTheVeryEnd", 1.95, toggleShuffle},
+                      ChoiceChange{"NextRowMoved", 1.6, moveTheNextRow}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
