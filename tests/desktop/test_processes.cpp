@@ -8,6 +8,8 @@
 #include "player/desktop/SingleInstance.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/SlowDisk.h"
+#include "tests/support/TaggedFixtures.h"
+#include "tests/shell/ChildProcess.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -122,6 +124,12 @@ protected:
         EXPECT_TRUE(finished(player));
         EXPECT_EQ(player->exitStatus(), QProcess::NormalExit) << player->readAllStandardError().toStdString();
         EXPECT_EQ(player->exitCode(), 0);
+        return savedPlaylist();
+    }
+
+    // The playlist the last shut-down saved, one path a line.
+    QStringList savedPlaylist() const
+    {
         QString text = QString::fromUtf8(fixtures::readAll(installFolder + "/playlist.mpl"));
         text.replace("\r\n", "\n");
         QStringList lines = text.split('\n');
@@ -429,6 +437,72 @@ TEST_F(PlayerProcesses, EachEndSignalSavesWhatChangedSinceStartUp)
         // The next round starts from an empty playlist.
         ASSERT_TRUE(QFile::remove(installFolder + "/playlist.mpl"));
     }
+}
+
+// The display's connection breaks under the running player (its X server ends, as at a logout or
+// when the server refuses a request): the toolkit ends the program at once from inside its event
+// handling, and what changed since start-up is kept first, as an end signal keeps it.
+TEST_F(PlayerProcesses, ALostDisplayKeepsWhatChangedSinceStartUp)
+{
+    child_process::XServer x;
+    QString why;
+    ASSERT_TRUE(x.start(&why)) << why.toStdString();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", x.display);
+    QProcess *player = start({"-e", music + "album/three.wav"}, music, "player");
+    ASSERT_TRUE(listening());
+    QProcess *second = start({"long.wav"}, music, "second");
+    ASSERT_TRUE(finished(second));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openSongs(player).contains(music + "long.wav"); }, kPatience))
+        << openSongs(player).join(' ').toStdString();
+    ASSERT_FALSE(QFile::exists(installFolder + "/playlist.mpl")) << "nothing saved before the end";
+
+    x.server.process.kill();
+    ASSERT_TRUE(finished(player));
+    const QString said = QString::fromLocal8Bit(player->readAllStandardError());
+    EXPECT_TRUE(said.contains("The X11 connection broke")) << said.toStdString();
+    EXPECT_TRUE(said.contains("quenlo: the display's connection broke; the playlist and settings were kept"))
+        << said.toStdString();
+    EXPECT_EQ(savedPlaylist(), (QStringList{music + "album/three.wav", music + "long.wav"}));
+}
+
+// A song whose tag repeats its title hundreds of times at the largest size a field may have (19.5
+// million characters, were they joined) plays on a real X server: the window's caption, its row and
+// its label show the bounded start of the first title, the player goes on answering, and its end
+// keeps the song.
+TEST_F(PlayerProcesses, AFloodOfTitlesIsShownBoundedAndThePlayerGoesOn)
+{
+    const QString song = music + "flood.ogg";
+    ASSERT_TRUE(fixtures::makeTaggedSong(song, 30));
+    QByteArray fields;
+    for (int i = 0; i < 300; ++i)
+        fields += "TITLE=" + QByteArray(65'000, char('A' + i % 26)) + "\n";
+    ASSERT_TRUE(fixtures::writeAll(root.filePath("fields.txt"), fields));
+    ASSERT_TRUE(fixtures::run("vorbiscomment", {"-w", "-c", root.filePath("fields.txt"), song}));
+
+    child_process::XServer x;
+    QString why;
+    ASSERT_TRUE(x.start(&why)) << why.toStdString();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", x.display);
+    QProcess *player = start({song}, music, "player");
+    ASSERT_TRUE(listening());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openSongs(player).contains(song); }, kPatience));
+    // The caption as the X server holds it: the song's title, bounded.
+    QByteArray caption;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QByteArray id;
+            return x.xdotool({"search", "--pid", QString::number(player->processId())}, &id)
+                   && x.xdotool({"getwindowname", QString::fromLatin1(id.split('\n').first())}, &caption)
+                   && caption.contains("AAAA");
+        },
+        kPatience))
+        << caption.left(200).toStdString();
+    EXPECT_LT(caption.size(), 2 * 1024) << "the caption is bounded";
+    EXPECT_FALSE(caption.contains("B")) << "the first title's start alone";
+    ASSERT_TRUE(listening()) << "the player still answers";
+    EXPECT_EQ(endAndReadPlaylist(player), QStringList{song});
 }
 
 // An end signal while the walk of a handed-over folder reads a slow disk, its progress box up for

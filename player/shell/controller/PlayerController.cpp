@@ -102,10 +102,31 @@ void PlayerController::Form_Unload()
         mpris_->LeaveBus();
     // An open options dialog closes first, so what the user set in it is saved too.
     view_.windowUnloading();
+    keepOnEnd();
+}
+
+void PlayerController::keepOnEnd() noexcept
+{
     WritePlaylistHeight(registryStore(), kLayoutPanel + int(std::lround(geometry_.playlistGrowth())));
     WriteWindowWidth(registryStore(), int(std::lround(geometry_.width())));
     WriteWindowPlace(registryStore(), view_.windowPlace());
     keptOnShutDown_ = lifecycle::shutdown(state_, *this);
+}
+
+void PlayerController::DisplayLost() noexcept
+{
+    if (!loaded_ || unloaded_)
+        return;
+    unloaded_ = true;
+    // Nobody is left to click a box away: as after an end signal, messages go to standard error,
+    // and what was accepted meanwhile is kept whole.
+    endSignalled_ = true;
+    playlist_.Hurry();
+    door_.Close();
+    keepOnEnd();
+    std::fputs(keptOnShutDown_ ? "quenlo: the display's connection broke; the playlist and settings were kept\n"
+                               : "quenlo: the display's connection broke; not everything could be kept\n",
+               stderr);
 }
 
 QString PlayerController::desktopBusName() const

@@ -78,6 +78,10 @@ public:
     // on. The end itself comes through the door (CommandDoor::End), or from the start-up's caller.
     void EndSignalled();
     bool endSignalled() const { return endSignalled_; }
+    // The display's connection broke and the program ends at once (app/DisplayLoss): the shut-down
+    // saves what the options say now, asking nothing (its messages go to standard error) and
+    // touching no window. Nothing once the shut-down has run, or before start-up has loaded.
+    void DisplayLost() noexcept;
     // The shut-down has run and left the playlist or the settings other than the options say (it
     // told why): the program ends with a failure.
     bool lostOnShutDown() const { return unloaded_ && !keptOnShutDown_; }
@@ -252,6 +256,9 @@ private:
     DialogFolders dialogFolders_;
     bool sliding_ = false;
     bool loaded_ = false; // start-up is done
+    // The window's sizes and place, the playlist and the settings, as the options say.
+    void keepOnEnd() noexcept;
+
     bool unloaded_ = false;
     bool keptOnShutDown_ = false;
     bool endSignalled_ = false;

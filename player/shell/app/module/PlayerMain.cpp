@@ -6,6 +6,7 @@
 #include "player/playback/GstMediaEngine.h"
 #include "player/settings/FirstStartFolder.h"
 #include "player/settings/RegistryPrompt.h"
+#include "player/shell/app/DisplayLoss.h"
 #include "player/shell/app/PlayerLook.h"
 #include "player/shell/controller/PlayerDesktopHost.h"
 #include "player/shell/window/frmMain.h"
@@ -58,9 +59,12 @@ extern "C" __attribute__((visibility("default"))) int QuenloPlayerMain(int argc,
         QMessageBox::critical(nullptr, QStringLiteral("Quenlo"), started.message());
         return 1;
     }
+    // Should the display go, what the user had is kept before the toolkit ends the program.
+    displayloss::Install([&player] { player.DisplayLost(); });
     window.show();
     service.Started();
     const int code = QApplication::exec();
+    displayloss::Uninstall();
     // What the user had and could not be kept (told already) ends the program with a failure.
     return code == 0 && player.lostOnShutDown() ? 1 : code;
 }
