@@ -55,7 +55,10 @@ void mnuFileInfo_Click(FileInfoHost &host)
         host.ShowError(fileinfo::kInUseTitle, fileinfo::kInUseText);
         return;
     }
-    const TagHome home = TagHomeOf(path);
+    // The file's first bytes tell its kind; the disk is read beside the window's thread.
+    TagHome home = TagHome::None;
+    if (!host.ReadBeside([&] { home = TagHomeOf(path); }))
+        return;
     if (home == TagHome::None) {
         host.ShowError(fileinfo::kNoFileTitle, fileinfo::kNoTagText.arg(path));
         return;
@@ -63,19 +66,21 @@ void mnuFileInfo_Click(FileInfoHost &host)
     host.EditTag(path);
 
     QString title, artist;
-    if (home == TagHome::Mp3) {
-        // Saved or cancelled, the row shows what the file's tag says now, with no file-name
-        // fallback: the ID3v2 tag where the playlist takes it, else the ID3v1 tag.
-        clsMP3Info info;
-        info.setFilename(path);
-        const std::optional<SongTexts> id3v2 = Id3v2RowTexts(path, host.PreferID3v2());
-        title = id3v2 ? id3v2->title : info.Title();
-        artist = id3v2 ? id3v2->artist : info.Artist();
-    } else {
-        const SongTexts row = TaggedSongTexts(path);
-        title = row.title;
-        artist = row.artist;
-    }
+    host.ReadBeside([&, preferId3v2 = host.PreferID3v2()] {
+        if (home == TagHome::Mp3) {
+            // Saved or cancelled, the row shows what the file's tag says now, with no file-name
+            // fallback: the ID3v2 tag where the playlist takes it, else the ID3v1 tag.
+            clsMP3Info info;
+            info.setFilename(path);
+            const std::optional<SongTexts> id3v2 = Id3v2RowTexts(path, preferId3v2);
+            title = id3v2 ? id3v2->title : info.Title();
+            artist = id3v2 ? id3v2->artist : info.Artist();
+        } else {
+            const SongTexts row = TaggedSongTexts(path);
+            title = row.title;
+            artist = row.artist;
+        }
+    });
     // Every row of the file shows what it holds now, not only the one that was edited. The editor
     // was modal, but rows are matched by their path afresh: one whose song has gone meanwhile must
     // not take another's texts.

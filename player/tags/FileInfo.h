@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class FileInfoHost
 {
 public:
@@ -25,6 +27,10 @@ public:
     virtual void ShowError(const QString &title, const QString &text) = 0;
     // Shows the tag editor for path modally and returns when it has closed, saved or cancelled.
     virtual void EditTag(const QString &path) = 0;
+    // Runs `read` (reads of the song file) beside the window's thread and returns once it has
+    // ended, rethrowing what it threw; the window meanwhile paints and runs its timers but takes
+    // no input. False when the program began to end meanwhile (read has ended all the same).
+    virtual bool ReadBeside(const std::function<void()> &read) = 0;
 };
 
 namespace fileinfo {

@@ -11,6 +11,7 @@
 #include "player/skin/FontsColours.h"
 #include "player/tags/FileInfo.h"
 #include "player/tags/FrmID3.h"
+#include "tests/support/SlowDisk.h"
 #include "tests/support/TaggedFixtures.h"
 
 #include <QAction>
@@ -23,7 +24,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -503,6 +510,77 @@ TEST_F(Dialogs, FileInfoSavesAnyScriptIntoTheId3v2TagTheRowShows)
     ASSERT_TRUE(back);
     EXPECT_EQ(back->title, title);
     EXPECT_EQ(back->artist, artist);
+}
+
+// File Info on a song whose disk holds every read for now: the window's thread goes on (its timers
+// fire) while the editor's texts are read beside it, and once the reads may end the editor opens
+// with them. A helper thread ends the reads after a long while whatever happens, so a player that
+// waited for them on the window's thread comes back, and the test tells it.
+TEST_F(Dialogs, FileInfoReadsTheSongBesideTheWindowsThread)
+{
+    const QString source = dir.filePath("slow-source"), slow = dir.filePath("slow"), gate = dir.filePath("reads-wait");
+    ASSERT_TRUE(QDir().mkpath(source));
+    ASSERT_TRUE(QDir().mkpath(slow));
+    ASSERT_TRUE(fixtures::makeMp3(source + "/tune.mp3", 0.2));
+    ASSERT_TRUE(fixtures::writeAll(source + "/tune.mp3", fixtures::readAll(source + "/tune.mp3") + tagBlock("Slow Tune", "Far Band")));
+    fixtures::SlowDisk disk(source, slow, 0, gate);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.problem().toStdString();
+    ASSERT_TRUE(window->controller().playlist().AddSong(slow + "/tune.mp3"));
+    list->selectAndShowSong(1);
+
+    ASSERT_TRUE(fixtures::writeAll(gate, ""));
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::atomic<bool> forced{false};
+    std::thread opener([&] {
+        std::unique_lock lock(mutex);
+        if (!done.wait_for(lock, std::chrono::seconds(40), [&] { return finished; }))
+            forced = true;
+        QFile::remove(gate);
+    });
+    const auto openGate = [&] {
+        {
+            const std::lock_guard lock(mutex);
+            finished = true;
+        }
+        done.notify_all();
+    };
+
+    // Ticks of the window's own timers while the read waits; the fifth lets the reads end.
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (++ticks == 5)
+            openGate();
+    });
+    ticker.start();
+    auto shown = std::make_shared<QString>();
+    auto watching = std::make_shared<bool>(true);
+    std::function<void(int)> watch = [shown, watching, &watch](int tries) {
+        QTimer::singleShot(5, [shown, watching, &watch, tries] {
+            if (!*watching)
+                return;
+            if (auto *editor = qobject_cast<FrmID3 *>(QApplication::activeModalWidget())) {
+                *shown = editor->txtSong->text() + " / " + editor->txtArtist->text();
+                editor->reject();
+            } else if (tries > 0) {
+                watch(tries - 1);
+            }
+        });
+    };
+    watch(12000);
+    trigger("mnuFileInfo");
+    *watching = false;
+    ticker.stop();
+    openGate();
+    opener.join();
+    EXPECT_FALSE(forced) << "the window waited for the disk";
+    EXPECT_GE(ticks, 5);
+    EXPECT_EQ(*shown, QStringLiteral("Slow Tune / Far Band"));
+    EXPECT_EQ(window->controller().playlist().model().Title(1), QStringLiteral("Slow Tune"));
 }
 
 } // namespace

@@ -625,6 +625,12 @@ public:
     bool PreferID3v2() const override { return preferId3v2; }
     QString MediaFile() const override { return mediaFile; }
     void ShowError(const QString &title, const QString &text) override { errors << title + " | " + text; }
+    bool ReadBeside(const std::function<void()> &read) override
+    {
+        ++readsBeside;
+        read();
+        return true;
+    }
     void EditTag(const QString &path) override
     {
         edited << path;
@@ -639,6 +645,7 @@ public:
     QString mediaFile;
     QStringList errors;
     QStringList edited;
+    int readsBeside = 0;
     std::function<void(FrmID3 &)> drive = [](FrmID3 &d) { d.reject(); };
 };
 
@@ -660,6 +667,7 @@ TEST_F(FileInfoTest, SavingRefreshesTheRowFromTheFile)
     };
     mnuFileInfo_Click(host);
     EXPECT_EQ(host.edited, QStringList{p});
+    EXPECT_EQ(host.readsBeside, 2) << "the file's kind and the row's texts, read beside the window's thread";
     EXPECT_EQ(host.rows[1].title, QStringLiteral("Fresh")) << "as the reader gives it, trimmed";
     EXPECT_EQ(host.rows[1].artist, QStringLiteral("Band"));
     EXPECT_EQ(host.rows[0].title, QStringLiteral("A"));

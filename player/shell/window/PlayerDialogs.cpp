@@ -200,33 +200,37 @@ void PlayerDialogs::ShowError(const QString &title, const QString &text)
 
 void PlayerDialogs::EditTag(const QString &path)
 {
-    // TagLib reads the whole tag (pictures too) for the texts the editor shows: beside the window's
-    // thread, which meanwhile paints and runs its timers but takes no input (a click meant for
-    // the editor waits for it).
+    // TagLib reads the whole tag (pictures too) for the texts the editor shows.
     fileinfo::TextsToEdit shown;
-    std::exception_ptr failed;
-    std::atomic<bool> read{false};
-    QEventLoop loop;
-    std::thread reader([&, prefer = PreferID3v2()] {
-        try {
-            shown = fileinfo::ReadTextsToEdit(path, prefer);
-        } catch (...) {
-            failed = std::current_exception();
-        }
-        read = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    // The program ending meanwhile (an end signal) ends the wait early: no editor opens then.
-    const bool interrupted = !read;
-    reader.join();
-    if (interrupted)
-        return;
-    if (failed)
-        std::rethrow_exception(failed);
+    if (!ReadBeside([&, prefer = PreferID3v2()] { shown = fileinfo::ReadTextsToEdit(path, prefer); }))
+        return;  // the program is ending: no editor opens
 
     FrmID3 dialog(&window_);
     dialog.setFilename(path, shown);
     dialog_placement::PlaceOver(dialog, window_);
     dialog.exec();
+}
+
+bool PlayerDialogs::ReadBeside(const std::function<void()> &read)
+{
+    std::exception_ptr failed;
+    std::atomic<bool> ended{false};
+    QEventLoop loop;
+    std::thread reader([&] {
+        try {
+            read();
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        ended = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // Input waits (a click meant for the editor reaches it once it is up); painting and timers go on.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The program ending meanwhile (an end signal) ends the wait early.
+    const bool interrupted = !ended;
+    reader.join();
+    if (failed)
+        std::rethrow_exception(failed);
+    return !interrupted;
 }

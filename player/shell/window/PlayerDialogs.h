@@ -86,6 +86,7 @@ private:
     QString MediaFile() const override;
     void ShowError(const QString &title, const QString &text) override;
     void EditTag(const QString &path) override;
+    bool ReadBeside(const std::function<void()> &read) override;
 
     PlayerController &player_;
     PlayerView &view_;
