@@ -7,8 +7,23 @@ namespace {
 // R128 gains are signed 16-bit numbers in the file.
 constexpr int kR128Max = 32767;
 constexpr double kR128ToReplayGainDb = 5.0;
+// ReplayGain's reference loudness.
+constexpr double kReferenceDb = 89.0;
+
+bool takenGain(double db)
+{
+    return std::isfinite(db) && std::abs(db) <= kMaxReplayGainDb;
+}
 
 } // namespace
+
+std::optional<double> TaggedGain(double valueDb, std::optional<double> referenceDb)
+{
+    const double shift = referenceDb ? kReferenceDb - *referenceDb : 0.0;
+    if (!takenGain(valueDb) || !takenGain(shift) || !takenGain(valueDb + shift))
+        return std::nullopt;
+    return valueDb + shift;
+}
 
 std::optional<double> ReplayGainFromR128(const QString &value)
 {
@@ -16,7 +31,7 @@ std::optional<double> ReplayGainFromR128(const QString &value)
     const int q78 = value.trimmed().toInt(&ok, 10);
     if (!ok || q78 < -kR128Max - 1 || q78 > kR128Max)
         return std::nullopt;
-    return q78 / 256.0 + kR128ToReplayGainDb;
+    return TaggedGain(q78 / 256.0 + kR128ToReplayGainDb);
 }
 
 void TakeR128Comment(const QString &comment, ReplayGains &gains)
@@ -37,7 +52,7 @@ void TakeR128Comment(const QString &comment, ReplayGains &gains)
 
 double ChosenGain(ReplayGainMode mode, const ReplayGains &gains)
 {
-    const auto valid = [](const std::optional<double> &g) { return g && std::isfinite(*g); };
+    const auto valid = [](const std::optional<double> &g) { return g && takenGain(*g); };
     switch (mode) {
     case ReplayGainMode::Off:
         return 0.0;

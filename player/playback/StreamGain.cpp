@@ -8,8 +8,6 @@
 
 namespace {
 
-// ReplayGain's reference loudness, which a REPLAYGAIN_REFERENCE_LOUDNESS tag may move.
-constexpr double kReferenceDb = 89.0;
 // rgvolume is given headroom for the whole gain; the limiter keeps what it lifts from clipping.
 constexpr double kMaxAppliedDb = 60.0;
 
@@ -40,15 +38,17 @@ GstTagList *StreamGain::takeGains(const GstTagList *tags)
     const std::lock_guard lock(mutex_);
     bool taken = false;
     double value = 0.0;
-    double reference = kReferenceDb;
-    const bool referenced = gst_tag_list_get_double(tags, GST_TAG_REFERENCE_LEVEL, &reference);
-    const double shift = referenced && std::isfinite(reference) ? kReferenceDb - reference : 0.0;
+    double level = 0.0;
+    std::optional<double> reference;
+    if (gst_tag_list_get_double(tags, GST_TAG_REFERENCE_LEVEL, &level))
+        reference = level;
+    // A value beyond what a real tag holds counts as none (see TaggedGain).
     if (gst_tag_list_get_double(tags, GST_TAG_TRACK_GAIN, &value)) {
-        gains_.track = value + shift;
+        gains_.track = TaggedGain(value, reference);
         taken = true;
     }
     if (gst_tag_list_get_double(tags, GST_TAG_ALBUM_GAIN, &value)) {
-        gains_.album = value + shift;
+        gains_.album = TaggedGain(value, reference);
         taken = true;
     }
     const guint comments = gst_tag_list_get_tag_size(tags, GST_TAG_EXTENDED_COMMENT);

@@ -23,8 +23,10 @@ namespace {
 TEST(ReplayGainRules, R128GainsAreSixteenBitFractionsOfADecibelFiveBelowTheReference)
 {
     struct Case { const char *value; std::optional<double> gain; };
+    // The largest a file can hold, 32767 (+133 dB), is no gain: beyond what a real tag holds.
     const Case cases[] = {{"-2816", -6.0}, {"0", 5.0}, {"256", 6.0}, {"-1280", 0.0}, {" 768 ", 8.0},
-                          {"32767", 32767 / 256.0 + 5}, {"-32768", -128.0 + 5}, {"32768", std::nullopt},
+                          {"-8960", -30.0}, {"6400", 30.0}, {"-8961", std::nullopt}, {"6401", std::nullopt},
+                          {"32767", std::nullopt}, {"-32768", std::nullopt}, {"32768", std::nullopt},
                           {"", std::nullopt}, {"-6.5", std::nullopt}, {"12dB", std::nullopt}};
     for (const Case &c : cases)
         EXPECT_EQ(ReplayGainFromR128(QString::fromLatin1(c.value)), c.gain) << c.value;
@@ -38,6 +40,23 @@ TEST(ReplayGainRules, R128GainsAreSixteenBitFractionsOfADecibelFiveBelowTheRefer
     EXPECT_EQ(gains.album, 6.0);
 }
 
+TEST(ReplayGainRules, AGainOrAReferenceBeyondWhatARealTagHoldsIsNoGain)
+{
+    struct Case { double value; std::optional<double> reference; std::optional<double> gain; };
+    const Case cases[] = {
+        {-6.0, std::nullopt, -6.0},    {-6.0, 83.0, 0.0},          {-6.0, 89.0, -6.0},
+        {-24.0, std::nullopt, -24.0},  {25.0, std::nullopt, 25.0}, {30.0, std::nullopt, 30.0},
+        {-30.5, std::nullopt, std::nullopt},  {1e308, std::nullopt, std::nullopt},
+        {-1e308, std::nullopt, std::nullopt}, {INFINITY, std::nullopt, std::nullopt},
+        {NAN, std::nullopt, std::nullopt},    {-6.0, -1e308, std::nullopt},
+        {-6.0, 1e308, std::nullopt},          {-6.0, NAN, std::nullopt},
+        {-6.0, 50.0, std::nullopt},           {25.0, 80.0, std::nullopt}, // moved past +30 dB
+        {1e308, 1e308, std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TaggedGain(c.value, c.reference), c.gain) << c.value << " at " << c.reference.value_or(89.0);
+}
+
 TEST(ReplayGainRules, EachModePrefersItsOwnGainAndFallsBackOnTheOtherThenOnZero)
 {
     struct Case { ReplayGainMode mode; std::optional<double> track, album; double gain; };
@@ -46,6 +65,7 @@ TEST(ReplayGainRules, EachModePrefersItsOwnGainAndFallsBackOnTheOtherThenOnZero)
         {ReplayGainMode::Album, -6.0, -2.0, -2.0},  {ReplayGainMode::Track, std::nullopt, -2.0, -2.0},
         {ReplayGainMode::Album, -6.0, std::nullopt, -6.0}, {ReplayGainMode::Track, std::nullopt, std::nullopt, 0.0},
         {ReplayGainMode::Album, std::nullopt, std::nullopt, 0.0}, {ReplayGainMode::Track, NAN, 3.0, 3.0},
+        {ReplayGainMode::Track, 1e308, 3.0, 3.0}, {ReplayGainMode::Album, -6.0, -90.0, -6.0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ChosenGain(c.mode, {c.track, c.album}), c.gain) << int(c.mode);
@@ -87,6 +107,12 @@ protected:
             {"plus3.flac", {"REPLAYGAIN_TRACK_GAIN=+3.00 dB", "REPLAYGAIN_TRACK_PEAK=0.95"}},
             {"album.flac", {"REPLAYGAIN_TRACK_GAIN=-6.00 dB", "REPLAYGAIN_ALBUM_GAIN=-2.00 dB"}},
             {"untagged.flac", {}},
+            // Honest, if large, and beyond what a real tag holds.
+            {"minus24.flac", {"REPLAYGAIN_TRACK_GAIN=-24.00 dB"}},
+            {"huge.flac", {"REPLAYGAIN_TRACK_GAIN=+1e308 dB", "REPLAYGAIN_TRACK_PEAK=0.95"}},
+            {"beyond.flac", {"REPLAYGAIN_TRACK_GAIN=-40.00 dB"}},
+            {"hugeref.flac", {"REPLAYGAIN_TRACK_GAIN=-6.00 dB", "REPLAYGAIN_REFERENCE_LOUDNESS=-1e308 dB"}},
+            {"hugetrack.flac", {"REPLAYGAIN_TRACK_GAIN=+1e308 dB", "REPLAYGAIN_ALBUM_GAIN=-2.00 dB"}},
         };
         for (const auto &f : flacs) {
             ASSERT_TRUE(fixtures::run("flac", {"-s", "-f", path("tone.wav"), "-o", path(f.name)})) << f.name;
@@ -96,6 +122,8 @@ protected:
         // -2816 / 256 = -11 dB against R128's reference, -6 dB against ReplayGain's.
         ASSERT_TRUE(fixtures::run("opusenc", {"--quiet", "--comment", "R128_TRACK_GAIN=-2816", path("tone.wav"),
                                               path("minus6.opus")}));
+        ASSERT_TRUE(fixtures::run("opusenc", {"--quiet", "--comment", "R128_TRACK_GAIN=32767", path("tone.wav"),
+                                              path("huge.opus")}));
     }
     static void TearDownTestSuite()
     {
@@ -141,7 +169,11 @@ TEST_F(ReplayGainSound, EachFilePlaysAtItsGainAndTheVolumeSliderStillActsOnTop)
         {"minus6.opus", ReplayGainMode::Track, 0, -6.0},   {"album.flac", ReplayGainMode::Album, 0, -2.0},
         {"album.flac", ReplayGainMode::Track, 0, -6.0},    {"untagged.flac", ReplayGainMode::Track, 0, 0.0},
         {"minus6.flac", ReplayGainMode::Off, 0, 0.0},      {"minus6.flac", ReplayGainMode::Track, -300, -9.0},
-        {"minus6.opus", ReplayGainMode::Album, 0, -6.0},
+        {"minus6.opus", ReplayGainMode::Album, 0, -6.0},   {"minus24.flac", ReplayGainMode::Track, 0, -24.0},
+        // Beyond what a real tag holds: no gain, or the other one the tags give.
+        {"huge.flac", ReplayGainMode::Track, 0, 0.0},      {"beyond.flac", ReplayGainMode::Track, 0, 0.0},
+        {"hugeref.flac", ReplayGainMode::Track, 0, 0.0},   {"huge.opus", ReplayGainMode::Track, 0, 0.0},
+        {"hugetrack.flac", ReplayGainMode::Track, 0, -2.0},
     };
     for (const Case &c : cases) {
         const Heard off = play(c.file, ReplayGainMode::Off);
