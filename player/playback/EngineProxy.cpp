@@ -111,12 +111,21 @@ private:
     std::unique_ptr<Host> host_;
 };
 
-EngineProxy::EngineProxy(Factory factory, QObject *parent) : MediaEngine(parent)
+EngineProxy::EngineProxy(Factory factory, Start when, QObject *parent) : MediaEngine(parent)
 {
     auto host = std::make_unique<Host>(this, std::move(factory));
     host_ = host.get();
     thread_ = std::make_unique<Thread>(std::move(host));
     QMetaObject::invokeMethod(host_, [host = host_] { host->start(); }, Qt::QueuedConnection);
+    if (when == Start::Now)
+        start();
+}
+
+void EngineProxy::start()
+{
+    if (started_)
+        return;
+    started_ = true;
     thread_->start();
 }
 

@@ -44,8 +44,15 @@ public:
     // the proxy never becomes ready, and steps wait for it for ever while the window works on.
     using Factory = std::function<std::unique_ptr<MediaEngine>()>;
 
-    // Starts the engine's thread at once; the engine is made there.
-    explicit EngineProxy(Factory factory, QObject *parent = nullptr);
+    // When the engine's thread starts, and the engine is made there: at once, or at start(). The
+    // player starts it once its window has painted, so that GStreamer's start (its registry, its
+    // plug-ins, the sound server) does not compete with the window's for the processor and the
+    // loader; commands given meanwhile wait for the engine as they would for a slow start.
+    enum class Start { Now, Later };
+    explicit EngineProxy(Factory factory, QObject *parent = nullptr) : EngineProxy(std::move(factory), Start::Now, parent) {}
+    EngineProxy(Factory factory, Start when, QObject *parent = nullptr);
+    // Starts the engine's thread; again, it does nothing.
+    void start();
     // Skips the commands not yet carried out, destroys the engine on its thread and waits for that
     // thread (an open in flight is never more than the engine's own time bound away).
     ~EngineProxy() override;
@@ -128,6 +135,7 @@ private:
     void run(const Step &step);
 
     std::unique_ptr<Thread> thread_;
+    bool started_ = false;
     Host *host_ = nullptr;  // lives on the engine's thread, which deletes it
 
     Snapshot snap_;

@@ -176,6 +176,36 @@ TEST_F(Proxy, CommandsWaitForTheEngineAndReadsShowNoFileUntilThen)
     EXPECT_EQ(real->openedOn.size(), 1u);
 }
 
+// Started later: no thread and no engine until start(); the commands given meanwhile wait and are
+// carried out in order once it is made; a proxy that never started goes without a hang.
+TEST_F(Proxy, StartedLaterTheEngineIsMadeOnlyThenAndTheCommandsWaitForIt)
+{
+    gate.open();
+    {
+        EngineProxy never(factory(), EngineProxy::Start::Later);
+        never.setMediaFile(QStringLiteral("/music/none.wav"));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(madeOn, nullptr);
+
+    EngineProxy engine(factory(), EngineProxy::Start::Later);
+    engine.setMediaVolume(0);
+    engine.setMediaFile(QStringLiteral("/music/one.wav"));
+    engine.MediaPlay();
+    // The window's loop turns for a while: nothing is made.
+    QTest::qWait(50);
+    EXPECT_EQ(madeOn, nullptr);
+    EXPECT_FALSE(engine.isReady());
+    EXPECT_EQ(engine.MediaFile(), QStringLiteral("/music/one.wav"));
+    engine.start();
+    engine.start();  // again: nothing more
+    ASSERT_TRUE(settle(engine));
+    ASSERT_NE(madeOn, nullptr);
+    EXPECT_NE(madeOn, gui);
+    EXPECT_EQ(real->calls(), (QStringList{"MediaVolume 0", "MediaFile /music/one.wav", "MediaPlay"}));
+    EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
+}
+
 TEST_F(Proxy, TheTransportKeepsEarlyClicksAndCarriesThemOutInOrder)
 {
     EngineProxy engine(factory());

@@ -7,6 +7,7 @@
 #include "player/settings/FirstStartFolder.h"
 #include "player/settings/RegistryPrompt.h"
 #include "player/shell/app/DisplayLoss.h"
+#include "player/shell/app/FirstPaint.h"
 #include "player/shell/app/PlayerLook.h"
 #include "player/shell/controller/PlayerDesktopHost.h"
 #include "player/shell/window/frmMain.h"
@@ -30,15 +31,17 @@ extern "C" __attribute__((visibility("default"))) int QuenloPlayerMain(int argc,
     QApplication::setDesktopFileName(QStringLiteral(QUENLO_APP_ID));
     ApplyPlayerLook();
 
-    // GStreamer starts, and then works, on a thread of its own: the window is built, shown and
-    // painted meanwhile, and never waits for it.
-    EngineProxy engine([] { return std::make_unique<GstMediaEngine>(); });
+    // GStreamer starts, and then works, on a thread of its own, once the window has painted (or
+    // while start-up waits for the user): the window never waits for it, nor shares the processor
+    // and the loader with it while it comes up.
+    EngineProxy engine([] { return std::make_unique<GstMediaEngine>(); }, EngineProxy::Start::Later);
     // A user with nothing registered, on a player installed for every user, gets a folder of their
     // own made from the shared skin instead of a question; without a shared skin the box asks.
-    const auto firstStartFolder = [](const QString &question, const QString &title) {
+    const auto firstStartFolder = [&engine](const QString &question, const QString &title) {
         if (const auto folder = PrepareFirstStartFolder(SharedDataFolder(QCoreApplication::applicationDirPath()),
                                                         UserDataFolder()))
             return *folder;
+        engine.start();
         return ShowRegistryPrompt(question, title);
     };
     frmMain window(PlayerServices{engine, {}, {}, firstStartFolder});
@@ -61,6 +64,7 @@ extern "C" __attribute__((visibility("default"))) int QuenloPlayerMain(int argc,
     }
     // Should the display go, what the user had is kept before the toolkit ends the program.
     displayloss::Install([&player] { player.DisplayLost(); });
+    AfterFirstPaint(window, [&engine] { engine.start(); });
     window.show();
     service.Started();
     const int code = QApplication::exec();
