@@ -149,8 +149,18 @@ void KelSliderControl::setButtonBitmap(const QString &BitmapFilename)
     QFile file;
     if (const QString why = openImageFile(file, BitmapFilename); !why.isEmpty())
         throw fail(why);
+    // A Windows bitmap is read by the toolkit's own reader at once: asked by name, the toolkit
+    // would first load every picture plug-in it has to ask each whether it knows the file.
+    QImage image;
+    if (file.peek(2) == "BM") {
+        QImageReader bitmap(&file, "bmp");
+        bitmap.setAutoDetectImageFormat(false);
+        image = bitmap.read();
+        file.seek(0);
+    }
     QImageReader reader(&file);
-    const QImage image = reader.read();
+    if (image.isNull())
+        image = reader.read();
     if (image.isNull())
         throw fail(reader.errorString());
     layOutIfResized();

@@ -90,10 +90,30 @@ std::unique_ptr<QFile> openPicture(const QString &path)
     return file;
 }
 
+// Reads a Windows bitmap with the toolkit's own reader. Asked by content, the toolkit first loads
+// every picture plug-in it has (JPEG, GIF and the like, with their libraries) to ask each whether
+// it knows the file, before its built-in readers: for a skin of bitmaps that is all cost and no use,
+// at a moment the user waits for the window. A null picture when the file is not one.
+QImage readBitmap(QFile &file)
+{
+    if (file.peek(2) != "BM")
+        return {};
+    QImageReader reader(&file, "bmp");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    file.seek(0);
+    return image;
+}
+
 // Loads one picture file; the format is told by the content, as a picture loader does.
 QPixmap loadPicture(const QString &path)
 {
     const std::unique_ptr<QFile> file = openPicture(path);
+    if (QImage bitmap = readBitmap(*file); !bitmap.isNull()) {
+        QPixmap picture = QPixmap::fromImage(bitmap);
+        if (!picture.isNull())
+            return picture;
+    }
     QImageReader reader(file.get());
     reader.setDecideFormatFromContent(true);
     const QImage image = reader.read();
