@@ -156,13 +156,16 @@ class ScreenReaderView(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.player = Player()
-
+        # Listening before the player starts: the player's side of the accessibility bus sends only
+        # the kinds of event someone listens for, and learns of a listener that comes while its own
+        # side starts only by a signal it may not yet be subscribed to, so a later listener could
+        # go unheard of (and hear none of its events).
         def heard(event):
             log = cls.name_changes if event.type == cls.NAME_EVENT else cls.value_changes
             log.append((event.source.getRoleName(), event.source.name))
         cls.listener = heard
         pyatspi.Registry.registerEventListener(cls.listener, cls.NAME_EVENT, cls.VALUE_EVENT)
+        cls.player = Player()
         app = wait_for(lambda: (lambda a: a if a is not None and a.childCount > 0 else None)(cls.player.application()),
                        "the player's window on the accessibility bus")
         cls.window = app[0]
