@@ -88,30 +88,34 @@ void CheckedStream::moveTail(qint64 from, qint64 to)
     }
 }
 
+// Where each call leaves the position follows TagLib's own file stream, which the file types' code
+// was written against: after a write, after it; after a removal or a growing insert, at the end.
 void CheckedStream::insert(const TagLib::ByteVector &data, unsigned long start, unsigned long replace)
 {
     const qint64 size = data.size();
     const qint64 at = qint64(start), old = qint64(replace);
-    if (size > old) {
-        moveTail(at + old, at + size);
-    } else if (size < old) {
-        const qint64 end = length();
-        moveTail(at + old, at + size);
-        truncate(long(std::max(at + size, end - (old - size))));
-    }
     position_ = at;
+    if (size <= old) {
+        writeBlock(data);
+        if (size < old)
+            removeBlock(static_cast<unsigned long>(at + size), static_cast<unsigned long>(old - size));
+        return;
+    }
+    moveTail(at + old, at + size);
     writeBlock(data);
+    position_ = std::max(position_, qint64(length()));
 }
 
 void CheckedStream::removeBlock(unsigned long start, unsigned long length)
 {
     const qint64 end = this->length();
-    const qint64 at = qint64(start), count = std::min<qint64>(qint64(length), std::max<qint64>(0, end - at));
-    if (count <= 0)
-        return;
+    const qint64 at = qint64(start);
+    const qint64 count = std::min<qint64>(qint64(length), std::max<qint64>(0, end - at));
     moveTail(at + count, at);
-    truncate(long(end - count));
-    position_ = end - count;
+    // A start past the end makes the file that long, as TagLib's own stream does.
+    const qint64 now = at >= end ? at : end - count;
+    truncate(long(now));
+    position_ = now;
 }
 
 void CheckedStream::seek(long offset, Position p)

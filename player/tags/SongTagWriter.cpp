@@ -190,7 +190,7 @@ OwnTagTexts mp4Texts(const TagLib::MP4::Tag &tag)
 class TaggedFile
 {
 public:
-    TaggedFile(TagHome home, TagLib::IOStream &stream) : home_(home)
+    TaggedFile(TagHome home, TagLib::IOStream &stream)
     {
         switch (home) {
         case TagHome::Mp3:
@@ -280,7 +280,6 @@ private:
         return nullptr;
     }
 
-    TagHome home_;
     std::unique_ptr<TagLib::MPEG::File> mpeg_;
     std::unique_ptr<TagLib::FLAC::File> flac_;
     std::unique_ptr<TagLib::Ogg::Vorbis::File> vorbis_;
