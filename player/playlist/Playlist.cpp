@@ -8,6 +8,7 @@
 #include "player/playlist/RowReader.h"
 #include "player/playlist/SelectionOrder.h"
 #include "player/playlist/SongRow.h"
+#include "player/tags/SongLength.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -52,6 +53,9 @@ Playlist::Playlist(PlaylistHost &host) : host_(host)
 {
     progressTimer_.setInterval(kProgressVisitMs);
     QObject::connect(&progressTimer_, &QTimer::timeout, &inbox_, [this] { fromEventLoop([this] { visitProgress(); }); });
+    // While lengths are wanted, those of the rows that come are looked for too.
+    QObject::connect(&model_, &QAbstractItemModel::rowsInserted, &inbox_, [this] { scanLengths(); });
+    QObject::connect(&model_, &QAbstractItemModel::modelReset, &inbox_, [this] { scanLengths(); });
 }
 
 // The texts of every row read again on a thread of its own (which hands the reads to a RowReader's
@@ -264,6 +268,33 @@ void Playlist::startReread()
         return;
     reread_ = std::make_unique<Reread>(model_.Filenames(), rowMaker(), inbox_,
                                        [this] { fromEventLoop([this] { endReread(); }); });
+}
+
+void Playlist::setLengthsWanted(bool wanted)
+{
+    if (!wanted) {
+        lengths_.reset();
+        return;
+    }
+    if (lengths_)
+        return;
+    lengths_ = std::make_unique<LengthScan>(SongLengthMs, [inbox = &inbox_, this] {
+        QMetaObject::invokeMethod(
+            inbox, [this] { fromEventLoop([this] { if (lengths_) model_.setScannedLengths(lengths_->take()); }); },
+            Qt::QueuedConnection);
+    });
+    scanLengths();
+}
+
+void Playlist::scanLengths()
+{
+    if (!lengths_)
+        return;
+    QStringList paths;
+    for (int n = 1; n <= model_.Count(); ++n)
+        if (!model_.LengthLooked(model_.Path(n)))
+            paths.append(model_.Path(n));
+    lengths_->add(paths);
 }
 
 void Playlist::endReread()

@@ -17,6 +17,7 @@
 // ends) show such a message through the host.
 #include "player/common/Outcome.h"
 #include "player/playlist/AddJob.h"
+#include "player/playlist/LengthScan.h"
 #include "player/playlist/PlaylistHost.h"
 #include "player/playlist/PlaylistModel.h"
 #include "player/playlist/RowReader.h"
@@ -72,6 +73,9 @@ public:
     // another follows it.
     void RereadTexts();
     bool Rereading() const { return reread_ != nullptr || rereadAgain_; }
+    // While wanted (the length column shows), the length of every row's file is measured beside
+    // the window's thread, rows added later too, and the model shows each as it comes.
+    void setLengthsWanted(bool wanted);
     // "Play FLAC, Ogg, Opus and M4A files": walks, drops, the open dialog and other players' lists
     // take those types too (off: they are passed over, and the add says how many). Songs named on
     // purpose (NamedPaths) are taken whatever the option says.
@@ -206,4 +210,6 @@ private:
     void endReread();
     std::unique_ptr<Reread> reread_;
     bool rereadAgain_ = false;  // asked for while an add or another reread ran
+    void scanLengths();
+    std::unique_ptr<LengthScan> lengths_;
 };

@@ -2,6 +2,7 @@
 
 #include "player/playlist/PlaylistModel.h"
 
+#include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionHeader>
 
@@ -11,10 +12,15 @@ PlaylistHeader::PlaylistHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, pa
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-bool PlaylistHeader::fits(const QString &text, int section) const
+int PlaylistHeader::textWidth(const QString &text) const
 {
     const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
-    return fontMetrics().horizontalAdvance(text) + 2 * margin <= sectionSize(section);
+    return fontMetrics().horizontalAdvance(text) + 2 * margin;
+}
+
+int PlaylistHeader::headingWidth(int section) const
+{
+    return model() ? textWidth(model()->headerData(section, orientation(), Qt::DisplayRole).toString()) : 0;
 }
 
 QString PlaylistHeader::shownHeading(int section) const
@@ -22,7 +28,7 @@ QString PlaylistHeader::shownHeading(int section) const
     if (!model())
         return {};
     const QString full = model()->headerData(section, orientation(), Qt::DisplayRole).toString();
-    if (fits(full, section))
+    if (textWidth(full) <= sectionSize(section))
         return full;
     const QString brief = model()->headerData(section, orientation(), PlaylistModel::ShortHeadingRole).toString();
     return brief.isEmpty() ? full : brief;
@@ -32,4 +38,14 @@ void PlaylistHeader::initStyleOptionForIndex(QStyleOptionHeader *option, int log
 {
     QHeaderView::initStyleOptionForIndex(option, logicalIndex);
     option->text = shownHeading(logicalIndex);
+}
+
+void PlaylistHeader::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::RightButton) {
+        QHeaderView::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    Q_EMIT menuAsked(event->globalPosition().toPoint());
 }

@@ -9,6 +9,16 @@
 
 PlaylistModel::PlaylistModel(QObject *parent) : QAbstractTableModel(parent) {}
 
+QString PlaylistModel::LengthText(qint64 ms)
+{
+    // Whole seconds, as a clock shows them: m:ss, and h:mm:ss from an hour on.
+    const qint64 total = std::max<qint64>(0, ms) / 1000;
+    const QChar zero(u'0');
+    if (total >= 3600)
+        return QStringLiteral("%1:%2:%3").arg(total / 3600).arg((total / 60) % 60, 2, 10, zero).arg(total % 60, 2, 10, zero);
+    return QStringLiteral("%1:%2").arg(total / 60).arg(total % 60, 2, 10, zero);
+}
+
 QString PlaylistModel::Number(int n) const
 {
     return valid(n) ? QString::number(n) : QString();
@@ -37,6 +47,82 @@ bool PlaylistModel::IsBold(int n) const
 QString PlaylistModel::UnplayableReason(int n) const
 {
     return valid(n) ? rows_[size_t(n - 1)].unplayable : QString();
+}
+
+void PlaylistModel::setExtraColumns(int shown)
+{
+    shown &= kAlbumShown | kLengthShown;
+    if (shown == extras_)
+        return;
+    // The columns beyond the three go, and those asked for come, each change announced as such so
+    // the rows, their selection and the current row stay as they are.
+    if (columnCount() > FixedColumns) {
+        beginRemoveColumns({}, FixedColumns, lastColumn());
+        extras_ = 0;
+        endRemoveColumns();
+    }
+    if (shown) {
+        const int count = (shown & kAlbumShown ? 1 : 0) + (shown & kLengthShown ? 1 : 0);
+        beginInsertColumns({}, FixedColumns, FixedColumns + count - 1);
+        extras_ = shown;
+        endInsertColumns();
+    }
+}
+
+QString PlaylistModel::Album(int n) const
+{
+    return valid(n) ? rows_[size_t(n - 1)].song.album : QString();
+}
+
+std::optional<qint64> PlaylistModel::LengthMs(int n) const
+{
+    if (!valid(n))
+        return std::nullopt;
+    const qint64 ms = lengths_.value(rows_[size_t(n - 1)].song.path, -1);
+    return ms >= 0 ? std::optional<qint64>(ms) : std::nullopt;
+}
+
+PlaylistModel::Total PlaylistModel::TotalLength() const
+{
+    Total total;
+    for (const Row &row : rows_) {
+        const qint64 ms = lengths_.value(row.song.path, -1);
+        if (ms >= 0)
+            total.ms += ms;
+        else
+            ++total.unknown;
+    }
+    return total;
+}
+
+void PlaylistModel::setScannedLengths(const std::vector<std::pair<QString, qint64>> &lengths)
+{
+    bool changed = false;
+    for (const auto &[path, ms] : lengths) {
+        if (played_.contains(path) || lengths_.value(path, -2) == ms)
+            continue;
+        lengths_.insert(path, ms);
+        changed = true;
+    }
+    if (changed)
+        lengthsArrived();
+}
+
+void PlaylistModel::setPlayedLength(const QString &path, qint64 ms)
+{
+    if (ms < 0 || (played_.contains(path) && lengths_.value(path) == ms))
+        return;
+    played_.insert(path);
+    lengths_.insert(path, ms);
+    lengthsArrived();
+}
+
+void PlaylistModel::lengthsArrived()
+{
+    if (!rows_.empty())
+        if (LengthColumn() >= 0)
+            Q_EMIT dataChanged(index(0, LengthColumn()), index(Count() - 1, LengthColumn()), {Qt::DisplayRole});
+    Q_EMIT lengthsChanged();
 }
 
 QStringList PlaylistModel::Filenames() const
@@ -129,7 +215,7 @@ void PlaylistModel::Permute(const std::vector<int> &order)
         rows_[i].song = std::move(moved[i].first);
         rows_[i].unplayable = std::move(moved[i].second);
     }
-    Q_EMIT dataChanged(index(0, NumberColumn), index(Count() - 1, ArtistColumn),
+    Q_EMIT dataChanged(index(0, NumberColumn), index(Count() - 1, lastColumn()),
                      {Qt::DisplayRole, UnplayableRole, Qt::ToolTipRole});
 }
 
@@ -163,7 +249,7 @@ void PlaylistModel::UpdateTexts(const std::vector<PlaylistSong> &songs)
         last = i;
     }
     if (first >= 0)
-        Q_EMIT dataChanged(index(first, TitleColumn), index(last, ColumnCount - 1), {Qt::DisplayRole});
+        Q_EMIT dataChanged(index(first, TitleColumn), index(last, lastColumn()), {Qt::DisplayRole});
 }
 
 void PlaylistModel::ClearBold()
@@ -179,7 +265,7 @@ void PlaylistModel::ClearBold()
         last = i;
     }
     if (first >= 0)
-        Q_EMIT dataChanged(index(first, NumberColumn), index(last, ArtistColumn), {BoldRole, Qt::AccessibleDescriptionRole});
+        Q_EMIT dataChanged(index(first, NumberColumn), index(last, lastColumn()), {BoldRole, Qt::AccessibleDescriptionRole});
 }
 
 void PlaylistModel::setSongBold(int n, bool bold)
@@ -187,7 +273,7 @@ void PlaylistModel::setSongBold(int n, bool bold)
     if (!valid(n) || rows_[size_t(n - 1)].bold == bold)
         return;
     rows_[size_t(n - 1)].bold = bold;
-    Q_EMIT dataChanged(index(n - 1, NumberColumn), index(n - 1, ArtistColumn), {BoldRole, Qt::AccessibleDescriptionRole});
+    Q_EMIT dataChanged(index(n - 1, NumberColumn), index(n - 1, lastColumn()), {BoldRole, Qt::AccessibleDescriptionRole});
 }
 
 void PlaylistModel::setSongUnplayable(int n, const QString &reason)
@@ -195,7 +281,7 @@ void PlaylistModel::setSongUnplayable(int n, const QString &reason)
     if (!valid(n) || rows_[size_t(n - 1)].unplayable == reason)
         return;
     rows_[size_t(n - 1)].unplayable = reason;
-    Q_EMIT dataChanged(index(n - 1, NumberColumn), index(n - 1, ArtistColumn), {UnplayableRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+    Q_EMIT dataChanged(index(n - 1, NumberColumn), index(n - 1, lastColumn()), {UnplayableRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
 }
 
 int PlaylistModel::rowCount(const QModelIndex &parent) const
@@ -205,12 +291,12 @@ int PlaylistModel::rowCount(const QModelIndex &parent) const
 
 int PlaylistModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : FixedColumns + (extras_ & kAlbumShown ? 1 : 0) + (extras_ & kLengthShown ? 1 : 0);
 }
 
 QVariant PlaylistModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= Count() || index.column() >= ColumnCount)
+    if (!index.isValid() || index.row() >= Count() || index.column() >= columnCount())
         return {};
     const Row &row = rows_[size_t(index.row())];
     switch (role) {
@@ -219,6 +305,12 @@ QVariant PlaylistModel::data(const QModelIndex &index, int role) const
         case NumberColumn: return QString::number(index.row() + 1);
         case TitleColumn: return row.song.title;
         case ArtistColumn: return row.song.artist;
+        }
+        if (index.column() == AlbumColumn())
+            return row.song.album;
+        if (index.column() == LengthColumn()) {
+            const qint64 ms = lengths_.value(row.song.path, -1);
+            return ms >= 0 ? LengthText(ms) : QString();
         }
         return {};
     case Qt::AccessibleTextRole:
@@ -257,6 +349,10 @@ QVariant PlaylistModel::headerData(int section, Qt::Orientation orientation, int
     case TitleColumn: return QStringLiteral("SongTitle");
     case ArtistColumn: return QStringLiteral("Artist");
     }
+    if (section == AlbumColumn())
+        return QStringLiteral("Album");
+    if (section == LengthColumn())
+        return QStringLiteral("Length");
     return {};
 }
 

@@ -9,10 +9,14 @@
 // (one insert, remove, reset or data-changed notice), never once per row, so big imports and sorts
 // stay cheap for the view. The model never sorts by itself.
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 struct PlaylistSong
@@ -30,7 +34,16 @@ public:
     // Positions and counts are 16-bit signed integers in the player.
     static constexpr int kMaxSongs = 32767;
 
-    enum Column { NumberColumn = 0, TitleColumn = 1, ArtistColumn = 2, ColumnCount = 3 };
+    enum Column { NumberColumn = 0, TitleColumn = 1, ArtistColumn = 2, FixedColumns = 3 };
+    // The album and length columns follow the three only while the user shows them (a screen
+    // reader, like the eye, meets only the columns shown); no sort, search or save reads them. As
+    // bits of one number: 1 the album column, 2 the length column.
+    static constexpr int kAlbumShown = 1;
+    static constexpr int kLengthShown = 2;
+    int ExtraColumns() const { return extras_; }
+    void setExtraColumns(int shown);
+    int AlbumColumn() const { return extras_ & kAlbumShown ? FixedColumns : -1; }   // -1: not shown
+    int LengthColumn() const { return extras_ & kLengthShown ? FixedColumns + (extras_ & kAlbumShown ? 1 : 0) : -1; }
     // True for the rows drawn bold (the current song).
     static constexpr int BoldRole = Qt::UserRole + 1;
     // True for the rows drawn dimmed: songs that would not open (Qt::ToolTipRole tells why).
@@ -46,6 +59,9 @@ public:
 
     explicit PlaylistModel(QObject *parent = nullptr);
 
+    // A length as the list shows it: "3:07", "12:00", "1:02:03".
+    static QString LengthText(qint64 ms);
+
     // --- reading (n is 1-based; n outside 1 ... Count() yields empty text / false) ---
     int Count() const { return int(rows_.size()); }
     QString Number(int n) const;   // the "Number" text: the decimal form of n
@@ -55,6 +71,16 @@ public:
     bool IsBold(int n) const;
     QString UnplayableReason(int n) const; // why song n would not open; empty when it did or was not tried
     QStringList Filenames() const; // lstFilenames, in playlist order
+    QString Album(int n) const;
+    // The length of song n's file in milliseconds, when it is known (the length column shows it).
+    std::optional<qint64> LengthMs(int n) const;
+    // What the lengths known add up to, and how many rows have none known (yet).
+    struct Total
+    {
+        qint64 ms = 0;
+        int unknown = 0;
+    };
+    Total TotalLength() const;
 
     // --- changing ---
     // Appends the songs after the last row, in order; the caller keeps the count within kMaxSongs.
@@ -83,6 +109,19 @@ public:
     void setSongUnplayable(int n, const QString &reason);
     // Every bold row becomes plain: one notice for the rows from the first to the last that changed.
     void ClearBold();
+    // The lengths of files, by path (-1: the file tells none), as a scan beside the window finds
+    // them: every row of such a path shows it. One notice for the length column, then
+    // lengthsChanged. A length the player measured while playing (setPlayedLength) is kept.
+    void setScannedLengths(const std::vector<std::pair<QString, qint64>> &lengths);
+    // The length of a file as the player learnt it while it played it: it wins over a scan's.
+    void setPlayedLength(const QString &path, qint64 ms);
+    // Whether a length is known for the path, or the file is known to tell none.
+    bool LengthLooked(const QString &path) const { return lengths_.contains(path); }
+
+Q_SIGNALS:
+    void lengthsChanged();
+
+public:
 
     // --- QAbstractTableModel ---
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -101,4 +140,10 @@ private:
     bool valid(int n) const { return n >= 1 && n <= Count(); }
 
     std::vector<Row> rows_;
+    // By path, so a length follows its song through every reorder and rebuild. -1: none to know.
+    QHash<QString, qint64> lengths_;
+    QSet<QString> played_;  // the paths whose length was measured by playing them
+    int extras_ = 0;
+    int lastColumn() const { return columnCount() - 1; }
+    void lengthsArrived();
 };

@@ -13,6 +13,8 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStyle>
@@ -94,6 +96,19 @@ int numberColumnWidth(const QWidget &view, int digits)
     return int(std::ceil(widest * digits)) + 2 * textMargin(view);
 }
 
+// The width of the longest length a song shows, "0:00:00" in the widest digits, bold as on the
+// current song's row.
+int timeColumnWidth(const QWidget &view)
+{
+    QFont bold = view.font();
+    bold.setBold(true);
+    const QFontMetricsF metrics(bold);
+    qreal widest = 0;
+    for (char16_t digit = u'0'; digit <= u'9'; ++digit)
+        widest = std::max(widest, metrics.horizontalAdvance(QChar(digit)));
+    return int(std::ceil(widest * 5 + 2 * metrics.horizontalAdvance(QChar(u':')))) + 2 * textMargin(view);
+}
+
 // Local files and folders of a drop, in the order delivered; anything that is not a local file (a
 // web address, a file of another computer, "%00" in a URL) is left out.
 QStringList droppedPaths(const QMimeData *mime)
@@ -158,23 +173,134 @@ PlaylistView::PlaylistView(Playlist &playlist, PlaylistHost &host, QWidget *pare
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(false);
     header()->setMinimumSectionSize(8);  // the "Number" column is narrower than the style's default minimum
-    fitColumns();
+    if (parent) {
+        totalLabel_ = new QLabel(parent);
+        totalLabel_->setObjectName(QStringLiteral("lblTotalTime"));
+        totalLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        totalLabel_->setTextFormat(Qt::PlainText);
+        QPalette palette = totalLabel_->palette();
+        palette.setColor(QPalette::WindowText, Qt::white);
+        totalLabel_->setPalette(palette);
+        QFont small = totalLabel_->font();
+        small.setPointSizeF(7);
+        totalLabel_->setFont(small);
+        totalLabel_->hide();
+    }
+    // The heading's menu: the optional columns, hidden until the user shows them.
+    mnuColumns_ = new QMenu(QStringLiteral("Columns"), this);
+    mnuColumns_->setObjectName(QStringLiteral("mnuColumns"));
+    const auto columnItem = [this](const char *name, const QString &caption) {
+        QAction *item = mnuColumns_->addAction(caption);
+        item->setObjectName(QString::fromLatin1(name));
+        item->setCheckable(true);
+        connect(item, &QAction::triggered, this, [this] {
+            setShownColumns((mnuAlbumColumn_->isChecked() ? kAlbumShown : 0)
+                            | (mnuLengthColumn_->isChecked() ? kLengthShown : 0));
+            Q_EMIT columnsChosen(ShownColumns());
+        });
+        return item;
+    };
+    mnuAlbumColumn_ = columnItem("mnuAlbumColumn", QStringLiteral("&Album"));
+    mnuLengthColumn_ = columnItem("mnuLengthColumn", QStringLiteral("&Length"));
+    connect(static_cast<PlaylistHeader *>(header()), &PlaylistHeader::menuAsked, this,
+            [this](QPoint at) { mnuColumns_->popup(at); });
+    setShownColumns(0);
     // Rows come and go in batches (one notice per operation), so refitting on each is cheap.
     connect(model(), &QAbstractItemModel::rowsInserted, this, &PlaylistView::fitColumns);
     connect(model(), &QAbstractItemModel::rowsRemoved, this, &PlaylistView::fitColumns);
     connect(model(), &QAbstractItemModel::modelReset, this, &PlaylistView::fitColumns);
+    for (const auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model(), changed, this, &PlaylistView::tellTotal);
+    connect(model(), &QAbstractItemModel::modelReset, this, &PlaylistView::tellTotal);
+    connect(&playlist_.model(), &PlaylistModel::lengthsChanged, this, &PlaylistView::tellTotal);
+}
+
+int PlaylistView::ShownColumns() const
+{
+    return playlist_.model().ExtraColumns();
+}
+
+void PlaylistView::setShownColumns(int shown)
+{
+    playlist_.model().setExtraColumns(shown);
+    mnuAlbumColumn_->setChecked(shown & kAlbumShown);
+    mnuLengthColumn_->setChecked(shown & kLengthShown);
+    // The lengths are looked for only while they are shown.
+    playlist_.setLengthsWanted(shown & kLengthShown);
+    fitColumns();
+    tellTotal();
 }
 
 void PlaylistView::fitColumns()
 {
+    if (!mnuColumns_)
+        return; // still being built
     const int digits = int(QString::number(std::max(1, model()->rowCount())).size());
     const int number = numberColumnWidth(*this, digits);
-    const int rest = std::max(0, pixels(kNumberWidth + kTitleWidth + kArtistWidth) - number);
-    const int title = int(std::lround(double(rest) * kTitleWidth / (kTitleWidth + kArtistWidth)));
-    const int widths[] = {number, title, rest - title};
-    for (int column = 0; column < PlaylistModel::ColumnCount; ++column)
-        if (columnWidth(column) != widths[column])
-            setColumnWidth(column, widths[column]);
+    // As wide as the longest length a song has ("59:59", or with its hours) or its heading.
+    const PlaylistModel &rows = playlist_.model();
+    const int lengthColumn = rows.LengthColumn();
+    const int length = lengthColumn < 0 ? 0
+                                        : std::max(timeColumnWidth(*this),
+                                                   static_cast<PlaylistHeader *>(header())->headingWidth(lengthColumn));
+    const int gained = std::max(0, width() - pixels(kListWidth));
+    const int rest = std::max(0, pixels(kNumberWidth + kTitleWidth + kArtistWidth) + gained - number - length);
+    const int album = rows.AlbumColumn() < 0 ? 0 : kAlbumWidth;
+    const double shares = kTitleWidth + kArtistWidth + album;
+    const int title = int(std::lround(rest * kTitleWidth / shares));
+    const int artist = album ? int(std::lround(rest * kArtistWidth / shares)) : rest - title;
+    std::vector<int> widths{number, title, artist};
+    if (album)
+        widths.push_back(rest - title - artist);
+    if (lengthColumn >= 0)
+        widths.push_back(length);
+    for (int column = 0; column < int(widths.size()) && column < rows.columnCount(); ++column)
+        if (columnWidth(column) != widths[size_t(column)])
+            setColumnWidth(column, widths[size_t(column)]);
+}
+
+void PlaylistView::resizeEvent(QResizeEvent *event)
+{
+    QTreeView::resizeEvent(event);
+    fitColumns();
+    placeTotal();
+}
+
+void PlaylistView::moveEvent(QMoveEvent *event)
+{
+    QTreeView::moveEvent(event);
+    placeTotal();
+}
+
+void PlaylistView::placeTotal()
+{
+    // Along the strip of the panel above the list, as wide as the list.
+    if (totalLabel_)
+        totalLabel_->setGeometry(x(), 0, width(), std::max(0, y()));
+}
+
+QString PlaylistView::TotalText() const
+{
+    if (playlist_.model().LengthColumn() < 0)
+        return {};
+    const PlaylistModel::Total total = playlist_.model().TotalLength();
+    const int count = playlist_.model().Count();
+    return (count == 1 ? QStringLiteral("1 song, ") : QStringLiteral("%1 songs, ").arg(count))
+           + PlaylistModel::LengthText(total.ms) + (total.unknown > 0 ? QStringLiteral("+") : QString());
+}
+
+void PlaylistView::tellTotal()
+{
+    const QString text = TotalText();
+    if (text == total_)
+        return;
+    total_ = text;
+    if (totalLabel_) {
+        totalLabel_->setText(total_);
+        totalLabel_->setVisible(!total_.isEmpty());
+        placeTotal();
+    }
+    Q_EMIT totalChanged(total_);
 }
 
 bool PlaylistView::textIsCut(const QModelIndex &index) const

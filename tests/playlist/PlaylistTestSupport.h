@@ -132,13 +132,14 @@ inline ::testing::AssertionResult invariantsHold(const PlaylistModel &m)
     const QStringList paths = m.Filenames();
     if (m.rowCount() != m.Count() || paths.size() != m.Count())
         return ::testing::AssertionFailure() << "rows " << m.rowCount() << " paths " << paths.size();
-    if (m.columnCount() != 3)
+    if (m.columnCount() != 3 + (m.AlbumColumn() >= 0) + (m.LengthColumn() >= 0))
         return ::testing::AssertionFailure() << "columns " << m.columnCount();
     for (int n = 1; n <= m.Count(); ++n) {
         const QString number = m.data(m.index(n - 1, 0)).toString();
         if (number != QString::number(n) || m.Number(n) != number)
             return ::testing::AssertionFailure() << "row " << n << " numbered " << number.toStdString();
-        if (m.data(m.index(n - 1, 1)).toString() != m.Title(n) || m.data(m.index(n - 1, 2)).toString() != m.Artist(n))
+        if (m.data(m.index(n - 1, 1)).toString() != m.Title(n) || m.data(m.index(n - 1, 2)).toString() != m.Artist(n)
+            || (m.AlbumColumn() >= 0 && m.data(m.index(n - 1, m.AlbumColumn())).toString() != m.Album(n)))
             return ::testing::AssertionFailure() << "row " << n << " cells differ from its song";
         if (paths[n - 1] != m.Path(n))
             return ::testing::AssertionFailure() << "path " << n << " not aligned";

@@ -31,7 +31,7 @@ protected:
     {
         for (const char *p : {"/m/1.wav", "/m/2.wav", "/m/3.wav"})
             ASSERT_TRUE(playlist.AddSong(p));
-        view.resize(400, 300);
+        view.resize(233, 300); // the layout's list: 3495 twips wide
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     }
@@ -340,7 +340,7 @@ TEST_F(View, ASongThatWouldNotOpenIsDimmedAndTellsWhyInItsToolTip)
     EXPECT_EQ(contrastOf(view.viewport(), rowRect(3)), plain);
 
     // The reason is the row's tool tip, on every column, and shows when the pointer rests there.
-    for (int column = 0; column < PlaylistModel::ColumnCount; ++column) {
+    for (int column = 0; column < playlist.model().columnCount(); ++column) {
         EXPECT_EQ(playlist.model().index(1, column).data(Qt::ToolTipRole).toString(), reason);
         EXPECT_FALSE(playlist.model().index(0, column).data(Qt::ToolTipRole).isValid());
     }

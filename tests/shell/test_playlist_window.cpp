@@ -190,9 +190,7 @@ TEST_F(PlaylistWindow, EveryHeadingShowsWholeInItsColumnForAnyCountOfRowsAndAnyF
             QFont font = QApplication::font();
             font.setPointSizeF(font.pointSizeF() * scale);
             list->setFont(font);
-            for (int column = 0; column < PlaylistModel::ColumnCount; ++column) {
-                if (list->isColumnHidden(column))
-                    continue;
+            for (int column = 0; column < model().columnCount(); ++column) {
                 const QString full = model().headerData(column, Qt::Horizontal).toString();
                 const QString shown = header->shownHeading(column);
                 EXPECT_TRUE(fits(column)) << shown.toStdString() << " in " << header->sectionSize(column) << " px";

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QWindow>
 #include <cmath>
 
@@ -118,7 +119,7 @@ TEST_F(Views, ControlsCarryTheirCaptionsTipsAndFonts)
         EXPECT_EQ(child<QLabel>(*window, name)->frameShape(), QFrame::Box) << name;
     const QStringList columns{"Number", "SongTitle", "Artist"};
     auto *list = child<QAbstractItemView>(*window, "lstPlayList1");
-    ASSERT_EQ(list->model()->columnCount(), 3);
+    ASSERT_EQ(list->model()->columnCount(), 3); // the album and length columns come when asked for
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(list->model()->headerData(i, Qt::Horizontal).toString(), columns[i]);
 }

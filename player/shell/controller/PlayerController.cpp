@@ -61,6 +61,13 @@ PlayerController::PlayerController(PlayerServices services, PlayerView &view)
     connect(rows, &QAbstractItemModel::modelReset, this, listChanged);
     connect(rows, &QAbstractItemModel::layoutChanged, this, listChanged);
     connect(this, &PlayerController::ControlsChanged, this, [this] { transport_.QueueNext(); });
+    // The length the engine learns of the song it opened is the list's length of that file.
+    connect(&services_.engine, &MediaEngine::MediaDurationChanged, this, [this] {
+        const QString path = services_.engine.MediaFile();
+        const double seconds = services_.engine.MediaDuration();
+        if (!path.isEmpty() && seconds > 0)
+            playlist_.model().setPlayedLength(path, qint64(std::llround(seconds * 1000.0)));
+    });
 }
 
 PlayerController::~PlayerController() = default;

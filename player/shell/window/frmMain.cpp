@@ -3,6 +3,7 @@
 #include "player/playlist/PlaylistDialogs.h"
 #include "player/playlist/PlaylistMenu.h"
 #include "player/playlist/PlaylistView.h"
+#include "player/settings/PlaylistColumnsSetting.h"
 #include "player/shell/window/LayoutTable.h"
 #include "player/shell/window/PanelLabel.h"
 #include "player/shell/window/PlayerDialogs.h"
@@ -149,6 +150,13 @@ void frmMain::connectControls()
     // items), the options dialog (mnuOptions) and the tag editor (mnuFileInfo).
     dialogs_ = std::make_unique<PlayerDialogs>(controller_, *static_cast<PlayerView *>(this), *this, choosers_);
     dialogs_->connectMenus(menus_, *c_.mnuSort);
+
+    // The list's optional columns as the user left them, and each choice kept for the next start.
+    PlaylistView *list = c_.lstPlayList1;
+    list->setShownColumns(
+        ReadPlaylistColumns(controller_.registryStore(), PlaylistView::kAlbumShown | PlaylistView::kLengthShown));
+    connect(list, &PlaylistView::columnsChosen, player,
+            [player](int shown) { WritePlaylistColumns(player->registryStore(), shown); });
 
     const std::pair<SkinButton *, SkinControl> buttons[] = {
         {c_.imgPrev, SkinControl::imgPrev}, {c_.imgPlay, SkinControl::imgPlay}, {c_.imgPause, SkinControl::imgPause},

@@ -1,0 +1,10 @@
+#pragma once
+// How long a song file plays, as its headers tell it (TagLib's audio properties: the frame count of
+// a FLAC, Ogg or M4A file, a wave file's data size, an MP3's Xing or VBRI frame or its bit rate and
+// size), without decoding it. Nothing for a file TagLib cannot read (a MIDI file, a damaged one).
+// Pure and reentrant, as the tag reads are.
+#include <QString>
+
+#include <optional>
+
+std::optional<qint64> SongLengthMs(const QString &path);
