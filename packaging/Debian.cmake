@@ -12,8 +12,9 @@ set(CPACK_PACKAGE_DESCRIPTION "Quenlo plays MP3, wave and MIDI files from a play
 folders, in one borderless skinned window that can hide its playlist or
 shrink to a compact strip. It saves and loads its own playlists and the M3U
 and PLS lists of other players, sorts, shuffles and prunes them, shows songs
-by their ID3 tags or by names worked out from their paths, and edits ID3v1
-tags. Media keys and desktop panels reach it through MPRIS2.")
+by their ID3 tags or by names worked out from their paths, and edits their
+tags in any script (ID3v2.4 and ID3v1, and the tags of FLAC, Ogg, Opus and M4A
+files). Media keys and desktop panels reach it through MPRIS2.")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quenlo.org/")
