@@ -3,11 +3,13 @@
 // drive it from outside: the child's lines on standard output, and the child process itself.
 #include <QByteArray>
 #include <QPoint>
+#include <QRect>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
+#include <QThread>
 
 #include <cstdio>
 #include <optional>
@@ -89,12 +91,11 @@ public:
 struct XServer
 {
     // False, with the server's words, when it does not start.
-    bool start(QString *why)
+    bool start(QString *why, const QString &screen = QStringLiteral("640x640x24"))
     {
         server.process.start(programPath("Xvfb"),
                              {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                              QStringLiteral("0"), QStringLiteral("640x640x24"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp")});
+                              QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         const auto number = server.waitForLine(QRegularExpression(QStringLiteral("^(\\d+)\\n")), 30000);
         if (!number.hasMatch()) {
             *why = QString::fromUtf8(server.err);
@@ -144,7 +145,58 @@ struct XServer
         return xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
     }
 
+    // Openbox on this server, with a home of its own (`home`, a folder the test owns); true once it
+    // manages the screen (it has set the root window's _NET_SUPPORTING_WM_CHECK).
+    bool startWindowManager(const QString &home)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        manager.process.setProcessEnvironment(env);
+        manager.process.start(programPath("openbox"), {QStringLiteral("--sm-disable")});
+        if (!manager.process.waitForStarted(30000))
+            return false;
+        const QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired() && manager.process.state() == QProcess::Running) {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(programPath("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+            if (p.waitForFinished(30000) && p.readAllStandardOutput().contains("window id"))
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+    // The geometry of the top-level window of process `pid` as the X server has it: x, y, width, height.
+    std::optional<QRect> windowGeometry(qint64 pid) const
+    {
+        QByteArray id;
+        if (!xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                      QString::number(pid)},
+                     &id))
+            return std::nullopt;
+        QByteArray out;
+        if (!xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                      QString::fromLatin1(id.split('\n').first())},
+                     &out))
+            return std::nullopt;
+        int v[4];
+        const char *names[] = {"X", "Y", "WIDTH", "HEIGHT"};
+        for (int i = 0; i < 4; ++i) {
+            const auto m = QRegularExpression(QStringLiteral("^%1=(-?\\d+)$").arg(QLatin1String(names[i])),
+                                              QRegularExpression::MultilineOption)
+                               .match(QString::fromUtf8(out));
+            if (!m.hasMatch())
+                return std::nullopt;
+            v[i] = m.captured(1).toInt();
+        }
+        return QRect(v[0], v[1], v[2], v[3]);
+    }
+
     Child server;
+    Child manager; // the window manager, when one was started (it ends before the server)
     QString display;
 };
 
