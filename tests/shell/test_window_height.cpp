@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QTest>
 
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -30,6 +32,8 @@ protected:
     {
         WindowFixture::SetUp();
         open();
+        // At the screen's top, so the screen has room for every drag below.
+        window->move(window->screen()->availableGeometry().topLeft());
     }
 
     void open()
@@ -37,8 +41,6 @@ protected:
         window = start();
         ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
         window->show();
-        // At the screen's top, so the screen has room for every drag below.
-        window->move(window->screen()->availableGeometry().topLeft());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
@@ -48,16 +50,17 @@ protected:
 
     // A press on the bottom edge, a move by `dy` pixels in two steps, the release. Every event is
     // placed on the screen, so the band's own move under the pointer changes nothing.
-    void dragEdge(int dy)
+    void dragEdge(int dy, const char *name = "BottomEdge", int dx = 0)
     {
-        QWidget *edge = child(*window, "BottomEdge");
-        const QPoint start = edge->mapToGlobal(QPoint(edge->width() / 3, edge->height() / 2));
+        QWidget *edge = child(*window, name);
+        const QPoint start = edge->mapToGlobal(QPoint(edge->width() / 2, edge->height() / 3));
         const auto local = [edge](const QPoint &global) { return edge->mapFromGlobal(global); };
         QTest::mousePress(edge, Qt::LeftButton, {}, local(start));
-        QTest::mouseMove(edge, local(start + QPoint(0, dy / 2)));
-        QTest::mouseMove(edge, local(start + QPoint(0, dy)));
-        QTest::mouseRelease(edge, Qt::LeftButton, {}, local(start + QPoint(0, dy)));
+        QTest::mouseMove(edge, local(start + QPoint(dx / 2, dy / 2)));
+        QTest::mouseMove(edge, local(start + QPoint(dx, dy)));
+        QTest::mouseRelease(edge, Qt::LeftButton, {}, local(start + QPoint(dx, dy)));
     }
+    void dragRightEdge(int dx) { dragEdge(0, "RightEdge", dx); }
 
     // Everything the bottom edge moves, `growth` pixels past the layout.
     void expectGrownBy(int growth, const std::string &what)
@@ -159,6 +162,100 @@ TEST_F(WindowHeight, TheHeightIsKeptAndRestoredAtTheNextStart)
                            kept.typeId() == QMetaType::QString ? REG_SZ : REG_DWORD);
         open();
         expectGrownBy(0, kept.toString().toStdString());
+    }
+}
+
+TEST_F(WindowHeight, TheRightEdgeWidensThePanelsAndTheList)
+{
+    EXPECT_EQ(child(*window, "RightEdge")->cursor().shape(), Qt::SizeHorCursor);
+    const char *widening[] = {"Picture2", "Picture3", "Picture4", "lstPlayList1", "Label1", "Label2", "cmdShowPlaylist"};
+    const char *moving[] = {"Slider1", "Slider2", "cbRepeat", "cbShuffle"};
+    std::map<std::string, QRect> opened;
+    for (const char *name : widening)
+        opened[name] = child(*window, name)->geometry();
+    for (const char *name : moving)
+        opened[name] = child(*window, name)->geometry();
+    const struct
+    {
+        std::vector<int> drags;
+        int growth;
+    } cases[] = {{{60}, 60}, {{60, -20}, 40}, {{-30}, 0}, {{80, -500}, 0}};
+    for (const auto &c : cases) {
+        std::string what = "drags";
+        for (const int dx : c.drags) {
+            dragRightEdge(dx);
+            what += " " + std::to_string(dx);
+        }
+        EXPECT_EQ(window->width(), 250 + c.growth) << what;
+        EXPECT_EQ(window->height(), kWindow) << what;
+        for (const char *name : widening)
+            EXPECT_EQ(child(*window, name)->geometry(), opened[name].adjusted(0, 0, c.growth, 0)) << what << ": " << name;
+        for (const char *name : moving)
+            EXPECT_EQ(child(*window, name)->geometry(), opened[name].translated(c.growth, 0)) << what << ": " << name;
+        QWidget *edge = child(*window, "RightEdge");
+        EXPECT_EQ(edge->x() + edge->width(), window->width()) << what << ": the band stays at the edge";
+        dragRightEdge(-1000);
+        EXPECT_EQ(window->width(), 250) << what << ", then back";
+    }
+    // In the compact view too; the strip's panels widen with it.
+    item("mnuCompact")->trigger();
+    dragRightEdge(50);
+    EXPECT_EQ(window->width(), 300);
+    EXPECT_EQ(window->height(), 80);
+    EXPECT_EQ(heightOf("Picture3"), opened["Picture3"].height());
+    EXPECT_EQ(child(*window, "Picture3")->width(), 300);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(WindowHeight, TheWidthAndThePlaceAreKeptAndHeldWithinTheScreen)
+{
+    const QRect area = window->screen()->availableGeometry();
+    dragRightEdge(70);
+    dragEdge(90);
+    window->move(area.topLeft() + QPoint(30, 20));
+    window->close();
+    window.reset();
+    open();
+    EXPECT_EQ(window->size(), QSize(320, kWindow + 90)) << "the size kept";
+    EXPECT_EQ(window->pos(), area.topLeft() + QPoint(30, 20)) << "the place kept";
+
+    // A place from elsewhere (another screen, an older version) opens on the screen; none opens
+    // the window in the middle.
+    const QSize size = window->size();
+    const struct
+    {
+        std::optional<QPoint> kept;
+        QPoint opens;
+    } cases[] = {
+        {QPoint(-500, -400), area.topLeft()},
+        {QPoint(area.right() + 400, area.bottom() + 300), area.bottomRight() - QPoint(size.width(), size.height()) + QPoint(1, 1)},
+        {QPoint(area.left() + 10, area.bottom() - 20), QPoint(area.left() + 10, area.bottom() + 1 - size.height())},
+        {std::nullopt, QPoint()}, // the middle, as QRect::moveCenter puts it
+    };
+    for (const auto &c : cases) {
+        window->close();
+        window.reset();
+        const RegistryStore kept(store);
+        for (const auto &[name, value] : {std::pair{QStringLiteral("WindowLeft"), c.kept ? c.kept->x() : 0},
+                                          std::pair{QStringLiteral("WindowTop"), c.kept ? c.kept->y() : 0}}) {
+            if (c.kept)
+                WriteRegistryValue(kept, kRegistryKeyPath, name, QVariant(qint32(value)), REG_DWORD);
+            else
+                WriteRegistryValue(kept, kRegistryKeyPath, name, QVariant(QStringLiteral("left")), REG_SZ);
+        }
+        window = start();
+        const std::string what = c.kept ? QStringLiteral("%1,%2").arg(c.kept->x()).arg(c.kept->y()).toStdString() : "none";
+        EXPECT_EQ(window->size(), size) << what;
+        if (c.kept) {
+            EXPECT_EQ(window->pos(), c.opens) << what;
+        } else {
+            QRect middle(QPoint(), size);
+            middle.moveCenter(area.center());
+            EXPECT_EQ(window->pos(), middle.topLeft()) << what;
+        }
+        EXPECT_TRUE(area.contains(window->geometry())) << what;
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 }
 
