@@ -10,17 +10,27 @@
 //              without a Xing header, wave and MIDI, 30 s each, made by lame and sox as the tests
 //              make them; the figure is the longest gap from the key until the engine has answered
 //   seeks      200 drags of the seek bar's knob, as a user drags it, while a wave file plays
+//   slow disk  tagged MP3 songs on a disk whose every open and read waits (quenlo-slowfs, FUSE;
+//              --slow-ms each, 25 by default): 40 opens with Next, the figure from the key until
+//              the engine plays and the desktop's album and cover lookups have had their time;
+//              and 20 Cancels of a walk of a folder of 300 such songs, from the Cancel until the
+//              walk has ended. Under dbus-run-session the desktop's controls are on the bus, and
+//              each song shown is told to it with its metadata, as on a desktop.
 // Goal: no gap over 16 ms (one frame at 60 Hz). Run pinned and paired, e.g.
-//   taskset -c 2,3 bench_window_stall [--startups N] [--opens N] [--seeks N]
+//   taskset -c 2,3 dbus-run-session bench_window_stall [--startups N] [--opens N] [--seeks N]
+//       [--slow-opens N] [--slow-cancels N] [--slow-ms N]
 #include "bench/BenchSupport.h"
 #include "player/playback/GstMediaEngine.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/SlowDisk.h"
 
 #include "player/playback/EngineProxy.h"
 #include "player/shell/controller/PlayerController.h"
 #include "player/shell/window/frmMain.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QProgressDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -408,6 +418,98 @@ int main(int argc, char **argv)
         }
     }
 
+    // ---- a slow disk: opens of tagged songs, and Cancels of walks ----
+    const int slowOpens = option(argc, argv, "--slow-opens", 40);
+    const int slowCancels = option(argc, argv, "--slow-cancels", 20);
+    const int slowMs = option(argc, argv, "--slow-ms", 25);
+    Figures perSlowOpen;
+    Figures perCancel;
+    StallKinds slowOpenKinds;
+    StallKinds cancelKinds;
+    QString slowProblem;
+    const bool onBus = QDBusConnection::sessionBus().isConnected();
+    if (slowOpens > 0 || slowCancels > 0) {
+        QTemporaryDir slowRoot;
+        const QString source = slowRoot.filePath(QStringLiteral("source"));
+        const QString mount = slowRoot.filePath(QStringLiteral("slow"));
+        QDir().mkpath(source + QStringLiteral("/walk"));
+        QDir().mkpath(mount);
+        QStringList slowSongs;
+        for (int k = 0; k < 4; ++k) {
+            const QString name = QStringLiteral("/tagged%1.mp3").arg(k);
+            if (!fixtures::makeMp3(source + name, seconds, 440 + 110 * k,
+                                   {"--tt", QStringLiteral("Song %1").arg(k), "--ta", "Band", "--tl", "Album"})) {
+                std::fprintf(stderr, "the songs could not be made (lame)\n");
+                return 1;
+            }
+            slowSongs << mount + name;
+        }
+        for (int k = 0; k < 300; ++k)
+            ::link(QFile::encodeName(source + QStringLiteral("/tagged0.mp3")).constData(),
+                   QFile::encodeName(source + QStringLiteral("/walk/w%1.mp3").arg(k, 3, 10, QLatin1Char('0'))).constData());
+        fixtures::SlowDisk disk(source, mount, slowMs);
+        if (!disk.mounted()) {
+            slowProblem = disk.problem();
+        } else {
+            Install slowInstall;
+            slowInstall.setPlaylist({});
+            Player player(slowInstall);
+            if (const QString failed = player.window->controller().Form_Load().message(); !failed.isEmpty()) {
+                std::fprintf(stderr, "start-up failed: %s\n", qPrintable(failed));
+                return 1;
+            }
+            player.window->show();
+            StallWatch watch(*player.window);
+            bool added = false;
+            player.window->controller().OpenPaths(slowSongs, false, [&](int) { added = true; });
+            spinUntil(watch, [&] { return added && player.engine.isSettled(); }, 120000);
+            player.press(Qt::Key_X);  // Play: song 1 opens and plays; Next goes on from there
+            spinUntil(watch, [&] { return player.engine.isSettled() && player.engine.MediaState() == MediaEngine::Playing; },
+                      120000);
+            for (int k = 0; k < slowOpens; ++k) {
+                const QString next = slowSongs[std::size_t(k + 1) % std::size_t(slowSongs.size())];
+                watch.reset();
+                player.press(Qt::Key_B);
+                if (!spinUntil(watch, [&] {
+                        return player.engine.isSettled() && player.engine.MediaFile() == next
+                            && player.engine.MediaState() == MediaEngine::Playing;
+                    }, 120000)) {
+                    std::fprintf(stderr, "slow open %d (%s) did not play (open: %s, state %d)\n", k + 1, qPrintable(next),
+                                 qPrintable(player.engine.MediaFile()), int(player.engine.MediaState()));
+                    return 1;
+                }
+                // The album and cover lookups read the song too: their time is in the span.
+                spinFor(4 * slowMs + 100);
+                perSlowOpen.add(watch.longest());
+                slowOpenKinds.add(watch.longest(), watch.longestUse());
+            }
+            player.press(Qt::Key_V);
+            spinUntil(watch, [&] { return player.engine.isSettled(); });
+            const Playlist &playlist = player.window->controller().playlist();
+            for (int k = 0; k < slowCancels; ++k) {
+                player.window->controller().OpenPaths({mount + QStringLiteral("/walk")}, false);
+                QProgressDialog *box = nullptr;
+                spinUntil(watch, [&] {
+                    box = player.window->findChild<QProgressDialog *>();
+                    return box != nullptr && box->isVisible();
+                }, 120000);
+                if (!box) {
+                    std::fprintf(stderr, "cancel %d: no progress box\n", k + 1);
+                    return 1;
+                }
+                watch.reset();
+                box->cancel();
+                if (!spinUntil(watch, [&] { return !playlist.Walking(); }, 120000)) {
+                    std::fprintf(stderr, "cancel %d: the walk did not end\n", k + 1);
+                    return 1;
+                }
+                perCancel.add(watch.longest());
+                cancelKinds.add(watch.longest(), watch.longestUse());
+                player.window->controller().playlist().Clear();
+            }
+        }
+    }
+
     std::printf("The window thread's longest stall (gap between two turns of its event loop), Xvfb %s\n",
                 x.display().c_str());
     startupBuild.print("start-up: build, load, show");
@@ -420,5 +522,15 @@ int main(int argc, char **argv)
     seekKinds.print("seeks:");
     std::printf("%-34s %d of %zu\n", "  seeks read back where dragged", seeksLanded, perSeek.values.size());
     std::printf("%-34s %.2f ms\n", "longest over opens and seeks", longestOverall);
+    if (!slowProblem.isEmpty()) {
+        std::printf("slow disk: not measured (%s)\n", qPrintable(slowProblem));
+    } else if (slowOpens > 0 || slowCancels > 0) {
+        std::printf("slow disk: every open and read waits %d ms; the desktop's controls %s\n", slowMs,
+                    onBus ? "on a session bus" : "off (no session bus: run under dbus-run-session)");
+        perSlowOpen.print("per open of a tagged MP3");
+        slowOpenKinds.print("slow opens:");
+        perCancel.print("per Cancel of a 300-song walk");
+        cancelKinds.print("cancels:");
+    }
     return 0;
 }
