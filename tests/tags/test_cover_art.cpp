@@ -64,6 +64,13 @@ QString hashName(const QByteArray &picture, const char *extension)
            + QString::fromLatin1(extension);
 }
 
+// An ID3v2 "synchsafe" number: seven bits a byte.
+QByteArray synchsafe(quint32 n)
+{
+    const char b[4] = {char((n >> 21) & 0x7F), char((n >> 14) & 0x7F), char((n >> 7) & 0x7F), char(n & 0x7F)};
+    return QByteArray(b, 4);
+}
+
 // Bytes that begin as a JPEG does and are none.
 const QByteArray kNotAPicture = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(3000, 'c') + QByteArray("\xFF\xD9", 2);
 
@@ -333,10 +340,6 @@ TEST(CoverCache, IsBoundedLeastRecentlyUsedFirst)
 // whole file (the oracle, safe on these small tags): the front cover wins over a picture before it.
 TEST(Id3v2Pictures, EachVersionAsTagLibReadsThem)
 {
-    const auto synchsafe = [](quint32 n) {
-        const char b[4] = {char((n >> 21) & 0x7F), char((n >> 14) & 0x7F), char((n >> 7) & 0x7F), char(n & 0x7F)};
-        return QByteArray(b, 4);
-    };
     const auto plain32 = [](quint32 n) {
         const char b[4] = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
         return QByteArray(b, 4);
@@ -434,10 +437,6 @@ TEST(CoverMemory, ACompressedPictureFrameIsInflatedNoFurtherThanAPictureMayReach
     for (int shift = 24; shift >= 0; shift -= 8)
         stream.append(char(adler >> shift));
 
-    const auto synchsafe = [](quint32 n) {
-        const char b[4] = {char((n >> 21) & 0x7F), char((n >> 14) & 0x7F), char((n >> 7) & 0x7F), char(n & 0x7F)};
-        return QByteArray(b, 4);
-    };
     // 2.4: compressed (0x08) with its data length first (0x01); the length a synchsafe number holds.
     const auto apic = [&](const QByteArray &compressed) {
         const QByteArray data = synchsafe(0x0FFFFFFF) + compressed;
