@@ -218,6 +218,43 @@ TEST_F(Walk, ACancelDoesNotWaitForTheReadsUnderWay)
     opener.join();
 }
 
+// The player is to end while a walk waits for a slow disk: the rest of the walk makes its rows from
+// the paths alone, and only the reads already under way (one per thread at most) are waited for. Every song is in the list.
+TEST_F(Walk, AWalkToldToHurryReadsNoMoreFiles)
+{
+    const QString source = dir.filePath("source");
+    const QString slow = dir.filePath("slow");
+    const QString gate = dir.filePath("reads-wait");
+    ASSERT_TRUE(QDir().mkpath(source));
+    ASSERT_TRUE(fixtures::makeMp3(source + "/tune.mp3", 0.1, 440, {"--id3v1-only", "--tt", "Tagged"}));
+    constexpr int kSongs = 100;
+    QStringList expected;
+    for (int i = 0; i < kSongs; ++i) {
+        const QString name = QString("/t%1.mp3").arg(i, 3, 10, QChar('0'));
+        ASSERT_EQ(::link(QFile::encodeName(source + "/tune.mp3").constData(), QFile::encodeName(source + name).constData()), 0);
+        expected << slow + name;
+    }
+    ASSERT_TRUE(QFile::remove(source + "/tune.mp3"));
+    ASSERT_TRUE(QDir().mkpath(slow));
+    ASSERT_TRUE(fixtures::writeAll(gate, ""));
+    fixtures::SlowDisk disk(source, slow, 0, gate);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.problem().toStdString();
+
+    playlist.AddFolder(slow);
+    // The readers start on the first songs and wait at the gate.
+    QTest::qWait(200);
+    playlist.Hurry();
+    ASSERT_TRUE(QFile::remove(gate));
+    ASSERT_TRUE(walkEnds(playlist));
+    EXPECT_EQ(pathsOf(playlist), expected);
+    int read = 0;
+    for (int n = 1; n <= playlist.model().Count(); ++n)
+        read += playlist.model().Title(n).startsWith("Tagged");
+    // The reader's threads, and the walk's own, which makes the row it waits for when no reader has.
+    EXPECT_LE(read, RowReader::DefaultThreads() + 1);
+}
+
 // The walk runs beside this thread: a call queued before it (another start's request, a desktop
 // command) runs from the event loop after the walk has returned, while it still runs, and finds
 // the playlist as it was; the walk's end comes after, with every row in walk order.
