@@ -65,7 +65,7 @@ void mnuFileInfo_Click(FileInfoHost &host)
     }
     host.EditTag(path);
 
-    QString title, artist;
+    QString title, artist, album;
     host.ReadBeside([&, preferId3v2 = host.PreferID3v2()] {
         if (home == TagHome::Mp3) {
             // Saved or cancelled, the row shows what the file's tag says now, with no file-name
@@ -75,10 +75,12 @@ void mnuFileInfo_Click(FileInfoHost &host)
             const std::optional<SongTexts> id3v2 = Id3v2RowTexts(path, preferId3v2);
             title = id3v2 ? id3v2->title : info.Title();
             artist = id3v2 ? id3v2->artist : info.Artist();
+            album = id3v2 ? id3v2->album : info.Album();
         } else {
             const SongTexts row = TaggedSongTexts(path);
             title = row.title;
             artist = row.artist;
+            album = row.album;
         }
     });
     // Every row of the file shows what it holds now, not only the one that was edited. The editor
@@ -86,5 +88,5 @@ void mnuFileInfo_Click(FileInfoHost &host)
     // not take another's texts.
     for (int row = 1; row <= host.SongCount(); ++row)
         if (host.SongPath(row) == path)
-            host.SetSongTexts(row, title, artist);
+            host.SetSongTexts(row, title, artist, album);
 }

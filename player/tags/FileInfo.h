@@ -15,10 +15,11 @@ public:
 
     // The selected row's "Number" as an integer; 0 when no row is selected.
     virtual int SelectedSong() const = 0;
-    // The number of rows; the path beside row n (lstFilenames entry n - 1), and the row's texts.
+    // The number of rows; the path beside row n (lstFilenames entry n - 1), and the row's texts
+    // (the album for the album column).
     virtual int SongCount() const = 0;
     virtual QString SongPath(int n) const = 0;
-    virtual void SetSongTexts(int n, const QString &title, const QString &artist) = 0;
+    virtual void SetSongTexts(int n, const QString &title, const QString &artist, const QString &album) = 0;
     // "Prefer ID3v2 tags", which the row's refresh follows as the playlist does.
     virtual bool PreferID3v2() const = 0;
     // The media engine's open file (MediaFile), empty when none.

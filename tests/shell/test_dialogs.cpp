@@ -500,12 +500,14 @@ TEST_F(Dialogs, FileInfoSavesAnyScriptIntoTheId3v2TagTheRowShows)
         shown = editor.txtSong->text() + " / " + editor.txtArtist->text();
         editor.txtSong->setText(title);
         editor.txtArtist->setText(artist);
+        editor.txtAlbum->setText(QString::fromUtf8("Альбом"));
         QTest::mouseClick(editor.cmdSave, Qt::LeftButton);
     });
     trigger("mnuFileInfo");
     EXPECT_EQ(shown, QStringLiteral("Tag Title / Tag Band"));
     EXPECT_EQ(model.Title(1), title);
     EXPECT_EQ(model.Artist(1), artist);
+    EXPECT_EQ(model.Album(1), QString::fromUtf8("Альбом")) << "the album column's text too";
     const std::optional<fixtures::SongTags> back = fixtures::readTagsByMutagen(p);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->title, title);

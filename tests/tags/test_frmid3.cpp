@@ -607,7 +607,7 @@ TEST_F(RefusedSaveTest, ASaveThatCannotBeWrittenWholeLeavesTheFile)
 
 struct Row
 {
-    QString path, title, artist;
+    QString path, title, artist, album = {};
 };
 
 // A playlist of rows and an engine's open file; EditTag runs the real dialog, driven by the test.
@@ -617,10 +617,11 @@ public:
     int SelectedSong() const override { return selected; }
     int SongCount() const override { return int(rows.size()); }
     QString SongPath(int n) const override { return n >= 1 && n <= int(rows.size()) ? rows[n - 1].path : QString(); }
-    void SetSongTexts(int n, const QString &title, const QString &artist) override
+    void SetSongTexts(int n, const QString &title, const QString &artist, const QString &album) override
     {
         rows.at(std::size_t(n - 1)).title = title;
         rows.at(std::size_t(n - 1)).artist = artist;
+        rows.at(std::size_t(n - 1)).album = album;
     }
     bool PreferID3v2() const override { return preferId3v2; }
     QString MediaFile() const override { return mediaFile; }
@@ -663,6 +664,7 @@ TEST_F(FileInfoTest, SavingRefreshesTheRowFromTheFile)
     host.drive = [](FrmID3 &d) {
         retype(d.txtSong, QStringLiteral("  Fresh  "));
         retype(d.txtArtist, QStringLiteral("Band"));
+        retype(d.txtAlbum, QStringLiteral("Disc"));
         QTest::mouseClick(d.cmdSave, Qt::LeftButton);
     };
     mnuFileInfo_Click(host);
@@ -670,6 +672,7 @@ TEST_F(FileInfoTest, SavingRefreshesTheRowFromTheFile)
     EXPECT_EQ(host.readsBeside, 2) << "the file's kind and the row's texts, read beside the window's thread";
     EXPECT_EQ(host.rows[1].title, QStringLiteral("Fresh")) << "as the reader gives it, trimmed";
     EXPECT_EQ(host.rows[1].artist, QStringLiteral("Band"));
+    EXPECT_EQ(host.rows[1].album, QStringLiteral("Disc")) << "for the album column";
     EXPECT_EQ(host.rows[0].title, QStringLiteral("A"));
 }
 

@@ -185,9 +185,10 @@ int PlayerDialogs::SelectedSong() const { return player_.SelectedSong(); }
 int PlayerDialogs::SongCount() const { return player_.playlist().model().Count(); }
 QString PlayerDialogs::SongPath(int n) const { return player_.playlist().model().Path(n); }
 
-void PlayerDialogs::SetSongTexts(int n, const QString &title, const QString &artist)
+void PlayerDialogs::SetSongTexts(int n, const QString &title, const QString &artist, const QString &album)
 {
-    player_.playlist().model().SetSongTexts(n, title, artist);
+    PlaylistModel &model = player_.playlist().model();
+    model.UpdateTexts({PlaylistSong{model.Path(n), title, artist, album}});
 }
 
 QString PlayerDialogs::MediaFile() const { return player_.engine().MediaFile(); }

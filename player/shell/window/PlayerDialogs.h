@@ -81,7 +81,7 @@ private:
     int SelectedSong() const override;
     int SongCount() const override;
     QString SongPath(int n) const override;
-    void SetSongTexts(int n, const QString &title, const QString &artist) override;
+    void SetSongTexts(int n, const QString &title, const QString &artist, const QString &album) override;
     bool PreferID3v2() const override;
     QString MediaFile() const override;
     void ShowError(const QString &title, const QString &text) override;
