@@ -25,6 +25,7 @@
 #include <csignal>
 #include <functional>
 
+#include <poll.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -574,8 +575,16 @@ TEST_F(SaveFailures, AWriterKilledMidwayLeavesTheFile)
             std::_Exit(never.ok() ? 3 : 4);
         }
         ::close(ready[1]);
+        // A child stuck before its edit (it is a fork of this process) is ended and told, never
+        // waited for without end.
+        pollfd waiting{ready[0], POLLIN, 0};
+        const bool editing = ::poll(&waiting, 1, 60000) == 1;
         char got = 0;
-        ASSERT_EQ(::read(ready[0], &got, 1), 1);
+        if (!editing || ::read(ready[0], &got, 1) != 1) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            FAIL() << "the writer never reached its edit";
+        }
         ::close(ready[0]);
         ASSERT_EQ(::kill(child, signal), 0);
         int status = 0;
