@@ -148,6 +148,54 @@ TEST_F(MprisPlayback, TheDesktopPlaysPausesAndFollowsTheSongsToTheEndOfTheList)
     EXPECT_EQ(ctl({QStringLiteral("metadata"), QStringLiteral("xesam:title")}), QStringLiteral("First"));
 }
 
+// What a desktop shows of a song the player changed to: its real length, or none while the engine
+// has not told it yet, and then the length in a later change; never a length of 0.
+TEST_F(MprisPlayback, TheMetadataOfASongChangedToTellsItsLengthOrNoneNeverZero)
+{
+    const QString third = dir.filePath(QStringLiteral("third.mp3"));
+    constexpr double kThirdSeconds = 3.4;
+    ASSERT_TRUE(fixtures::makeMp3(third, kThirdSeconds, 440));
+    ctl({QStringLiteral("play")});
+    ASSERT_TRUE(waitUntil([&] { return engine.MediaState() == MediaEngine::Playing; }));
+    struct Case
+    {
+        QStringList command;
+        QString song;
+        double seconds;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("next")}, second, kToneSeconds},
+        {{QStringLiteral("previous")}, first, kToneSeconds},
+        {{QStringLiteral("open"), QUrl::fromLocalFile(third).toString()}, third, kThirdSeconds},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command.join(QLatin1Char(' ')).toStdString());
+        SignalLog log;
+        ctl(c.command);
+        const QString url = QUrl::fromLocalFile(c.song).toString();
+        const auto lengthsTold = [&] {
+            std::vector<QVariant> lengths;
+            for (const auto &change : log.changes) {
+                const QVariantMap metadata = change.values.value(QStringLiteral("Metadata")).toMap();
+                if (metadata.value(QStringLiteral("xesam:url")) == url)
+                    lengths.push_back(metadata.value(QStringLiteral("mpris:length")));
+            }
+            return lengths;
+        };
+        ASSERT_TRUE(waitUntil([&] {
+            const auto lengths = lengthsTold();
+            return !lengths.empty() && lengths.back().isValid();
+        })) << log.changedKeys().join(';').toStdString();
+        for (const QVariant &length : lengthsTold()) {
+            if (length.isValid()) {
+                EXPECT_NEAR(double(length.toLongLong()), c.seconds * 1e6, 0.1e6);
+            }
+        }
+        EXPECT_NEAR(double(ctl({QStringLiteral("metadata"), QStringLiteral("mpris:length")}).toLongLong()), c.seconds * 1e6,
+                    0.1e6);
+    }
+}
+
 TEST_F(MprisPlayback, TheVolumeFromTheDesktopIsHeard)
 {
     // Full level first, then 20 dB down: the sound's level falls by 20 dB.
