@@ -7,7 +7,8 @@
 // command's tool starts to where the recording first holds the new tone.
 //
 // Run by hand, pinned: taskset -c 2-5 build-bench/bin/bench_song_change
-// Each benchmark reports min, median and max in milliseconds over 20 changes.
+// Each benchmark reports min, median and max in milliseconds over 20 changes, and the median and
+// longest silence before the new song (on the server's own sample clock).
 #include "player/settings/MoreFormatsSetting.h"
 #include "player/settings/Registry.h"
 #include "player/settings/RegistryQuery.h"
@@ -35,8 +36,9 @@ constexpr int kChanges = 20;
 constexpr double kLowHz = 440.0;
 constexpr double kHighHz = 660.0;
 constexpr double kSongSeconds = 8.0;
-// How long each song plays before the next change: the new song has surely started by then.
-constexpr auto kPlayFor = std::chrono::milliseconds(1300);
+// How long each song plays before the next change: longer than the longest start measured (1.8 s),
+// so that a late start is measured rather than missed.
+constexpr auto kPlayFor = std::chrono::milliseconds(2500);
 
 double now()
 {
@@ -140,8 +142,14 @@ bool runTool(const QStringList &command, const QStringList &env, const QString &
     return tool.start(command.first(), command.mid(1), env, log) && tool.wait() == 0;
 }
 
-// Plays the low song, then changes kChanges times; the delays in seconds, or none on a failure.
-std::vector<double> measure(PlayerSetUp &player, const sound::PulseServer &server, benchmark::State &state)
+struct Figures
+{
+    std::vector<double> delays;  // command to the new song's first sample, seconds
+    std::vector<double> silences; // the silence before that sample, seconds (sample clock)
+};
+
+// Plays the low song, then changes kChanges times; nothing on a failure.
+Figures measure(PlayerSetUp &player, const sound::PulseServer &server, benchmark::State &state)
 {
     const QString h = player.home->path();
     QDir().mkpath(h + "/run");
@@ -178,11 +186,12 @@ std::vector<double> measure(PlayerSetUp &player, const sound::PulseServer &serve
     std::this_thread::sleep_for(kPlayFor);
 
     std::vector<double> commandAt;
+    Figures none;
     for (int k = 0; k < kChanges; ++k) {
         commandAt.push_back(now());
         if (!runTool(k % 2 == 0 ? player.next : player.previous, env, h + "/control.log")) {
             state.SkipWithError("the remote control failed");
-            return {};
+            return none;
         }
         std::this_thread::sleep_for(kPlayFor);
     }
@@ -190,30 +199,42 @@ std::vector<double> measure(PlayerSetUp &player, const sound::PulseServer &serve
     program.stop();
 
     const std::vector<std::int16_t> samples = recording.samples();
-    std::vector<double> delays;
+    Figures figures;
+    std::vector<double> &delays = figures.delays;
     for (int k = 0; k < kChanges; ++k) {
         const double hz = k % 2 == 0 ? kHighHz : kLowHz;
         const double other = k % 2 == 0 ? kLowHz : kHighHz;
-        const double from = std::max(0.0, (commandAt[k] - recording.timeOf(0)) * sound::MonitorRecording::kRate);
-        const std::size_t start = sound::MonitorRecording::toneStart(samples, hz, {other}, std::size_t(from));
+        const std::size_t start = sound::MonitorRecording::toneStart(samples, hz, {other}, recording.indexAt(commandAt[k]));
         if (start == SIZE_MAX) {
             state.SkipWithError(("change " + std::to_string(k) + ": the new song was never heard").c_str());
             return {};
         }
         delays.push_back(recording.timeOf(start) - commandAt[k]);
+        // The quiet run that ends where the new song starts, on the server's own sample clock.
+        std::size_t quiet = 0;
+        while (quiet < start && std::abs(int(samples[start - 1 - quiet])) <= 64)
+            ++quiet;
+        figures.silences.push_back(double(quiet) / sound::MonitorRecording::kRate);
+        if (std::getenv("SONG_CHANGE_EACH"))
+            std::fprintf(stderr, "%s change %d: %.1f ms, %.1f ms of silence\n", qPrintable(player.name), k,
+                         delays.back() * 1000.0, figures.silences.back() * 1000.0);
     }
-    return delays;
+    return figures;
 }
 
-void report(benchmark::State &state, std::vector<double> delays)
+void report(benchmark::State &state, Figures figures)
 {
-    if (delays.empty())
+    if (figures.delays.empty())
         return;
-    std::sort(delays.begin(), delays.end());
-    state.counters["min_ms"] = delays.front() * 1000.0;
-    state.counters["median_ms"] = delays[delays.size() / 2] * 1000.0;
-    state.counters["max_ms"] = delays.back() * 1000.0;
-    state.SetIterationTime(delays[delays.size() / 2]);
+    std::sort(figures.delays.begin(), figures.delays.end());
+    std::sort(figures.silences.begin(), figures.silences.end());
+    const auto &d = figures.delays;
+    state.counters["min_ms"] = d.front() * 1000.0;
+    state.counters["median_ms"] = d[d.size() / 2] * 1000.0;
+    state.counters["max_ms"] = d.back() * 1000.0;
+    state.counters["silence_median_ms"] = figures.silences[d.size() / 2] * 1000.0;
+    state.counters["silence_max_ms"] = figures.silences.back() * 1000.0;
+    state.SetIterationTime(d[d.size() / 2]);
 }
 
 void SongChange(benchmark::State &state, const QString &kind, bool ours)

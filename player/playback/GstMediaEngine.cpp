@@ -101,17 +101,15 @@ void GstMediaEngine::resetPipeline()
 
 std::unique_ptr<MediaPipeline> GstMediaEngine::holdForChange()
 {
-    // The file before's stream stays at the sound server, paused, until the next file's pipeline
-    // holds a stream of its own, and only then goes: a server left with no stream of ours relaxes
-    // its timing (PulseAudio's null sink then mixes two seconds at a time) and would start the next
-    // song up to that late. Its messages are stale from here on. Only a playing one is paused: one
-    // that is not (stopped, or left by a failed open) is not to be started again.
+    // The file before's stream stays at the sound server until the next file's pipeline holds a
+    // stream of its own, and only then goes: a server left with no stream of ours relaxes its
+    // timing (PulseAudio's null sink then mixes two seconds at a time) and would start the next
+    // song up to that late. A song that plays sounds on meanwhile, so that the change leaves no
+    // dead air while the next file opens. Its messages are stale from here on.
     if (!pipeline_)
         return nullptr;
     pipeline_->disarm();
     ++generation_;
-    if (state_ == Playing)
-        pipeline_->setState(GST_STATE_PAUSED);
     return std::move(pipeline_);
 }
 

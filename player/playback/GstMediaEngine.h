@@ -108,8 +108,8 @@ private:
     // Clears what a failed open left half set up (from a half-made state, READY would keep the
     // broken stream for the next).
     void resetPipeline();
-    // Takes the pipeline open out of use for a change of file, paused, for the caller to let go of
-    // once the next file is open.
+    // Takes the pipeline open out of use for a change of file, for the caller to let go of once
+    // the next file is open.
     std::unique_ptr<MediaPipeline> holdForChange();
     void dropPipeline();
     // Songs without a gap: the pipeline follows the file open once it is open.

@@ -301,8 +301,7 @@ void MonitorRecording::read(int fd)
         if (n <= 0)
             break;
         std::lock_guard lock(mutex_);
-        const double before = double(samples_.size()) / kRate;
-        earliest_ = std::min(earliest_, arrived - before);
+        blocks_.push_back({arrived, samples_.size()});
         std::size_t i = 0;
         if (odd) {
             char pair[2] = {carry, buffer[0]};
@@ -345,10 +344,36 @@ std::size_t MonitorRecording::size() const
     return samples_.size();
 }
 
+// Blocks within this much of the sample or time asked about place it.
+constexpr double kNearSeconds = 1.0;
+
+template <typename Near>
+double MonitorRecording::startNear(Near near) const
+{
+    double start = 1e300, anywhere = 1e300;
+    for (const Block &b : blocks_) {
+        const double at = b.arrived - double(b.first) / kRate;
+        anywhere = std::min(anywhere, at);
+        if (near(b))
+            start = std::min(start, at);
+    }
+    return start < 1e300 ? start : anywhere;
+}
+
 double MonitorRecording::timeOf(std::size_t index) const
 {
     std::lock_guard lock(mutex_);
-    return earliest_ + double(index) / kRate;
+    const double start = startNear([&](const Block &b) {
+        return std::abs(double(b.first) - double(index)) <= kNearSeconds * kRate;
+    });
+    return start + double(index) / kRate;
+}
+
+std::size_t MonitorRecording::indexAt(double time) const
+{
+    std::lock_guard lock(mutex_);
+    const double start = startNear([&](const Block &b) { return std::abs(b.arrived - time) <= kNearSeconds; });
+    return std::size_t(std::max(0.0, (time - start) * kRate));
 }
 
 double MonitorRecording::toneLevel(const std::vector<std::int16_t> &samples, double hz, std::size_t from, std::size_t count)
@@ -378,7 +403,7 @@ std::size_t MonitorRecording::toneStart(const std::vector<std::int16_t> &samples
     // that is not there reads low.
     constexpr std::size_t kWindow = kRate / 100;
     constexpr std::size_t kStep = kRate / 500;
-    constexpr double kLevel = 0.03;
+    constexpr double kLevel = 0.01;
     for (std::size_t at = from; at + kWindow <= samples.size(); at += kStep) {
         const double level = toneLevel(samples, hz, at, kWindow);
         if (level < kLevel)

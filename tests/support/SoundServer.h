@@ -6,9 +6,11 @@
 // socket.
 //
 // The recording keeps when each block of samples came out of parec (the monotonic clock), so a
-// sample can be placed in time: the server hands out a block as soon as it has mixed it, so the
-// earliest (arrival - samples before it) over all blocks is when the recording's first sample
-// sounded, give or take the server's wake-up.
+// sample can be placed in time: the server hands out a block as soon as it has mixed it, so over
+// the blocks around a sample the earliest (arrival - samples before the block) tells when the
+// recording's count started, give or take the server's wake-up. Only nearby blocks count: when
+// the server takes back what it mixed ahead (a player that flushes its stream), the monitor
+// hands out that stretch again, and the count runs ahead of the clock from there on.
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -117,10 +119,12 @@ public:
 
     std::vector<std::int16_t> samples() const;
     std::size_t size() const;
-    // When sample index sounded at the server, on std::chrono::steady_clock (seconds since its epoch).
+    // When sample index sounded at the server, on std::chrono::steady_clock (seconds since its
+    // epoch), and the sample that sounded at such a time.
     double timeOf(std::size_t index) const;
+    std::size_t indexAt(double time) const;
     // The first sample at or after `from` at which a tone of `hz` sounds (its level above about
-    // -30 dB of full scale and stronger than at the other frequencies given), found in steps of
+    // -40 dB of full scale and stronger than at the other frequencies given), found in steps of
     // 2 ms and then to the sample at the start of the run; SIZE_MAX when none.
     static std::size_t toneStart(const std::vector<std::int16_t> &samples, double hz, const std::vector<double> &others,
                                  std::size_t from = 0);
@@ -137,7 +141,15 @@ private:
     std::thread reader_;
     mutable std::mutex mutex_;
     std::vector<std::int16_t> samples_;
-    double earliest_ = 1e300; // min over blocks of (arrival - samples before it / rate)
+    struct Block
+    {
+        double arrived;
+        std::size_t first; // the index of its first sample
+    };
+    std::vector<Block> blocks_;
+    // The earliest (arrival - first / rate) over the blocks that pass `near`.
+    template <typename Near>
+    double startNear(Near near) const;
     std::atomic<bool> stopping_{false};
     bool ok_ = false;
 };
