@@ -14,9 +14,13 @@
 
 namespace {
 
-// The longest an open may take before the file counts as unplayable. Broken files fail far sooner
-// (GStreamer reports the error at once); this only bounds a stream that never prerolls.
+// The work an open may take before the file counts as unplayable (see WorkBudget), and the
+// wall-clock time after which a preroll that stands still is given up whatever the work done.
+// Broken files fail far sooner (GStreamer reports the error at once); this only bounds a stream
+// that never prerolls, and a loaded machine, which gives the open less processor time a second,
+// gets up to the ceiling (each open starts a pipeline and a stream at the sound server).
 constexpr int kOpenTimeoutMs = 1000;
+constexpr int kOpenCeilingMs = 3000;
 // A soundfont of a hundred megabytes is loaded when a MIDI file prerolls: that work gets this long
 // of both wall-clock and processor time (see WorkBudget), so a busy machine or a cold disk does not
 // turn a good song away, and a preroll that stands still is given up at the ceiling.
@@ -308,7 +312,7 @@ bool GstMediaEngine::open(const QString &path)
         pipeline_->setUri(uri, midi);
         bool sinkFailed = false;
         ready = midi ? pipeline_->preroll(kMidiOpenTimeoutMs, kMidiOpenCeilingMs, &error_, &sinkFailed)
-                     : pipeline_->preroll(kOpenTimeoutMs, kOpenTimeoutMs, &error_, &sinkFailed);
+                     : pipeline_->preroll(kOpenTimeoutMs, kOpenCeilingMs, &error_, &sinkFailed);
         // Only a sink that refuses to start earns a second try, on the silent sink; a broken file
         // would fail there just the same.
         if (ready || !sinkFailed || silent)

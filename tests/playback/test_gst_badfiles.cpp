@@ -189,8 +189,9 @@ TEST_P(GstBadFile, OpensPromptlyAsNoFileAndTheNextFilePlays)
     QElapsedTimer clock;
     clock.start();
     engine.setMediaFile(path);
-    // A hang guard, not a speed measure: the engine gives up on a file after a second.
-    EXPECT_LT(clock.elapsed(), 1500);
+    // A hang guard, not a speed measure: the engine gives up on a stream that stands still after
+    // at most three seconds.
+    EXPECT_LT(clock.elapsed(), 4500);
     expectNoFile(path);
     EXPECT_TRUE(log.changes.empty()); // it never left "no file"
     expectGoodFilePlays();
