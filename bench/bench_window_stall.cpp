@@ -463,6 +463,8 @@ int main(int argc, char **argv)
             bool added = false;
             player.window->controller().OpenPaths(slowSongs, false, [&](int) { added = true; });
             spinUntil(watch, [&] { return added && player.engine.isSettled(); }, 120000);
+            // Repeat on: Next after the last song plays the first.
+            player.window->controller().setRepeat(true);
             player.press(Qt::Key_X);  // Play: song 1 opens and plays; Next goes on from there
             spinUntil(watch, [&] { return player.engine.isSettled() && player.engine.MediaState() == MediaEngine::Playing; },
                       120000);
