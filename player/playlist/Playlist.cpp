@@ -418,17 +418,25 @@ common::Outcome<> Playlist::loadList(const QString &path, bool everySong)
         }
         songs.append(entry);
     }
+    // The list the player saved comes back at once: the rows the window can show first are read
+    // now, the others stand by their names and are read beside the window (a re-read), so a long
+    // list does not hold up the window's first paint.
+    const qsizetype readNow = everySong ? std::min<qsizetype>(songs.size(), kRestoredAtOnce) : songs.size();
     // Every row is known before any is read: the reader's threads start on all of them at once.
     RowReader reader(rowMaker());
-    reader.add(songs);
+    reader.add(songs.mid(0, readNow));
     std::vector<PlaylistSong> rows;
     rows.reserve(size_t(songs.size()));
     while (std::optional<PlaylistSong> row = reader.next())
         rows.push_back(std::move(*row));
+    for (qsizetype k = readNow; k < songs.size(); ++k)
+        rows.push_back(UnreadSong(songs[k]));
     model_.Append(std::move(rows));
     tellLeftOut(full, 0, passedOver);
     if (model_.Count() >= 1)
         host_.ShowCurrentSong(1);
+    if (readNow < songs.size())
+        RereadTexts();
     return common::Done;
 }
 

@@ -119,8 +119,11 @@ public:
     common::Outcome<> LoadPlaylist(const QString &path);
     // The start-up's load of the list the player saved at its last shut-down: as LoadPlaylist, but
     // every song in it comes back whatever "Play FLAC, Ogg, Opus and M4A files" says, for each was
-    // in the list the user left.
+    // in the list the user left, and only its first kRestoredAtOnce rows (more than the tallest
+    // window shows) are read before it returns: the others come in with their names (UnreadSong)
+    // and take their texts from a re-read beside the window's thread (Rereading()).
     common::Outcome<> RestorePlaylist(const QString &path);
+    static constexpr qsizetype kRestoredAtOnce = 128;
     // The same as the open command and drops load a playlist: beside the window's thread, with
     // progress and Cancel; a file that cannot be read is told through the host.
     void OpenPlaylist(const QString &path, Then then = {});

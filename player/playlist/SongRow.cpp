@@ -35,6 +35,15 @@ QString SongAlbum(const QString &path, bool preferId3v2)
     }
 }
 
+PlaylistSong UnreadSong(const QString &path)
+{
+    if (SongTypeOf(path) == SongType::WaveOrMidi)
+        return NamedSong(path);
+    const qsizetype p = path.lastIndexOf(QLatin1Char('/')) + 1;
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return PlaylistSong{path, dot > p ? path.mid(p, dot - p) : path.mid(p), {}};
+}
+
 PlaylistSong NamedSong(const QString &path)
 {
     // The whole path without its last four characters; a name too short for that keeps the

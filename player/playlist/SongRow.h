@@ -23,3 +23,6 @@ PlaylistSong MakeSong(const QString &path, bool preferId3v2 = false);
 QString SongAlbum(const QString &path, bool preferId3v2 = false);
 // The row from the path alone, as a wave or MIDI file's is made: no file is read.
 PlaylistSong NamedSong(const QString &path);
+// The row of a song whose file is not read yet: a wave or MIDI file's as it stays (NamedSong); a
+// song with tags titled by its file name without the extension, no artist, until MakeSong reads it.
+PlaylistSong UnreadSong(const QString &path);

@@ -2,6 +2,8 @@
 // it, the install folder as entered, missing settings and playlist files, and what exit leaves.
 #include "WindowFixture.h"
 
+#include "player/playlist/Playlist.h"
+
 #include <QCheckBox>
 #include <QPushButton>
 #include <QSlider>
@@ -341,6 +343,48 @@ TEST_F(Startup, SettingsThatCannotBeWrittenDoNotKeepTheProgramFromEnding)
     // Closing again does not run shut-down twice.
     w->close();
     EXPECT_EQ(messages.size(), 1);
+}
+
+// A long saved list: its first rows (more than the window shows) have their tags' texts when
+// start-up returns, the rest their names; the rest take their tags' texts beside the window, each
+// row its own song's, and song 1 is the one shown.
+TEST_F(Startup, ALongSavedListShowsItsFirstRowsAtOnceAndTheRestFillInBesideTheWindow)
+{
+    const QString seed = dir.path() + QStringLiteral("/seed.mp3");
+    ASSERT_TRUE(fixtures::makeMp3(seed, 0.1));
+    const QByteArray audio = fixtures::readAll(seed);
+    const int count = int(Playlist::kRestoredAtOnce) + 72;
+    // The rows keep an ID3v1 field as stored, its padding too.
+    const auto field = [](const QString &text) { return text.toLatin1().leftJustified(30, '\0'); };
+    const auto title = [&](int k) { return QString::fromLatin1(field(QStringLiteral("Song %1").arg(k))); };
+    const auto artist = [&](int k) { return QString::fromLatin1(field(QStringLiteral("Artist %1").arg(k))); };
+    QStringList paths;
+    for (int k = 1; k <= count; ++k) {
+        const QString path = dir.path() + QStringLiteral("/track %1.mp3").arg(k);
+        const QByteArray tag = "TAG" + title(k).toLatin1() + artist(k).toLatin1() + QByteArray(30, '\0') + "2001"
+                               + QByteArray(30, '\0') + char(1);
+        ASSERT_TRUE(fixtures::writeAll(path, audio + tag));
+        paths << path;
+    }
+    writePlaylist(paths);
+    auto w = start();
+    const PlaylistModel &model = w->controller().playlist().model();
+    ASSERT_EQ(model.Count(), count);
+    EXPECT_EQ(w->controller().state().CurrentSong, 1);
+    // No event has run since start-up: what the window first paints.
+    for (int k = 1; k <= count; ++k) {
+        const bool read = k <= Playlist::kRestoredAtOnce;
+        EXPECT_EQ(model.Title(k), read ? title(k) : QStringLiteral("track %1").arg(k)) << k;
+        EXPECT_EQ(model.Artist(k), read ? artist(k) : QString()) << k;
+    }
+    EXPECT_TRUE(w->controller().playlist().Rereading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->controller().playlist().Rereading(); }, 60000));
+    for (int k = 1; k <= count; ++k) {
+        EXPECT_EQ(model.Path(k), paths[k - 1]);
+        EXPECT_EQ(model.Title(k), title(k)) << k;
+        EXPECT_EQ(model.Artist(k), artist(k)) << k;
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 } // namespace
