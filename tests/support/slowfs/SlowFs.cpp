@@ -15,7 +15,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <csignal>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -110,6 +112,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: %s DELAY_MS SOURCE MOUNTPOINT [GATE]\n", argv[0]);
         return 2;
     }
+    // A test killed (a hang guard, ctest's time limit) leaves no mount behind: the file system ends
+    // with the process that started it, and unmounts as it ends.
+    const pid_t parent = ::getppid();
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent)
+        return 1;
     delayMs = std::atoi(argv[1]);
     if (argc == 5)
         gate = argv[4];
