@@ -191,7 +191,7 @@ public:
     // The window's geometry on the X server, once it is what the window itself has come to.
     QRect settled()
     {
-        for (int look = 0; look < 200; ++look) {
+        for (const QDeadlineTimer deadline(60000); !deadline.hasExpired();) {
             const auto said = ask("size", QStringLiteral("size (\\d+) (\\d+)"));
             const auto there = x_.windowGeometry(window_->process.processId());
             if (said.hasMatch() && there
@@ -238,29 +238,37 @@ public:
     // clicks on what is drawn reach what is drawn, and a click just below it does not.
     void expectRowWhereItAnswers(const QRect &g, const std::string &what)
     {
-        const QString path = dir_ + QStringLiteral("/shot.bmp");
-        ASSERT_TRUE(ask("grab " + path.toUtf8(), QStringLiteral("grabbed 1")).hasMatch()) << what << failure();
-        const QImage shot(path);
-        ASSERT_EQ(shot.size(), QSize(kScreenWidth, kScreenHeight)) << what;
         EXPECT_TRUE(QRect(0, 0, kScreenWidth, kScreenHeight).contains(g)) << what << ": the window runs off the screen";
-        const QRect seen = g.intersected(shot.rect());
-        // From the window's bottom up, along the Clear button's middle: the background, then the
-        // button (the first pixels unlike the background).
+        // The window paints a moment after it changed: the screen is looked at until the button
+        // shows where it belongs (a window that never draws it there fails once the wait is over).
         const int x = g.x() + kClearX * scale_;
-        const QRgb background = shot.pixel(seen.x() + scale_, seen.bottom());
-        int y = seen.bottom();
-        while (y >= seen.y() && shot.pixel(x, y) == background)
-            --y;
-        const int buttonBottom = y;
-        while (y >= seen.y() && shot.pixel(x, y) != background)
-            --y;
-        const int buttonTop = y + 1;
-        const int drawn = buttonBottom - buttonTop + 1;
-        ASSERT_LE(std::abs(drawn - kButtonHeight * scale_), scale_)
-            << what << ": no button drawn at the bottom (" << buttonTop << "-" << buttonBottom << ")";
-        EXPECT_LE(std::abs((g.bottom() - buttonBottom) - kRowBelow * scale_), scale_)
-            << what << ": drawn " << buttonTop - g.y() << "-" << buttonBottom - g.y() << " in a window "
-            << g.height() << " high";
+        int buttonTop = -1, buttonBottom = -1;
+        const auto drawnRight = [&] {
+            return std::abs((buttonBottom - buttonTop + 1) - kButtonHeight * scale_) <= scale_
+                   && std::abs((g.bottom() - buttonBottom) - kRowBelow * scale_) <= scale_;
+        };
+        for (const QDeadlineTimer deadline(30000);; QThread::msleep(50)) {
+            const QString path = dir_ + QStringLiteral("/shot.bmp");
+            ASSERT_TRUE(ask("grab " + path.toUtf8(), QStringLiteral("grabbed 1")).hasMatch()) << what << failure();
+            const QImage shot(path);
+            ASSERT_EQ(shot.size(), QSize(kScreenWidth, kScreenHeight)) << what;
+            const QRect seen = g.intersected(shot.rect());
+            // From the window's bottom up, along the Clear button's middle: the background, then
+            // the button (the first pixels unlike the background).
+            const QRgb background = shot.pixel(seen.x() + scale_, seen.bottom());
+            int y = seen.bottom();
+            while (y >= seen.y() && shot.pixel(x, y) == background)
+                --y;
+            buttonBottom = y;
+            while (y >= seen.y() && shot.pixel(x, y) != background)
+                --y;
+            buttonTop = y + 1;
+            if (drawnRight() || deadline.hasExpired())
+                break;
+        }
+        ASSERT_TRUE(drawnRight()) << what << ": the button is drawn at " << buttonTop - g.y() << "-"
+                                  << buttonBottom - g.y() << " in a window " << g.height() << " high, not "
+                                  << kRowBelow * scale_ << " above its bottom";
         expectRelease(QPoint(x, (buttonTop + buttonBottom) / 2), "cmdClear", what + ", on the drawn button");
         expectRelease(QPoint(x, buttonBottom + 3 * scale_), "frmMain", what + ", below the drawn button");
     }
@@ -314,7 +322,7 @@ private:
         const QPoint limit(kScreenWidth - 1, kScreenHeight - 1);
         at = QPoint(std::min(at.x(), limit.x()), std::min(at.y(), limit.y()));
         std::optional<QRect> there;
-        for (int look = 0; look < 200; ++look) {
+        for (const QDeadlineTimer deadline(60000); !deadline.hasExpired();) {
             EXPECT_TRUE(x_.moveTo(at.x() - 1, at.y() - 1));
             EXPECT_TRUE(x_.moveTo(at.x(), at.y()));
             there = x_.windowGeometry(window_->process.processId());
@@ -467,6 +475,14 @@ TEST_P(WindowShape, DrawnWhereItAnswersAfterEveryDragAndViewAndRestart)
     g = shape.settled();
     EXPECT_EQ(g.height(), restored.height() - 40 * s2);
     shape.expectRowWhereItAnswers(g, "dragged after the views");
+    // A window manager keeps the end of its resize to itself: the slide that follows is the
+    // program's own, and the window comes back to the height the drag left.
+    const QRect dragged = g;
+    shape.view("hide");
+    shape.view("show");
+    g = shape.settled();
+    EXPECT_EQ(g, dragged) << "hidden and shown after the drag";
+    shape.expectRowWhereItAnswers(g, "hidden and shown after the drag");
     shape.quit();
 }
 

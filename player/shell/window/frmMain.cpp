@@ -705,6 +705,7 @@ bool frmMain::playlistHidden() const { return menus_.mnuHidePlaylist2->isChecked
 
 void frmMain::beginSlide(bool showing)
 {
+    endSystemResize();
     if (showing)
         c_.cmdShowPlaylist->hide();
     else
@@ -729,7 +730,19 @@ void frmMain::endSlide(bool shown)
 }
 
 bool frmMain::compactChecked() const { return menus_.mnuCompact->isChecked(); }
-void frmMain::setCompactChecked(bool on) { menus_.mnuCompact->setChecked(on); }
+void frmMain::setCompactChecked(bool on)
+{
+    endSystemResize();
+    menus_.mnuCompact->setChecked(on);
+}
+
+void frmMain::endSystemResize()
+{
+    // A window manager that ran a resize keeps the button's release to itself, so the window may
+    // not have heard that it ended. A view change means it has: the sizes that follow (the echoes
+    // of the slide's steps among them) are the program's own, never the user's.
+    systemResizing_ = false;
+}
 
 // ---- PlayerView: the window itself ----
 

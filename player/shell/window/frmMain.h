@@ -49,6 +49,7 @@ private:
     void placeEdges();
     bool edgeEvent(QWidget *edge, QEvent *event);
     void holdSizeLimits();
+    void endSystemResize();
     void growParts();
     void showStartupNotices();
 
