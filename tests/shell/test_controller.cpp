@@ -84,7 +84,7 @@ public:
     void setPlaylistGrowth(float growth) override { log << QStringLiteral("grow %1").arg(growth); }
     void setWidthGrowth(float) override {}
     QSizeF screenRoom() const override { return {1e9, 1e9}; }
-    QPoint windowPlace() const override { return {}; }
+    std::optional<QPoint> windowPlace() const override { return std::nullopt; }
     void placeWindow(std::optional<QPoint>) override {}
     bool playlistHidden() const override { return false; }
     bool compactChecked() const override { return compact; }

@@ -116,7 +116,8 @@ void PlayerController::keepOnEnd() noexcept
 {
     WritePlaylistHeight(registryStore(), kLayoutPanel + int(std::lround(geometry_.playlistGrowth())));
     WriteWindowWidth(registryStore(), int(std::lround(geometry_.width())));
-    WriteWindowPlace(registryStore(), view_.windowPlace());
+    if (const std::optional<QPoint> place = view_.windowPlace())
+        WriteWindowPlace(registryStore(), *place);
     keptOnShutDown_ = lifecycle::shutdown(state_, *this);
 }
 

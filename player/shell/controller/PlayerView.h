@@ -95,9 +95,10 @@ public:
     // stands (the whole area before the window is shown, as it is then placed to fit); never less
     // than the window's own size, so a drag never cuts a window that already reaches past the edge.
     virtual QSizeF screenRoom() const = 0;
-    // The window's top-left on the screen, in pixels; placing it there (in the middle of the
-    // screen when no place is given), held within the screen's available area.
-    virtual QPoint windowPlace() const = 0;
+    // The window's top-left on the screen, in pixels (nothing where the window system keeps
+    // windows' places to itself, as Wayland does); placing it there (in the middle of the screen
+    // when no place is given), held within the screen's available area.
+    virtual std::optional<QPoint> windowPlace() const = 0;
     virtual void placeWindow(std::optional<QPoint> topLeft) = 0;
     // Whether the playlist is slid away (the marks of "Hide Playlist").
     virtual bool playlistHidden() const = 0;

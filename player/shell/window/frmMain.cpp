@@ -681,7 +681,14 @@ QSizeF frmMain::screenRoom() const
     return {twips::fromPixels(room.width()), twips::fromPixels(room.height())};
 }
 
-QPoint frmMain::windowPlace() const { return pos(); }
+std::optional<QPoint> frmMain::windowPlace() const
+{
+    // A Wayland window never learns where the compositor put it; a place kept from it would only
+    // pin the window to a corner at the next start on X11.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return std::nullopt;
+    return pos();
+}
 
 void frmMain::placeWindow(std::optional<QPoint> topLeft)
 {

@@ -90,7 +90,7 @@ private:
     void setPlaylistGrowth(float growth) override;
     void setWidthGrowth(float growth) override;
     QSizeF screenRoom() const override;
-    QPoint windowPlace() const override;
+    std::optional<QPoint> windowPlace() const override;
     void placeWindow(std::optional<QPoint> topLeft) override;
     bool playlistHidden() const override;
     void beginSlide(bool showing) override;
