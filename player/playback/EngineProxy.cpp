@@ -12,7 +12,8 @@
 struct EngineProxy::Host : QObject
 {
     Host(EngineProxy *proxy, Factory factory)
-        : proxy_(proxy), next_(proxy->mediaNextValue()), factory_(std::move(factory))
+        : proxy_(proxy), next_(proxy->mediaNextValue()), overtakes_(proxy->overtakesValue()),
+          factory_(std::move(factory))
     {
         positionTimer_.setInterval(kPositionReportMs);
         connect(&positionTimer_, &QTimer::timeout, this, [this] { report(Report::Position); });
@@ -31,6 +32,7 @@ struct EngineProxy::Host : QObject
             return;
         // What the window chooses to follow the song is read by the engine as the window writes it.
         engine_->shareMediaNext(next_);
+        engine_->shareOvertakes(overtakes_);
         connect(engine_.get(), &MediaEngine::MediaStateChanged, this, [this](int, int state) {
             // The place runs on only while playing; otherwise the reports after commands suffice.
             if (state == Playing)
@@ -82,6 +84,7 @@ struct EngineProxy::Host : QObject
 private:
     EngineProxy *const proxy_;
     const std::shared_ptr<NextSong> next_;
+    const std::shared_ptr<std::atomic<unsigned>> overtakes_;
     Factory factory_;
     std::unique_ptr<MediaEngine> engine_;
     QTimer positionTimer_{this};
@@ -131,6 +134,8 @@ void EngineProxy::start()
 
 EngineProxy::~EngineProxy()
 {
+    // An open in flight is given up rather than waited for.
+    overtakesValue()->fetch_add(1);
     host_->stopping = true;
     thread_->quit();
     thread_->wait();
@@ -166,6 +171,15 @@ void EngineProxy::setMediaFile(const QString &path)
     snap_.duration = 0.0;
     snap_.position = 0.0;
     positionSetBy_ = give([path](MediaEngine &e) { e.setMediaFile(path); }, true);
+    lastOpen_ = positionSetBy_;
+}
+
+bool EngineProxy::overtakeOpen()
+{
+    if (answered_ >= lastOpen_)
+        return false;
+    overtakesValue()->fetch_add(1);
+    return true;
 }
 
 void EngineProxy::setMediaPosition(double seconds)

@@ -82,6 +82,7 @@ public:
     void setMediaBalance(int hundredthsDb) override;
     int MediaBalance() const override { return snap_.balance; }
     void setMediaReplayGain(int mode) override;
+    bool overtakeOpen() override;
 
     // At once when settled and nothing waits; otherwise into the one queue, carried out in order
     // once the engine has answered everything asked of it before. A step asked for while another
@@ -143,6 +144,7 @@ private:
     unsigned given_ = 0;       // commands given
     unsigned opensGiven_ = 0;  // of which opens
     unsigned answered_ = 0;    // commands answered
+    unsigned lastOpen_ = 0;    // the last open given
     // The last command that set what the snapshot already shows: reports made before it was
     // carried out do not overwrite that field.
     unsigned positionSetBy_ = 0;

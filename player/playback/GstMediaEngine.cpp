@@ -295,6 +295,9 @@ bool GstMediaEngine::open(const QString &path)
     if (!info.isReadable() || !file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("The file cannot be read."));
     file.close();
+    // A command given meanwhile that overtakes the open (see MediaEngine::overtakeOpen).
+    const std::shared_ptr<std::atomic<unsigned>> overtakes = overtakesValue();
+    const auto overtaken = [overtakes, mark = overtakes->load()] { return overtakes->load() != mark; };
     bool midi = false;
     const QString refusal = MidiRefusal(info.absoluteFilePath(), info.size(), &midi);
     if (!refusal.isEmpty())
@@ -303,24 +306,31 @@ bool GstMediaEngine::open(const QString &path)
     if (!uri)
         return fail(QStringLiteral("The file's name cannot be handed to the media library."));
 
-    bool ready = false;
-    for (int attempt = 0; attempt < 2 && !ready; ++attempt) {
+    using Preroll = MediaPipeline::Preroll;
+    Preroll outcome = Preroll::Failed;
+    for (int attempt = 0; attempt < 2; ++attempt) {
         // The device gets another chance with every file, so that sound comes back once it is free.
         const bool silent = attempt == 1;
         if ((!pipeline_ || pipeline_->silentSink() != silent) && !buildPipeline(silent))
             break;
         pipeline_->setUri(uri, midi);
         bool sinkFailed = false;
-        ready = midi ? pipeline_->preroll(kMidiOpenTimeoutMs, kMidiOpenCeilingMs, &error_, &sinkFailed)
-                     : pipeline_->preroll(kOpenTimeoutMs, kOpenCeilingMs, &error_, &sinkFailed);
+        outcome = midi ? pipeline_->preroll(kMidiOpenTimeoutMs, kMidiOpenCeilingMs, overtaken, &error_, &sinkFailed)
+                       : pipeline_->preroll(kOpenTimeoutMs, kOpenCeilingMs, overtaken, &error_, &sinkFailed);
         // Only a sink that refuses to start earns a second try, on the silent sink; a broken file
         // would fail there just the same.
-        if (ready || !sinkFailed || silent)
+        if (outcome != Preroll::Failed || !sinkFailed || silent)
             break;
         outputProblem_ = error_; // the device would not start: the file plays on, silently
     }
     g_free(uri);
-    if (!ready)
+    if (outcome == Preroll::Overtaken) {
+        // A later command makes this open moot: the file is not opened, and nothing is wrong with it.
+        pipeline_->letGo();
+        dropPipeline();
+        return fail(QString());
+    }
+    if (outcome != Preroll::Ready)
         return fail(error_.isEmpty() ? QStringLiteral("The file did not open in time.") : error_);
     if (pipeline_->audioStreams() < 1)
         return fail(QStringLiteral("The file holds no sound.")); // a picture, say, that prerolls

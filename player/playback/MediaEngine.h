@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -80,6 +81,16 @@ public:
     void shareMediaNext(std::shared_ptr<NextSong> next) { next_ = std::move(next); }
     const std::shared_ptr<NextSong> &mediaNextValue() const { return next_; }
 
+    // A command the window has just been given (Stop, Next, Previous, a double click, Exit) makes
+    // an open still in flight moot: the engine gives that open up at once rather than letting the
+    // command wait for it, and the file then counts as not opened, with no error. Called on the
+    // window's thread; true when an open was in flight (an engine on the caller's thread has none).
+    virtual bool overtakeOpen() { return false; }
+    // The count such commands raise, read by the engine while it opens a file (on its own thread);
+    // the proxy hands the engine its own value, as it does the next song's.
+    void shareOvertakes(std::shared_ptr<std::atomic<unsigned>> overtakes) { overtakes_ = std::move(overtakes); }
+    const std::shared_ptr<std::atomic<unsigned>> &overtakesValue() const { return overtakes_; }
+
     // Start-up options: accepted and kept, nothing more is asked of them.
     void setMediaOption1017(bool on) { option1017_ = on; }
     bool MediaOption1017() const { return option1017_; }
@@ -106,6 +117,7 @@ Q_SIGNALS:
 
 private:
     std::shared_ptr<NextSong> next_ = std::make_shared<NextSong>();
+    std::shared_ptr<std::atomic<unsigned>> overtakes_ = std::make_shared<std::atomic<unsigned>>(0);
     int replayGain_ = 0;
     bool option1017_ = false;
     bool option1018_ = false;

@@ -236,13 +236,14 @@ void MediaPipeline::setUri(const char *uri, bool midiChecked)
     g_object_set(playbin_.get(), "uri", uri, nullptr);
 }
 
-bool MediaPipeline::preroll(int budgetMs, int ceilingMs, QString *error, bool *sinkFailed)
+MediaPipeline::Preroll MediaPipeline::preroll(int budgetMs, int ceilingMs, const std::function<bool()> &overtaken,
+                                              QString *error, bool *sinkFailed)
 {
     *sinkFailed = false;
     GstElement *playbin = playbin_.get();
     const GstStateChangeReturn change = gst_element_set_state(playbin, GST_STATE_PAUSED);
     if (change == GST_STATE_CHANGE_SUCCESS)
-        return true;
+        return Preroll::Ready;
     // A change that failed at once has posted its error already. Otherwise the wait is bounded by
     // the work done, not by the wall clock alone: a busy machine must not turn a good file away.
     const WorkBudget budget(std::chrono::milliseconds(change == GST_STATE_CHANGE_FAILURE ? 0 : budgetMs),
@@ -252,20 +253,22 @@ bool MediaPipeline::preroll(int budgetMs, int ceilingMs, QString *error, bool *s
             bus_.get(), change == GST_STATE_CHANGE_FAILURE ? 0 : GstClockTime(WorkBudget::kLook.count()) * GST_MSECOND,
             GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR)));
         if (!message) {
+            if (overtaken && overtaken())
+                return Preroll::Overtaken;
             if (budget.spent())
-                return false;
+                return Preroll::Failed;
             continue;
         }
         if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ASYNC_DONE) {
             if (GST_MESSAGE_SRC(message.get()) == GST_OBJECT(playbin))
-                return change != GST_STATE_CHANGE_FAILURE;
+                return change != GST_STATE_CHANGE_FAILURE ? Preroll::Ready : Preroll::Failed;
             continue;
         }
         GstObject *source = GST_MESSAGE_SRC(message.get());
         *error = gstsupport::errorText(message.get());
         *sinkFailed = source && (source == GST_OBJECT(sink_.get())
                                  || gst_object_has_as_ancestor(source, GST_OBJECT(sink_.get())));
-        return false;
+        return Preroll::Failed;
     }
 }
 
@@ -308,6 +311,16 @@ bool MediaPipeline::stop(GstState state)
         return true;
     abandoned_ = true;
     return false;
+}
+
+void MediaPipeline::letGo()
+{
+    disarm();
+    streams_->link->cut();
+    // Not waited for, and its threads are left alone: it is slow, not stuck, as far as is known.
+    if (!abandoned_)
+        gstsupport::setStateBounded(playbin_.get(), GST_STATE_NULL, std::chrono::milliseconds(0));
+    abandoned_ = true;
 }
 
 bool MediaPipeline::seek(double seconds, bool settle)

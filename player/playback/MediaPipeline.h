@@ -17,6 +17,7 @@
 #include "player/playback/ReplayGain.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,8 +43,12 @@ public:
     // ready; on failure *error says why (empty: it did not open in time) and *sinkFailed whether
     // it was the sink that refused to start. The wait is a WorkBudget of budgetMs, given up at
     // ceilingMs of wall-clock time whatever the work done.
+    // overtaken is asked now and then during the wait: once it says so, the wait ends at once
+    // (Overtaken) and the pipeline must be let go (letGo).
     void setUri(const char *uri, bool midiChecked);
-    bool preroll(int budgetMs, int ceilingMs, QString *error, bool *sinkFailed);
+    enum class Preroll { Ready, Failed, Overtaken };
+    Preroll preroll(int budgetMs, int ceilingMs, const std::function<bool()> &overtaken, QString *error,
+                    bool *sinkFailed);
     int audioStreams() const;
     // Whether an element made by that factory is in the graph (mpegaudioparse: an MP3).
     bool holds(const char *factoryName) const;
@@ -56,6 +61,10 @@ public:
     // Stops the stream (READY keeps the device, NULL lets go of everything) without waiting on it
     // for ever; false when it did not stop and was abandoned: it must then be let go.
     bool stop(GstState state);
+    // Hands the pipeline to the teardown workers without waiting for it (a preroll may still be
+    // under way, loading a soundfont, say): it stops and goes whenever that ends. Nothing of it
+    // reaches the listener from here on; the pipeline is then only to be destroyed.
+    void letGo();
     // A flushing, accurate seek; with settle, then a bounded wait for it to settle so that the next
     // read of the place gives the new one.
     bool seek(double seconds, bool settle = true);

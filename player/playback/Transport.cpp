@@ -210,8 +210,17 @@ void Transport::imgPause_Click()
     });
 }
 
+void Transport::overtakeOpen()
+{
+    // The song being opened will not play: until the click is carried out, nothing moves on by
+    // itself from the file that did not open (the click then sets what it means).
+    if (engine_.overtakeOpen())
+        host_.setStoppedByUser(true);
+}
+
 void Transport::imgStop_Click()
 {
+    overtakeOpen();
     inTurn([this] {
         engine_.MediaStop();
         engine_.setMediaPosition(0);
@@ -223,6 +232,7 @@ void Transport::imgStop_Click()
 
 void Transport::imgNext_Click()
 {
+    overtakeOpen();
     inTurn([this] { Next(); });
 }
 
@@ -240,6 +250,7 @@ void Transport::Next()
 
 void Transport::imgPrev_Click()
 {
+    overtakeOpen();
     inTurn([this] { Previous(); });
 }
 
@@ -260,6 +271,7 @@ void Transport::Previous()
 
 void Transport::lstPlayList1_DblClick()
 {
+    overtakeOpen();
     inTurn([this] {
         const int selected = host_.SelectedSong();
         if (selected > 0)

@@ -40,7 +40,8 @@ public:
     // ShowCurrentSong (index 0 or less reads as 1), then plays whatever file is open.
     void PlaySong(int index);
 
-    // Button clicks.
+    // Button clicks. Stop, Next, Previous and a double click give up an open still under way
+    // (MediaEngine::overtakeOpen) rather than wait behind it.
     void imgPlay_Click();   // the selected row, or the current song when no row is selected
     void imgPause_Click();  // pause when playing, else play
     void imgStop_Click();
@@ -95,6 +96,7 @@ Q_SIGNALS:
 
 private:
     void inTurn(std::function<void()> click);
+    void overtakeOpen();
     void Next();
     void Previous();
     // The row the end of the current song moves on to by Next's rule (shuffle, then the next row,
