@@ -1,5 +1,12 @@
 #include "player/playlist/LengthScan.h"
 
+namespace {
+
+constexpr std::size_t kMostPerKnock = 512;
+constexpr std::chrono::milliseconds kKnockEvery{40};
+
+} // namespace
+
 LengthScan::LengthScan(Measure measure, std::function<void()> knock)
     : measure_(std::move(measure)), knock_(std::move(knock)), thread_([this] { work(); })
 {
@@ -52,10 +59,13 @@ void LengthScan::work()
         const std::optional<qint64> ms = measure_(path);
         lock.lock();
         measured_.emplace_back(path, ms.value_or(-1));
-        // One knock for whatever gathers until the owner takes it, so its thread is woken a few
-        // times a second at most rather than once per file.
-        if (!knocked_) {
+        // The owner takes what gathered in one go, woken when the queue is through or some have
+        // gathered: a few dozen times a second at most rather than once per file (each take walks
+        // the whole list once).
+        const auto now = std::chrono::steady_clock::now();
+        if (!knocked_ && (queue_.empty() || measured_.size() >= kMostPerKnock || now - lastKnock_ >= kKnockEvery)) {
             knocked_ = true;
+            lastKnock_ = now;
             lock.unlock();
             knock_();
             lock.lock();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -43,6 +44,7 @@ private:
     QSet<QString> given_;
     std::vector<std::pair<QString, qint64>> measured_;
     bool knocked_ = false;
+    std::chrono::steady_clock::time_point lastKnock_{};
     bool stopping_ = false;
     std::thread thread_; // last: it starts once the rest is made
 };
