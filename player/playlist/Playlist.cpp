@@ -419,8 +419,8 @@ common::Outcome<> Playlist::loadList(const QString &path, bool everySong)
         songs.append(entry);
     }
     // The list the player saved comes back at once: the rows the window can show first are read
-    // now, the others stand by their names and are read beside the window (a re-read), so a long
-    // list does not hold up the window's first paint.
+    // now, the others stand by their names until ReadRestoredRows, so a long list does not hold up
+    // the window's first paint.
     const qsizetype readNow = everySong ? std::min<qsizetype>(songs.size(), kRestoredAtOnce) : songs.size();
     // Every row is known before any is read: the reader's threads start on all of them at once.
     RowReader reader(rowMaker());
@@ -435,9 +435,16 @@ common::Outcome<> Playlist::loadList(const QString &path, bool everySong)
     tellLeftOut(full, 0, passedOver);
     if (model_.Count() >= 1)
         host_.ShowCurrentSong(1);
-    if (readNow < songs.size())
-        RereadTexts();
+    restoredUnread_ = restoredUnread_ || readNow < songs.size();
     return common::Done;
+}
+
+void Playlist::ReadRestoredRows()
+{
+    if (!restoredUnread_)
+        return;
+    restoredUnread_ = false;
+    RereadTexts();
 }
 
 common::Outcome<> Playlist::SavePlaylist(const QString &path) const

@@ -121,9 +121,13 @@ public:
     // every song in it comes back whatever "Play FLAC, Ogg, Opus and M4A files" says, for each was
     // in the list the user left, and only its first kRestoredAtOnce rows (more than the tallest
     // window shows) are read before it returns: the others come in with their names (UnreadSong)
-    // and take their texts from a re-read beside the window's thread (Rereading()).
+    // until ReadRestoredRows.
     common::Outcome<> RestorePlaylist(const QString &path);
     static constexpr qsizetype kRestoredAtOnce = 128;
+    // Reads the texts of the rows RestorePlaylist left unread, beside the window's thread (a re-read
+    // of the list: Rereading()); nothing when it left none. Start-up asks for it once the window has
+    // painted, so the reads do not compete with the first paint for the processors and the disk.
+    void ReadRestoredRows();
     // The same as the open command and drops load a playlist: beside the window's thread, with
     // progress and Cancel; a file that cannot be read is told through the host.
     void OpenPlaylist(const QString &path, Then then = {});
@@ -194,6 +198,7 @@ private:
     PlaylistHost &host_;
     PlaylistModel model_;
     bool preferId3v2_ = false;
+    bool restoredUnread_ = false;  // rows RestorePlaylist left to ReadRestoredRows
     std::shared_ptr<std::atomic<bool>> hurry_ = std::make_shared<std::atomic<bool>>(false);
     bool moreFormats_ = false;
 

@@ -346,8 +346,8 @@ TEST_F(Startup, SettingsThatCannotBeWrittenDoNotKeepTheProgramFromEnding)
 }
 
 // A long saved list: its first rows (more than the window shows) have their tags' texts when
-// start-up returns, the rest their names; the rest take their tags' texts beside the window, each
-// row its own song's, and song 1 is the one shown.
+// start-up returns, the rest their names until the window has painted; then the rest take their
+// tags' texts beside the window, each row its own song's, and song 1 is the one shown.
 TEST_F(Startup, ALongSavedListShowsItsFirstRowsAtOnceAndTheRestFillInBesideTheWindow)
 {
     const QString seed = dir.path() + QStringLiteral("/seed.mp3");
@@ -377,6 +377,11 @@ TEST_F(Startup, ALongSavedListShowsItsFirstRowsAtOnceAndTheRestFillInBesideTheWi
         EXPECT_EQ(model.Title(k), read ? title(k) : QStringLiteral("track %1").arg(k)) << k;
         EXPECT_EQ(model.Artist(k), read ? artist(k) : QString()) << k;
     }
+    // They wait for the window's first paint, which asks for them (as main() does).
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->controller().playlist().Rereading());
+    EXPECT_EQ(model.Title(count), QStringLiteral("track %1").arg(count));
+    w->controller().playlist().ReadRestoredRows();
     EXPECT_TRUE(w->controller().playlist().Rereading());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->controller().playlist().Rereading(); }, 60000));
     for (int k = 1; k <= count; ++k) {

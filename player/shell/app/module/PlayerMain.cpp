@@ -70,7 +70,11 @@ extern "C" __attribute__((visibility("default"))) int QuenloPlayerMain(int argc,
     }
     // Should the display go, what the user had is kept before the toolkit ends the program.
     displayloss::Install([&player] { player.DisplayLost(); });
-    AfterFirstPaint(window, [&engine] { engine.start(); });
+    // What can wait for the window: GStreamer's start, and the tags of a long saved list's rows.
+    AfterFirstPaint(window, [&engine, &player] {
+        engine.start();
+        player.playlist().ReadRestoredRows();
+    });
     window.show();
     service.Started();
     const int code = QApplication::exec();
