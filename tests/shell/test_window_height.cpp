@@ -9,6 +9,8 @@
 #include "player/settings/RegistryQuery.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QScreen>
 #include <QTest>
 
@@ -168,6 +170,15 @@ TEST_F(WindowHeight, TheHeightIsKeptAndRestoredAtTheNextStart)
 TEST_F(WindowHeight, TheRightEdgeWidensThePanelsAndTheList)
 {
     EXPECT_EQ(child(*window, "RightEdge")->cursor().shape(), Qt::SizeHorCursor);
+    // The right button on an edge is the window's: it opens the window menu and resizes nothing.
+    for (const char *name : {"BottomEdge", "RightEdge"}) {
+        QWidget *edge = child(*window, name);
+        QTest::mousePress(edge, Qt::RightButton, {}, edge->rect().center());
+        EXPECT_EQ(QApplication::activePopupWidget(), child<QMenu>(*window, "mnuForm")) << name;
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        EXPECT_EQ(window->size(), QSize(250, kWindow)) << name;
+    }
     const char *widening[] = {"Picture2", "Picture3", "Picture4", "lstPlayList1", "Label1", "Label2", "cmdShowPlaylist"};
     const char *moving[] = {"Slider1", "Slider2", "cbRepeat", "cbShuffle"};
     std::map<std::string, QRect> opened;

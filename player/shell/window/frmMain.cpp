@@ -353,8 +353,10 @@ bool frmMain::edgeEvent(QWidget *edge, QEvent *event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *press = static_cast<QMouseEvent *>(event);
-        const bool allowed = bottom ? controller_.canResizeHeight() : controller_.canResizeWidth();
-        if (press->button() != Qt::LeftButton || !allowed)
+        // The other buttons go on to the window (the right one opens its menu).
+        if (press->button() != Qt::LeftButton)
+            return false;
+        if (!(bottom ? controller_.canResizeHeight() : controller_.canResizeWidth()))
             return true;
         // Where the window system resizes windows (an X11 window manager, Wayland), it does it
         // best and owns the pointer until the button comes up; elsewhere the window follows.
