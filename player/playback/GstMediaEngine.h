@@ -1,8 +1,10 @@
 #pragma once
-// The media engine on GStreamer. It owns the pipeline in use (MediaPipeline: one playbin, reused
-// from file to file, whose decoded sound runs through ReplayGain and a balance and volume stage
-// right in front of the audio sink), opens files on it, steers it, and tells the place in the song
-// (PositionClock).
+// The media engine on GStreamer. It owns the pipeline in use (MediaPipeline: one playbin, whose
+// decoded sound runs through ReplayGain and a balance and volume stage right in front of the audio
+// sink), opens files on it, steers it, and tells the place in the song (PositionClock). Each file
+// the window opens gets a pipeline of its own, made while the one before still holds its stream at
+// the sound server (see holdForChange): taking one playbin back to READY for the next file would
+// close that stream, and a server with no stream of ours starts the next one late.
 //
 // Songs follow each other without a gap where the window has chosen what comes next
 // (setMediaNext): playbin asks for it near the end of each file, and the song changes where the
