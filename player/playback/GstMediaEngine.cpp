@@ -110,10 +110,16 @@ std::unique_ptr<MediaPipeline> GstMediaEngine::holdForChange()
     // timing (PulseAudio's null sink then mixes two seconds at a time) and would start the next
     // song up to that late. A song that plays sounds on meanwhile, so that the change leaves no
     // dead air while the next file opens. Its messages are stale from here on.
+    // A MIDI song's synthesizer is let go first: a second one that loads the soundfont beside it
+    // was heard to stay silent (FluidSynth 2.3).
     if (!pipeline_)
         return nullptr;
     pipeline_->disarm();
     ++generation_;
+    if (isKind(file_, file_kinds::Kind::Midi)) {
+        pipeline_.reset();
+        return nullptr;
+    }
     return std::move(pipeline_);
 }
 
@@ -260,9 +266,9 @@ bool GstMediaEngine::startPlaying()
 
 void GstMediaEngine::setMediaFile(const QString &path)
 {
-    file_ = path;
     // Every file opens on a pipeline of its own, the one before kept until then (see holdForChange).
     std::unique_ptr<MediaPipeline> before = holdForChange();
+    file_ = path;
     song_ = Song{};
     ++opens_;
     error_.clear();
