@@ -45,7 +45,63 @@ ElementPtr ref(GstElement *element)
     return ElementPtr(GST_ELEMENT(gst_object_ref(element)));
 }
 
+constexpr const char *kPreamp = "preamp";
+constexpr const char *kBandStages[] = {"bands"};
+
+// The preamp and the two band stages, as one bin; null when an element is missing.
+ElementPtr makeEqualizer()
+{
+    ElementPtr bin = adopt(gst_bin_new("equalizer"));
+    GstElement *elements[] = {
+        gst_element_factory_make("volume", kPreamp),
+        gst_element_factory_make("equalizer-10bands", kBandStages[0]),
+    };
+    bool complete = true;
+    for (GstElement *element : elements) {
+        if (element)
+            gst_bin_add(GST_BIN(bin.get()), element);
+        else
+            complete = false;
+    }
+    if (!complete || !gst_element_link(elements[0], elements[1]))
+        return nullptr;
+    // equalizer-10bands makes its lowest and highest bands shelves, which lift their own centre by
+    // only half the setting; as peaks, every slider sets the gain at its band's centre.
+    for (guint i = 0; i < guint(EqualizerGains::kBands); ++i) {
+        GObject *band = gst_child_proxy_get_child_by_index(GST_CHILD_PROXY(elements[1]), i);
+        if (!band)
+            continue;
+        gst_util_set_object_arg(band, "type", "peak");
+        g_object_unref(band);
+    }
+    for (const auto &[element, pad] : {std::pair{elements[0], "sink"}, std::pair{elements[1], "src"}}) {
+        GstPad *target = gst_element_get_static_pad(element, pad);
+        const bool ghosted = gst_element_add_pad(bin.get(), gst_ghost_pad_new(pad, target));
+        gst_object_unref(target);
+        if (!ghosted)
+            return nullptr;
+    }
+    return bin;
+}
+
 } // namespace
+
+void applyEqualizer(GstElement *equalizer, const EqualizerGains &gains)
+{
+    const ElementPtr preamp(gst_bin_get_by_name(GST_BIN(equalizer), kPreamp));
+    if (preamp)
+        g_object_set(preamp.get(), "volume", std::pow(10.0, gains.preampDb / 20.0), nullptr);
+    for (const char *name : kBandStages) {
+        const ElementPtr stage(gst_bin_get_by_name(GST_BIN(equalizer), name));
+        for (int i = 0; stage && i < EqualizerGains::kBands; ++i) {
+            GObject *band = gst_child_proxy_get_child_by_index(GST_CHILD_PROXY(stage.get()), guint(i));
+            if (!band)
+                continue;
+            g_object_set(band, "gain", gains.bandsDb[std::size_t(i)], nullptr);
+            g_object_unref(band);
+        }
+    }
+}
 
 double dbToGain(int hundredthsDb)
 {
@@ -125,9 +181,11 @@ Chain makeChain(GstElement *sink)
 {
     Chain chain;
     ElementPtr bin = adopt(gst_bin_new("output"));
+    const ElementPtr equalizer = makeEqualizer(); // the bin takes a reference of its own
     GstElement *elements[] = {
         gst_element_factory_make("audioconvert", nullptr),
         gst_element_factory_make("rgvolume", "replaygain"),
+        equalizer.get(),
         gst_element_factory_make("rglimiter", "limiter"),
         gst_element_factory_make("audiopanorama", "balance"),
         gst_element_factory_make("volume", "level"),
@@ -147,20 +205,21 @@ Chain makeChain(GstElement *sink)
     for (std::size_t i = 0; i + 1 < std::size(elements); ++i)
         if (!gst_element_link(elements[i], elements[i + 1]))
             return chain;
-    gst_util_set_object_arg(G_OBJECT(elements[3]), "method", "simple");
+    gst_util_set_object_arg(G_OBJECT(elements[4]), "method", "simple");
     // The gain is the engine's to choose (see StreamGain): it is always the fallback gain, with the
     // headroom to apply it whole.
     g_object_set(elements[1], "headroom", kGainHeadroomDb, "fallback-gain", 0.0, nullptr);
-    g_object_set(elements[2], "enabled", FALSE, nullptr);
+    g_object_set(elements[3], "enabled", FALSE, nullptr);
     GstPad *input = gst_element_get_static_pad(elements[0], "sink");
     const bool ghosted = gst_element_add_pad(bin.get(), gst_ghost_pad_new("sink", input));
     gst_object_unref(input);
     if (!ghosted)
         return chain;
     chain.replayGain = ref(elements[1]);
-    chain.limiter = ref(elements[2]);
-    chain.panorama = ref(elements[3]);
-    chain.volume = ref(elements[4]);
+    chain.equalizer = ref(elements[2]);
+    chain.limiter = ref(elements[3]);
+    chain.panorama = ref(elements[4]);
+    chain.volume = ref(elements[5]);
     chain.bin = std::move(bin);
     return chain;
 }

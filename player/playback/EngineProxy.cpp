@@ -226,6 +226,12 @@ void EngineProxy::setMediaReplayGain(int mode)
     give([mode](MediaEngine &e) { e.setMediaReplayGain(mode); });
 }
 
+void EngineProxy::setMediaEqualizer(const EqualizerGains &gains)
+{
+    MediaEngine::setMediaEqualizer(gains);  // read back at once
+    give([gains](MediaEngine &e) { e.setMediaEqualizer(gains); });
+}
+
 void EngineProxy::take(const Report &report)
 {
     if (report.kind == Report::Ready) {

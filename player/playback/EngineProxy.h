@@ -83,6 +83,7 @@ public:
     int MediaBalance() const override { return snap_.balance; }
     void setMediaReplayGain(int mode) override;
     bool overtakeOpen() override;
+    void setMediaEqualizer(const EqualizerGains &gains) override;
 
     // At once when settled and nothing waits; otherwise into the one queue, carried out in order
     // once the engine has answered everything asked of it before. A step asked for while another

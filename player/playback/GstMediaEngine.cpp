@@ -85,6 +85,7 @@ bool GstMediaEngine::buildPipeline(bool silentSink)
     ++generation_;
     pipeline_->setVolume(volume_);
     pipeline_->setBalance(balance_);
+    pipeline_->setEqualizer(MediaEqualizer());
     return true;
 }
 
@@ -507,6 +508,13 @@ void GstMediaEngine::setMediaBalance(int hundredthsDb)
     balance_ = std::clamp(hundredthsDb, -10000, 10000);
     if (pipeline_)
         pipeline_->setBalance(balance_);
+}
+
+void GstMediaEngine::setMediaEqualizer(const EqualizerGains &gains)
+{
+    MediaEngine::setMediaEqualizer(gains);
+    if (pipeline_)
+        pipeline_->setEqualizer(gains);
 }
 
 void GstMediaEngine::setMediaReplayGain(int mode)

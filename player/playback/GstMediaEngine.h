@@ -71,6 +71,7 @@ public:
     int MediaBalance() const override { return balance_; }
     void setMediaReplayGain(int mode) override;
     int MediaReplayGain() const override { return int(replayGainMode_); }
+    void setMediaEqualizer(const EqualizerGains &gains) override;
 
     // How long an open waits for the scan that finds the length of an MP3 without a Xing/Info frame
     // (1 s) before it opens the file with an estimate, and a hook every frame of that scan passes

@@ -2,6 +2,7 @@
 // The player's media engine: one file at a time, opened without playing, then steered. The window
 // and the transport talk only to this interface; the program uses the GStreamer engine on a thread
 // of its own behind EngineProxy, the tests of the transport and the status display a scripted fake.
+#include "player/common/EqualizerGains.h"
 #include "player/common/PlayStates.h"
 #include "player/playback/NextSong.h"
 
@@ -69,6 +70,11 @@ public:
     virtual void setMediaReplayGain(int mode) { replayGain_ = mode; }
     virtual int MediaReplayGain() const { return replayGain_; }
 
+    // The equalizer's gains (all zero: the sound as it is). It acts on the song playing at once,
+    // without a click. An engine that cannot apply them keeps them and plays as it is.
+    virtual void setMediaEqualizer(const EqualizerGains &gains) { equalizer_ = gains; }
+    virtual EqualizerGains MediaEqualizer() const { return equalizer_; }
+
     // Songs without a gap: the file to go on with when the file `after` (the one open) plays to
     // its end, or none (an empty path: the stream ends and the engine stops). It takes effect at
     // once, with no command: the engine reads it only when its stream nears its end, and an engine
@@ -119,6 +125,7 @@ private:
     std::shared_ptr<NextSong> next_ = std::make_shared<NextSong>();
     std::shared_ptr<std::atomic<unsigned>> overtakes_ = std::make_shared<std::atomic<unsigned>>(0);
     int replayGain_ = 0;
+    EqualizerGains equalizer_;
     bool option1017_ = false;
     bool option1018_ = false;
     bool option1107_ = false;

@@ -191,6 +191,7 @@ std::unique_ptr<MediaPipeline> MediaPipeline::create(ElementPtr sink, bool silen
     p->volume_ = std::move(chain.volume);
     p->replayGain_ = std::move(chain.replayGain);
     p->limiter_ = std::move(chain.limiter);
+    p->equalizer_ = std::move(chain.equalizer);
     p->streams_ = std::make_shared<Streams>(listener, p->replayGain_.get(), p->limiter_.get());
     p->streams_->gain.setMode(gainMode);
 
@@ -359,6 +360,12 @@ void MediaPipeline::setBalance(int hundredthsDb)
 void MediaPipeline::setGainMode(ReplayGainMode mode)
 {
     streams_->gain.setMode(mode);
+}
+
+void MediaPipeline::setEqualizer(const EqualizerGains &gains)
+{
+    audio_output::applyEqualizer(equalizer_.get(), gains);
+    streams_->gain.setEqualizerLifts(gains.lifts());
 }
 
 void MediaPipeline::arm(std::shared_ptr<NextSong> next, const QString &path, double seconds, bool mayFollow)

@@ -12,6 +12,7 @@
 // about-to-finish takes the window's choice (NextSong, if it follows the file open) and hands it
 // to playbin; the start of its stream at the output then switches the song, or, should the window
 // have chosen otherwise meanwhile, ends the song there and drops the rest unheard.
+#include "player/common/EqualizerGains.h"
 #include "player/playback/GstSupport.h"
 #include "player/playback/NextSong.h"
 #include "player/playback/ReplayGain.h"
@@ -75,6 +76,7 @@ public:
     void setVolume(int hundredthsDb);
     void setBalance(int hundredthsDb);
     void setGainMode(ReplayGainMode mode);
+    void setEqualizer(const EqualizerGains &gains);
 
     // Songs without a gap (see above). arm: the file open (path, its length or 0 when not known
     // for certain) may be followed, when mayFollow, by the choice kept in next.
@@ -93,6 +95,7 @@ private:
     gstsupport::ElementPtr volume_;
     gstsupport::ElementPtr replayGain_;
     gstsupport::ElementPtr limiter_;
+    gstsupport::ElementPtr equalizer_;
     gstsupport::BusPtr bus_;
     std::shared_ptr<Streams> streams_;
     bool silentSink_ = false;

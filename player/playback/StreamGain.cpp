@@ -26,6 +26,13 @@ void StreamGain::setMode(ReplayGainMode mode)
     apply();
 }
 
+void StreamGain::setEqualizerLifts(bool lifts)
+{
+    const std::lock_guard lock(mutex_);
+    equalizerLifts_ = lifts;
+    apply();
+}
+
 void StreamGain::streamStarted()
 {
     const std::lock_guard lock(mutex_);
@@ -79,5 +86,5 @@ void StreamGain::apply()
 {
     g_object_set(replayGain_, "fallback-gain", std::clamp(ChosenGain(mode_, gains_), -kMaxAppliedDb, kMaxAppliedDb),
                  nullptr);
-    g_object_set(limiter_, "enabled", gboolean(mode_ != ReplayGainMode::Off), nullptr);
+    g_object_set(limiter_, "enabled", gboolean(mode_ != ReplayGainMode::Off || equalizerLifts_), nullptr);
 }

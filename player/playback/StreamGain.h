@@ -20,6 +20,8 @@ public:
     StreamGain(GstElement *replayGain, GstElement *limiter);
 
     void setMode(ReplayGainMode mode);
+    // The equalizer lifts some band or its preamp: the limiter holds full scale then too.
+    void setEqualizerLifts(bool lifts);
     // A new stream starts: it brings its own gains, or none.
     void streamStarted();
     // Takes the gains out of a tag list; returns the list without them (a new one, owned by the
@@ -33,5 +35,6 @@ private:
     GstElement *const replayGain_;
     GstElement *const limiter_;
     ReplayGainMode mode_ = ReplayGainMode::Off;
+    bool equalizerLifts_ = false;
     ReplayGains gains_;
 };

@@ -2,6 +2,7 @@
 
 #include "player/playback/MediaEngine.h"
 #include "player/settings/ColorValue.h"
+#include "player/settings/EqualizerSetting.h"
 #include "player/settings/MoreFormatsSetting.h"
 #include "player/settings/PlaylistHeightSetting.h"
 #include "player/settings/WindowPlaceSetting.h"
@@ -81,6 +82,9 @@ common::Outcome<> PlayerController::Form_Load()
     playlist_.setMoreFormats(ReadMoreFormats(registryStore()));
     transport_.setGapless(ReadGapless(registryStore()));
     services_.engine.setMediaReplayGain(ReadReplayGain(registryStore()));
+    // An equalizer left off or flat asks nothing of the engine.
+    if (const EqualizerGains gains = ReadEqualizer(registryStore()).gains(); gains != EqualizerGains{})
+        services_.engine.setMediaEqualizer(gains);
     if (const common::Outcome<> started = lifecycle::startup(services_.engine, state_, *this); !started)
         return started;
     // The window's width, the playlist's height and the window's place as the user left them (the
