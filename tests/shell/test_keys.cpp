@@ -2,7 +2,7 @@
 // transport key runs what its button runs (the same engine commands, the same current song and
 // stop flag, checked against a click on the button), the two toggles decide by the play state,
 // Ctrl+Left and Ctrl+Right seek 5 s within the song, Ctrl+O and Ctrl+S open the playlist's dialogs,
-// Ctrl+Q ends the player as Exit does, Ctrl+P opens the options dialog. The list
+// Ctrl+Q ends the player as Exit does, Ctrl+P opens the options dialog, Ctrl+E the equalizer. The list
 // keeps its arrows and Delete; typing in the options dialog and the tag editor types and runs no
 // key of the window; Esc closes the options dialog (applying it) and cancels the tag editor.
 #include "WindowFixture.h"
@@ -10,6 +10,7 @@
 #include "player/common/FileKinds.h"
 #include "player/playlist/Playlist.h"
 #include "player/playlist/PlaylistView.h"
+#include "player/settings/frmEqualizer.h"
 #include "player/settings/frmOptions.h"
 #include "player/skin/SkinButton.h"
 #include "player/tags/FrmID3.h"
@@ -446,40 +447,46 @@ TEST_F(Keys, CtrlQEndsThePlayerAsExitDoes)
     EXPECT_TRUE(QFile::exists(images + "skin.ini"));
 }
 
-TEST_F(Keys, CtrlPOpensTheOptionsDialogAsTheMenusOptionsItemsDo)
+TEST_F(Keys, CtrlPAndCtrlEOpenTheOptionsAndTheEqualizerAsTheirMenuItemsDo)
 {
-    const struct
+    struct Opener
     {
         const char *name;
         std::function<void()> open;
-    } openers[] = {
-        {"Ctrl+P", [&] { press(Qt::Key_P, Qt::ControlModifier); }},
-        {"the window menu's Preferences", [&] { child<QAction>(*window, "mnuOptions")->trigger(); }},
-        {"the playlist menu's Preferences", [&] { child<QAction>(*window, "mnuListOptions")->trigger(); }},
+    };
+    // Each way in opens the one dialog; its key again, in the dialog, opens no second one.
+    const auto check = [&]<class Dialog>(Dialog *, Qt::Key key, const std::vector<Opener> &openers) {
+        for (const Opener &opener : openers) {
+            SCOPED_TRACE(opener.name);
+            ASSERT_EQ(window->findChild<Dialog *>(), nullptr);
+            opener.open();
+            QPointer<Dialog> dialog = window->findChild<Dialog *>();
+            ASSERT_TRUE(dialog);
+            ASSERT_TRUE(becomesActive(dialog));
+            press(key, Qt::ControlModifier);
+            QTest::qWait(50);
+            EXPECT_EQ(window->findChildren<Dialog *>().size(), 1);
+            ASSERT_TRUE(dialog->close());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_FALSE(dialog);
+            window->activateWindow();
+            ASSERT_TRUE(becomesActive(window.get()));
+        }
+        // Without Ctrl the letter is no command of the window.
+        press(key);
+        QTest::qWait(50);
+        EXPECT_EQ(window->findChild<Dialog *>(), nullptr);
     };
     EXPECT_EQ(child<QAction>(*window, "mnuListOptions")->text(), QStringLiteral("&Options"));
+    EXPECT_EQ(child<QAction>(*window, "mnuEqualizer")->text(), QStringLiteral("&Equalizer"));
     engine.clearCalls();
-    for (const auto &opener : openers) {
-        SCOPED_TRACE(opener.name);
-        ASSERT_EQ(window->findChild<frmOptions *>(), nullptr);
-        opener.open();
-        QPointer<frmOptions> options = window->findChild<frmOptions *>();
-        ASSERT_TRUE(options);
-        ASSERT_TRUE(becomesActive(options));
-        // Ctrl+P again, in the dialog, opens no second one.
-        press(Qt::Key_P, Qt::ControlModifier);
-        QTest::qWait(50);
-        EXPECT_EQ(window->findChildren<frmOptions *>().size(), 1);
-        ASSERT_TRUE(options->close());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_FALSE(options);
-        window->activateWindow();
-        ASSERT_TRUE(becomesActive(window.get()));
-    }
-    // Without Ctrl the letter is no command of the window.
-    press(Qt::Key_P);
-    QTest::qWait(50);
-    EXPECT_EQ(window->findChild<frmOptions *>(), nullptr);
+    check(static_cast<frmOptions *>(nullptr), Qt::Key_P,
+          {{"Ctrl+P", [&] { press(Qt::Key_P, Qt::ControlModifier); }},
+           {"the window menu's Preferences", [&] { child<QAction>(*window, "mnuOptions")->trigger(); }},
+           {"the playlist menu's Preferences", [&] { child<QAction>(*window, "mnuListOptions")->trigger(); }}});
+    check(static_cast<frmEqualizer *>(nullptr), Qt::Key_E,
+          {{"Ctrl+E", [&] { press(Qt::Key_E, Qt::ControlModifier); }},
+           {"the window menu's Preferences", [&] { child<QAction>(*window, "mnuEqualizer")->trigger(); }}});
     EXPECT_TRUE(engine.calls().isEmpty()) << engine.calls().join(", ").toStdString();
 }
 

@@ -146,7 +146,7 @@ TEST_F(Views, MenusHaveTheirCaptionsInOrder)
     EXPECT_EQ(captions(child<QMenu>(*window, "mnuForm")),
               (QStringList{"&Hide Playlist", "&Compact View", "&Preferences", "-", "E&xit"}));
     EXPECT_EQ(captions(child<QMenu>(*window, "mnuPref2")),
-              (QStringList{"&Font", "Font &Color", "&Back Color", "&Options"}));
+              (QStringList{"&Font", "Font &Color", "&Back Color", "&Options", "&Equalizer"}));
     EXPECT_EQ(captions(child<QMenu>(*window, "mnuControls")), QStringList{"&Full View"});
     EXPECT_EQ(child<QMenu>(*window, "mnuForm")->title(), QStringLiteral("Form"));
     EXPECT_EQ(child<QMenu>(*window, "mnuControls")->title(), QStringLiteral("Controls"));

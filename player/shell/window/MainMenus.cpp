@@ -31,6 +31,7 @@ MainMenus::MainMenus(QWidget *owner)
       mnuFontColor2(makeItem(mnuPref2, "mnuFontColor2", QStringLiteral("Font &Color"))),
       mnuBackColor2(makeItem(mnuPref2, "mnuBackColor2", QStringLiteral("&Back Color"))),
       mnuOptions(makeItem(mnuPref2, "mnuOptions", QStringLiteral("&Options"))),
+      mnuEqualizer(makeItem(mnuPref2, "mnuEqualizer", QStringLiteral("&Equalizer"))),
       mnuExit(nullptr),
       mnuControls(makeMenu(owner, "mnuControls", QStringLiteral("Controls"))),
       mnuFullView(makeItem(mnuControls, "mnuFullView", QStringLiteral("&Full View")))

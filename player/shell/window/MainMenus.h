@@ -20,6 +20,7 @@ struct MainMenus
     QAction *mnuFontColor2;
     QAction *mnuBackColor2;
     QAction *mnuOptions;
+    QAction *mnuEqualizer;
     QAction *mnuExit;
 
     QMenu *mnuControls;

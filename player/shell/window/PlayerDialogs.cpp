@@ -39,6 +39,12 @@ void PlayerDialogs::connectMenus(const MainMenus &menus, const PlaylistMenu &mnu
     };
     on(menus.mnuOptions, [this] { mnuOptions_Click(); });
     on(mnuSort.mnuListOptions, [this] { mnuOptions_Click(); });
+    on(menus.mnuEqualizer, [this] {
+        frmEqualizer::ShowEqualizer(
+            equalizer_, [this] { return ReadEqualizer(player_.registryStore()); },
+            *static_cast<EqualizerHost *>(this), &window_,
+            [this](QWidget &dialog) { dialog_placement::PlaceOver(dialog, window_); });
+    });
     on(menus.mnuFont2, [this] { fonts_.mnuFont2_Click(); });
     on(menus.mnuFontColor2, [this] { fonts_.mnuFontColor2_Click(); });
     on(menus.mnuBackColor2, [this] { fonts_.mnuBackColor2_Click(); });
@@ -127,6 +133,20 @@ std::optional<CaptionSong> PlayerDialogs::selectedSong() const
     if (n < 1 || n > model.Count())
         return std::nullopt;
     return CaptionSong{model.Title(n), model.Artist(n)};
+}
+
+// ---- EqualizerHost ----
+
+void PlayerDialogs::applyEqualizer(const EqualizerGains &gains)
+{
+    // Through the engine's queue, as every command; one that asks nothing new is not given.
+    if (gains != player_.engine().MediaEqualizer())
+        player_.engine().setMediaEqualizer(gains);
+}
+
+void PlayerDialogs::keepEqualizer(const EqualizerSetting &setting)
+{
+    WriteEqualizer(player_.registryStore(), setting);
 }
 
 // ---- FontsColoursHost ----

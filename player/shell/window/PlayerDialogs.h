@@ -1,10 +1,11 @@
 #pragma once
-// The main window's two dialogs and its font and colour commands: the options dialog ("&Options"),
+// The main window's dialogs (and the equalizer, "&Equalizer" of the window menu) and its font and colour commands: the options dialog ("&Options"),
 // the tag editor ("&File Info" of the playlist menu) and the six "&Preferences" commands of both
 // menus. One object per window, created once the window's controls exist; it gives the
 // subsystems' logic the narrow hosts it asks for, answered from the controller's state and
 // colours and the window's fonts.
 #include "player/settings/OptionsHost.h"
+#include "player/settings/frmEqualizer.h"
 #include "player/settings/frmOptions.h"
 #include "player/skin/CommonDialogChoosers.h"
 #include "player/skin/FontsColours.h"
@@ -18,7 +19,7 @@ class PlaylistMenu;
 class QWidget;
 struct MainMenus;
 
-class PlayerDialogs : private OptionsHost, private FontsColoursHost, private FileInfoHost
+class PlayerDialogs : private OptionsHost, private FontsColoursHost, private FileInfoHost, private EqualizerHost
 {
 public:
     // `window` is what the dialogs stand over; `choosers` answers the font and colour commands,
@@ -34,6 +35,8 @@ public:
 
     // The options dialog while it is open, else null.
     frmOptions *options() const { return options_; }
+    // The equalizer while it is open, else null.
+    frmEqualizer *equalizer() const { return equalizer_; }
 
 private:
     void mnuOptions_Click();
@@ -61,6 +64,10 @@ private:
     void setPlayerName(const QString &name) override;
     void setFormTitleAndCaption(const QString &text) override;
     std::optional<CaptionSong> selectedSong() const override;
+
+    // EqualizerHost
+    void applyEqualizer(const EqualizerGains &gains) override;
+    void keepEqualizer(const EqualizerSetting &setting) override;
 
     // FontsColoursHost
     FontChoice font(TextControl control) const override;
@@ -94,4 +101,5 @@ private:
     CommonDialogChoosers stockChoosers_;
     FontsColours fonts_;
     QPointer<frmOptions> options_;
+    QPointer<frmEqualizer> equalizer_;
 };

@@ -51,10 +51,24 @@ void AddSeekShortcuts(QWidget &window, PlayerController &player)
     }
 }
 
-void AddOptionsShortcut(QWidget &window, QAction &options)
+namespace {
+
+void AddDialogShortcut(QWidget &window, Qt::Key key, QAction &item)
 {
-    auto *shortcut = new QShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_P)), &window);
+    auto *shortcut = new QShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier, key)), &window);
     shortcut->setContext(Qt::WindowShortcut); // silent while the dialog itself is active
     shortcut->setAutoRepeat(false);
-    QObject::connect(shortcut, &QShortcut::activated, &options, [&options] { options.trigger(); });
+    QObject::connect(shortcut, &QShortcut::activated, &item, [&item] { item.trigger(); });
+}
+
+} // namespace
+
+void AddOptionsShortcut(QWidget &window, QAction &options)
+{
+    AddDialogShortcut(window, Qt::Key_P, options);
+}
+
+void AddEqualizerShortcut(QWidget &window, QAction &equalizer)
+{
+    AddDialogShortcut(window, Qt::Key_E, equalizer);
 }

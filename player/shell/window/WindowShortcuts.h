@@ -13,3 +13,5 @@ void AddJumpShortcuts(QWidget &window, PlaylistView &list);
 void AddSeekShortcuts(QWidget &window, PlayerController &player);
 // Ctrl+P: the options dialog, as its item in the window menu opens it.
 void AddOptionsShortcut(QWidget &window, QAction &options);
+// Ctrl+E: the equalizer, as its item in the window menu opens it.
+void AddEqualizerShortcut(QWidget &window, QAction &equalizer);

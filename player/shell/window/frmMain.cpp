@@ -90,6 +90,7 @@ frmMain::frmMain(PlayerServices services, QWidget *parent)
     AddJumpShortcuts(*this, *c_.lstPlayList1);
     AddSeekShortcuts(*this, controller_);
     AddOptionsShortcut(*this, *menus_.mnuOptions);
+    AddEqualizerShortcut(*this, *menus_.mnuEqualizer);
 
     // The status timer runs for the window's whole life, start-up prompts included.
     Timer1 = new QTimer(this);
