@@ -524,7 +524,9 @@ TEST_F(Mpris, TheMetadataOfAFlacSongHasItsTagsLengthAndCover)
     window->controller().OpenPaths({mp3}, true);
     const QString beside = QUrl::fromLocalFile(dir.path() + QStringLiteral("/album/cover.jpg")).toString(QUrl::FullyEncoded);
     EXPECT_TRUE(waitUntil([&] {
-        told = ctl({QStringLiteral("metadata"), QStringLiteral("mpris:artUrl")});
+        // Asked through a format: until the cover beside it is found the key is not there yet,
+        // which playerctl's key form reports as a failure rather than as nothing.
+        told = ctl({QStringLiteral("metadata"), QStringLiteral("--format"), QStringLiteral("{{mpris:artUrl}}")});
         return told == beside;
     })) << told.toStdString();
     QFile::remove(cover);
