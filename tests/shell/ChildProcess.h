@@ -155,9 +155,12 @@ struct XServer
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         manager.process.setProcessEnvironment(env);
         manager.process.start(programPath("openbox"), {QStringLiteral("--sm-disable")});
-        if (!manager.process.waitForStarted(30000))
+        // A fraction of a second on a quiet machine; one busy with parallel builds and sanitized
+        // tests once kept it from the screen past the half minute this allowed before.
+        constexpr int kManagerPatienceMs = 120000;
+        if (!manager.process.waitForStarted(kManagerPatienceMs))
             return false;
-        const QDeadlineTimer deadline(30000);
+        const QDeadlineTimer deadline(kManagerPatienceMs);
         while (!deadline.hasExpired() && manager.process.state() == QProcess::Running) {
             QProcess p;
             p.setProcessEnvironment(env);
@@ -166,6 +169,11 @@ struct XServer
                 return true;
             QThread::msleep(100);
         }
+        manager.err += manager.process.readAllStandardError();
+        report(QStringLiteral("openbox did not take the screen (%1): %2")
+                   .arg(manager.process.state() == QProcess::Running ? QStringLiteral("still running")
+                                                                      : QStringLiteral("ended"),
+                        QString::fromLocal8Bit(manager.err)));
         return false;
     }
 
