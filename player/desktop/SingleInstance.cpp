@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace desktop {
@@ -41,6 +42,10 @@ QString privateFolderProblem(const QString &folder)
         return QStringLiteral("%1 is not owned by this user").arg(folder);
     if ((info.st_mode & 0777) != 0700)
         return QStringLiteral("%1 has mode %2, not 700").arg(folder, QString::number(info.st_mode & 0777, 8));
+    // A local socket's address holds only so many bytes: in a deeper folder the player could not
+    // listen, and every later start would become a player of its own.
+    if (QFile::encodeName(InstanceFiles::In(folder).socket).size() >= qsizetype(sizeof(sockaddr_un::sun_path)))
+        return QStringLiteral("%1 is too deep a folder for a local socket").arg(folder);
     return {};
 }
 

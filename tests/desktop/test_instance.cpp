@@ -433,6 +433,13 @@ INSTANTIATE_TEST_SUITE_P(
                        return makeFolder(root + "/run", 0700) && QFile::link(root + "/run", root + "/link");
                    },
                    "own", nullptr},
+        FolderCase{"RuntimeTooDeepForASocket",
+                   [](const QString &root, QByteArray *runtime) {
+                       const QString deep = root + "/" + QString(110, QLatin1Char('r'));
+                       *runtime = QFile::encodeName(deep);
+                       return makeFolder(deep, 0700);
+                   },
+                   "own", nullptr},
         FolderCase{"FallbackKeptWhenPrivate",
                    [](const QString &root, QByteArray *) { return makeFolder(own(root), 0700); }, "own", nullptr},
         FolderCase{"FallbackOwnedByAnother",
