@@ -88,12 +88,16 @@ frmEqualizer::frmEqualizer(const EqualizerSetting &setting, EqualizerHost &host,
         setting_.setOn(on);
         changed(true);
     });
-    connect(cboPreset, &QComboBox::activated, this, [this](int index) {
-        if (!setting_.choosePreset(cboPreset->itemText(index)))
+    // Chosen from the list, or stepped to by the arrows of the closed box.
+    const auto choose = [this](int index) {
+        const EqualizerSetting::Curve before = setting_.curve();
+        if (!setting_.choosePreset(cboPreset->itemText(index)) || setting_.curve() == before)
             return;
         showSetting();
         changed(true);
-    });
+    };
+    connect(cboPreset, &QComboBox::activated, this, choose);
+    connect(cboPreset, &QComboBox::currentIndexChanged, this, choose);
     connect(cmdSave, &QPushButton::clicked, this, [this] {
         const QString name = txtName->text().trimmed();
         if (!setting_.savePreset(name))
@@ -145,18 +149,15 @@ void frmEqualizer::showPresets(const QString &current)
     const QSignalBlocker blocker(cboPreset);
     cboPreset->clear();
     cboPreset->addItems(setting_.presetNames());
-    // The combo names the preset the sliders match, else none.
-    int index = cboPreset->findText(current);
-    if (index < 0) {
-        const auto &builtIn = EqualizerSetting::builtInPresets();
-        for (int i = 0; i < cboPreset->count() && index < 0; ++i) {
-            const QString name = cboPreset->itemText(i);
-            for (const auto *list : {&builtIn, &setting_.userPresets()})
-                for (const auto &[presetName, curve] : *list)
-                    if (presetName == name && curve == setting_.curve() && index < 0)
-                        index = i;
-        }
-    }
+    // The combo names the preset the sliders match (the one named `current` first), else none.
+    const auto matches = [this](const QString &name) {
+        EqualizerSetting probe = setting_;
+        return probe.choosePreset(name) && probe.curve() == setting_.curve();
+    };
+    int index = matches(current) ? cboPreset->findText(current) : -1;
+    for (int i = 0; i < cboPreset->count() && index < 0; ++i)
+        if (matches(cboPreset->itemText(i)))
+            index = i;
     cboPreset->setCurrentIndex(index);
     cmdDelete->setEnabled(index >= 0 && !setting_.isBuiltIn(cboPreset->currentText()));
 }
