@@ -584,4 +584,24 @@ TEST(ProxyGstEngine, TheRealEngineOnItsThreadOpensSongOneAndPlaysItToTheEnd)
     EXPECT_NEAR(capture.seconds(), 0.7, 0.05);
 }
 
+TEST(ProxyEqualizer, TheGainsReachTheEngineOnItsThreadInTurnWithTheOtherCommands)
+{
+    QThread *const gui = QThread::currentThread();
+    EngineProxy engine([] { return std::make_unique<FakeMediaEngine>(); });
+    EqualizerGains first;
+    first.bandsDb[2] = 6.0;
+    EqualizerGains second = first;
+    second.preampDb = -3.0;
+    std::vector<std::pair<EqualizerGains, bool>> seen; // what the engine had, and whether off the window's thread
+    for (const EqualizerGains &gains : {first, second}) {
+        engine.setMediaEqualizer(gains);
+        EXPECT_EQ(engine.MediaEqualizer(), gains); // read back at once
+        engine.onEngine([&seen, gui](MediaEngine &e) { seen.emplace_back(e.MediaEqualizer(), QThread::currentThread() != gui); });
+    }
+    ASSERT_TRUE(settle(engine));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::pair(first, true));
+    EXPECT_EQ(seen[1], std::pair(second, true));
+}
+
 } // namespace
