@@ -321,10 +321,11 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    // Song 1 is MIDI; then the kinds in turn.
+    // Song 1 is MIDI; then the kinds in turn. Never fewer than four rows, so a wave row is there
+    // for the seeks whatever --opens asks (the seeks step to it with Next).
     QStringList list;
     std::vector<int> kindOf;
-    for (int row = 0; row < std::max(opens, 1) + 1; ++row) {
+    for (int row = 0; row < std::max(opens + 1, 4); ++row) {
         const int kind = (row + 3) % 4;
         list << kinds[kind].files[(row / 4) % 2];
         kindOf.push_back(kind);
@@ -396,7 +397,12 @@ int main(int argc, char **argv)
             ++row;
         player.press(Qt::Key_V);  // Stop
         spinUntil(watch, [&] { return player.engine.isSettled(); });
-        while (player.window->controller().state().CurrentSong != row + 1) {
+        // Next steps one row on; more presses than rows means it never gets there.
+        for (size_t presses = 0; player.window->controller().state().CurrentSong != row + 1; ++presses) {
+            if (presses > kindOf.size()) {
+                std::fprintf(stderr, "Next did not reach the wave row %d\n", row + 1);
+                return 1;
+            }
             player.press(Qt::Key_B);
             spinUntil(watch, [&] { return player.engine.isSettled(); });
         }

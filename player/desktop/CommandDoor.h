@@ -43,6 +43,8 @@ public:
     void Knock();
 
     bool pending() const { return !queue_.empty(); }
+    // Commands and an end may still come through: start-up is done and no end has begun.
+    bool open() const { return open_ && !closed_; }
 
 private:
     void deliver();

@@ -154,6 +154,25 @@ protected:
         return fixtures::readAll(root.filePath(name + ".log")).contains("completed state change to PLAYING");
     }
 
+    // A folder `slow` of kSlowSongs tagged MP3 files on a slow disk, every open and read of which
+    // waits: a walk of it, which reads each one for its row, takes seconds. Their paths, in name
+    // order, in `songs`; the disk is mounted while the object lives (see mounted()).
+    static constexpr int kSlowSongs = 100;
+    std::unique_ptr<fixtures::SlowDisk> slowSongs(const QString &slow, QStringList *songs)
+    {
+        const QString source = slow + "-source";
+        if (!QDir().mkpath(source) || !QDir().mkpath(slow)
+            || !fixtures::makeMp3(source + "/tone.mp3", 0.1, 440, {"--tt", "Tone"}))
+            return std::make_unique<fixtures::SlowDisk>(source, slow, 200);
+        for (int i = 0; i < kSlowSongs; ++i) {
+            const QString name = QStringLiteral("/%1.mp3").arg(i, 3, 10, QLatin1Char('0'));
+            if (::link(QFile::encodeName(source + "/tone.mp3").constData(), QFile::encodeName(source + name).constData()) == 0)
+                *songs << slow + name;
+        }
+        QFile::remove(source + "/tone.mp3");
+        return std::make_unique<fixtures::SlowDisk>(source, slow, 200);
+    }
+
     QTemporaryDir root;
     QString installFolder;
     QString music;
@@ -510,25 +529,12 @@ TEST_F(PlayerProcesses, AFloodOfTitlesIsShownBoundedAndThePlayerGoesOn)
 // of a later hand-over that waits behind the walk, in order.
 TEST_F(PlayerProcesses, AnEndSignalDuringAWalkKeepsEverySongAccepted)
 {
-    const QString source = root.filePath("slow-source");
     const QString slow = root.filePath("slow");
-    ASSERT_TRUE(QDir().mkpath(source));
-    ASSERT_TRUE(QDir().mkpath(slow));
-    // MP3 files, whose rows come from their tags: the walk reads each one.
-    ASSERT_TRUE(fixtures::makeMp3(source + "/tone.mp3", 0.1, 440, {"--tt", "Tone"}));
-    constexpr int kSongs = 100;
     QStringList walked;
-    for (int i = 0; i < kSongs; ++i) {
-        const QString name = QStringLiteral("/%1.mp3").arg(i, 3, 10, QLatin1Char('0'));
-        ASSERT_EQ(::link(QFile::encodeName(source + "/tone.mp3").constData(),
-                         QFile::encodeName(source + name).constData()), 0);
-        walked << slow + name;
-    }
-    ASSERT_TRUE(QFile::remove(source + "/tone.mp3"));
-    // Every open and read waits: the walk takes seconds.
-    fixtures::SlowDisk disk(source, slow, 200);
-    if (!disk.mounted())
-        GTEST_SKIP() << disk.problem().toStdString();
+    const std::unique_ptr<fixtures::SlowDisk> disk = slowSongs(slow, &walked);
+    ASSERT_EQ(walked.size(), kSlowSongs);
+    if (!disk->mounted())
+        GTEST_SKIP() << disk->problem().toStdString();
 
     QProcess *player = start({"-e", music + "album/three.wav"}, music, "player");
     ASSERT_TRUE(listening());
@@ -552,6 +558,59 @@ TEST_F(PlayerProcesses, AnEndSignalDuringAWalkKeepsEverySongAccepted)
     QStringList expected{music + "album/three.wav"};
     expected << walked << music + "album/two.mp3";
     EXPECT_EQ(endAndReadPlaylist(player), expected);
+}
+
+// The window manager's close (its close button; here openbox's answer to a close request) while
+// the songs of a hand-over are read from a slow disk: the player ends as Exit ends it, and its
+// playlist holds every song it was handed, in order. The close is asked for from the moment the
+// hand-over is in, again and again until the player ends: the walk's progress box, once up, holds
+// the window's closes back (it is modal to the window), so the first reach the window mid-walk.
+TEST_F(PlayerProcesses, TheWindowManagersCloseDuringAWalkKeepsEverySongHandedOver)
+{
+    if (child_process::programPath("openbox").isEmpty() || child_process::programPath("wmctrl").isEmpty())
+        GTEST_SKIP() << "openbox and wmctrl are needed (scripts/setup installs them)";
+    const QString slow = root.filePath("slow");
+    QStringList handed;
+    const std::unique_ptr<fixtures::SlowDisk> disk = slowSongs(slow, &handed);
+    ASSERT_EQ(handed.size(), kSlowSongs);
+    if (!disk->mounted())
+        GTEST_SKIP() << disk->problem().toStdString();
+    child_process::XServer x;
+    QString why;
+    ASSERT_TRUE(x.start(&why)) << why.toStdString();
+    ASSERT_TRUE(x.startWindowManager(root.filePath("home"))) << "openbox did not start";
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", x.display);
+
+    QProcess *player = start({"-e", music + "album/three.wav"}, music, "player");
+    ASSERT_TRUE(listening());
+    QByteArray ids;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return x.xdotool({"search", "--onlyvisible", "--pid", QString::number(player->processId())}, &ids); },
+        kPatience));
+    const QString window = QString::fromLatin1(ids.split('\n').first());
+    QProcess *handOver = start(QStringList{"-e"} + handed, music, "hand-over");
+    ASSERT_TRUE(finished(handOver));
+    ASSERT_EQ(handOver->exitCode(), 0);
+
+    // The close is asked of the window manager, which asks the window (WM_DELETE_WINDOW).
+    QProcessEnvironment wmEnv = QProcessEnvironment::systemEnvironment();
+    wmEnv.insert("DISPLAY", x.display);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QProcess wmctrl;
+            wmctrl.setProcessEnvironment(wmEnv);
+            wmctrl.start(child_process::programPath("wmctrl"), {"-i", "-c", window});
+            wmctrl.waitForFinished(kPatience);
+            player->waitForFinished(200);
+            return player->state() == QProcess::NotRunning;
+        },
+        kPatience))
+        << "the close ends the player";
+    ASSERT_EQ(player->state(), QProcess::NotRunning);
+    EXPECT_EQ(player->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(player->exitCode(), 0) << player->readAllStandardError().toStdString();
+    EXPECT_EQ(savedPlaylist(), QStringList{music + "album/three.wav"} + handed);
 }
 
 // An end signal ends the player, within a few seconds, whatever waits for a click. Signals are

@@ -116,6 +116,16 @@ void PlayerController::Form_Unload()
     keepOnEnd();
 }
 
+bool PlayerController::MayClose()
+{
+    // Once the door's end runs (its walk is over, or a box waits for the user) the window closes.
+    if (unloaded_ || !door_.open() || !playlist_.Walking())
+        return true;
+    playlist_.Hurry();
+    door_.End([this] { view_.closeWindow(); });
+    return false;
+}
+
 void PlayerController::keepOnEnd() noexcept
 {
     WritePlaylistHeight(registryStore(), kLayoutPanel + int(std::lround(geometry_.playlistGrowth())));

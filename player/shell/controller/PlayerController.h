@@ -52,6 +52,12 @@ public:
     // Shut-down, once, when the window closes: the desktop controls go, the window's dialogs
     // close, then what the options say is saved.
     void Form_Unload();
+    // The window is asked to close, by any way out (the window manager's close, Exit, Ctrl+Q, the
+    // desktop's Quit): true when it may close now. While an add is under way it may not: the add
+    // is told to hurry (the rest made from the paths, reading no file), and the window closes once
+    // it is in, as an end signal closes it, so every song it was handed is kept. The window's
+    // thread waits for nothing meanwhile.
+    bool MayClose();
 
     MediaEngine &engine() const { return services_.engine; }
     PlayerState &state() { return state_; }

@@ -400,6 +400,10 @@ bool frmMain::edgeEvent(QWidget *edge, QEvent *event)
 
 void frmMain::closeEvent(QCloseEvent *event)
 {
+    if (!controller_.MayClose()) {
+        event->ignore();
+        return;
+    }
     controller_.Form_Unload();
     event->accept();
 }
