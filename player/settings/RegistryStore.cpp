@@ -14,7 +14,13 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <QHash>
+
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
+#include <mutex>
+#include <optional>
 #include <functional>
 
 #include <fcntl.h>
@@ -137,6 +143,73 @@ Loaded load(const QString &filePath)
     return {LoadState::Loaded, *contents};
 }
 
+// What the store's readers last read, by file, so the many reads of a start-up (every setting asks
+// on its own) open and parse the file once. A read first looks at the file's identity without
+// opening it: a write by any process replaces the file (a new inode and times), so a match means
+// the very bytes read before, and anything else reads the file afresh. Writes always read afresh.
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FileIdentity &) const = default;
+
+    static std::optional<FileIdentity> Of(const struct stat &status)
+    {
+        if (!S_ISREG(status.st_mode))
+            return std::nullopt;
+        return FileIdentity{status.st_dev, status.st_ino, status.st_size,
+                            qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
+                            qint64(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec};
+    }
+};
+
+struct KeptRead
+{
+    FileIdentity identity;
+    Contents contents;
+};
+
+std::mutex keptMutex;
+QHash<QString, KeptRead> kept; // a handful of stores at most; tests make many, so it is bounded
+constexpr qsizetype kMostKept = 16;
+constexpr qint64 kSettledNs = 100'000'000;
+
+Loaded loadKept(const QString &filePath)
+{
+    struct stat status{};
+    const bool seen = ::stat(QFile::encodeName(filePath).constData(), &status) == 0;
+    const std::optional<FileIdentity> before = seen ? FileIdentity::Of(status) : std::nullopt;
+    if (before) {
+        const std::lock_guard lock(keptMutex);
+        const auto it = kept.constFind(filePath);
+        if (it != kept.constEnd() && it->identity == *before)
+            return {LoadState::Loaded, it->contents};
+    }
+    Loaded loaded = load(filePath);
+    // Kept only when the file did not change under the read (the identity looked at before it is
+    // the identity after it) and was last changed a while ago: file times are coarse (a clock tick),
+    // so a same-sized rewrite in place within the tick just read would otherwise look the same.
+    struct stat after{};
+    struct timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 nowNs = qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    const bool keep = loaded.state == LoadState::Loaded && before
+                      && ::stat(QFile::encodeName(filePath).constData(), &after) == 0 && FileIdentity::Of(after) == before
+                      && nowNs - std::max(before->modifiedNs, before->changedNs) > kSettledNs;
+    const std::lock_guard lock(keptMutex);
+    if (keep) {
+        if (kept.size() >= kMostKept && !kept.contains(filePath))
+            kept.clear();
+        kept.insert(filePath, {*before, loaded.contents});
+    } else {
+        kept.remove(filePath);
+    }
+    return loaded;
+}
+
 StoredKey *findKey(Contents &contents, const QString &keyPath)
 {
     for (StoredKey &key : contents) {
@@ -217,14 +290,14 @@ QString RegistryStore::filePath() const
 
 bool RegistryStore::keyExists(const QString &keyPath) const
 {
-    Loaded loaded = load(filePath());
+    Loaded loaded = loadKept(filePath());
     return findKey(loaded.contents, keyPath) != nullptr;
 }
 
 std::optional<RegistryStore::Value> RegistryStore::value(const QString &keyPath,
                                                          const QString &valueName) const
 {
-    Loaded loaded = load(filePath());
+    Loaded loaded = loadKept(filePath());
     const StoredKey *key = findKey(loaded.contents, keyPath);
     if (!key)
         return std::nullopt;

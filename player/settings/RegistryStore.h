@@ -3,8 +3,10 @@
 // "SoftWare\Quenlo"), each holding named values with a type and raw data, kept in one small file.
 // Like the registry, key paths and value names compare without regard to letter case.
 //
-// The store is a handle: it keeps only its folder and reads or writes the file on every call, so no
-// file stays open and a value written by another process (the install-time tool) is seen at once.
+// The store is a handle: it keeps only its folder and writes the file on every call, so no file stays
+// open. A read looks at the file's identity first and parses it again only when it was replaced or
+// changed since the last read (of any handle in the process), so a value written by another
+// process (the install-time tool) is seen at once and start-up's many reads open the file once.
 // A file that can't be read or parsed reads as "no keys, no values" and never raises.
 #include <QByteArray>
 #include <QString>

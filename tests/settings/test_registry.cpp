@@ -13,7 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -337,6 +343,87 @@ TEST(RegistryStoreDefault, LivesInTheUsersConfigurationFolder)
               QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Quenlo");
     EXPECT_TRUE(RegistryStore().filePath().startsWith(RegistryStore().folder() + "/"));
     QStandardPaths::setTestModeEnabled(false);
+}
+
+} // namespace
+
+// ---- reads kept between calls ----
+
+namespace {
+
+// How often the file at `path` is opened while `reads` runs, told by the kernel (inotify).
+int opensDuring(const QString &path, const std::function<void()> &reads)
+{
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    EXPECT_GE(::inotify_add_watch(fd, QFile::encodeName(path).constData(), IN_OPEN), 0);
+    reads();
+    int opens = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        for (ssize_t at = 0; at < got; at += ssize_t(sizeof(inotify_event)) + reinterpret_cast<inotify_event *>(buffer + at)->len)
+            opens += (reinterpret_cast<inotify_event *>(buffer + at)->mask & IN_OPEN) ? 1 : 0;
+    ::close(fd);
+    return opens;
+}
+
+TEST_F(RegistryTest, ManyReadsOfAStoreLeftAloneOpenItOnce)
+{
+    storeRaw(REG_SZ, QByteArray("C:\\Quenlo\0", 11));
+    ASSERT_TRUE(store.setValue(kRegistryKeyPath, "Other", {REG_DWORD, QByteArray(4, '\1')}));
+    // Older than a tick of the file clock, as a user's store is at start-up (waiting longer only
+    // makes it older).
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const RegistryStore another{store.folder()};
+    const int opens = opensDuring(store.filePath(), [&] {
+        for (int n = 0; n < 20; ++n) {
+            EXPECT_EQ(stored()->data, QByteArray("C:\\Quenlo\0", 11));
+            EXPECT_TRUE(another.keyExists(kRegistryKeyPath));
+            EXPECT_FALSE(another.value(kRegistryKeyPath, "Missing").has_value());
+        }
+    });
+    EXPECT_EQ(opens, 1);
+}
+
+// Every way the file can change after a read is seen by the next read, at once.
+TEST_F(RegistryTest, AKeptReadNeverHidesAChange)
+{
+    const QByteArray a("AAAA\0", 5), b("BBBB\0", 5);
+    const struct
+    {
+        const char *name;
+        std::function<void()> change;
+    } cases[] = {
+        {"written through another handle", [this, &b] {
+             ASSERT_TRUE(RegistryStore(store.folder()).setValue(kRegistryKeyPath, "Path", {REG_SZ, b}));
+         }},
+        {"rewritten in place, same size", [this, &b] {
+             // The bytes a store holding b has, written over this store's file in place.
+             QTemporaryDir other;
+             const RegistryStore made{other.path() + "/Quenlo"};
+             ASSERT_TRUE(made.setValue(kRegistryKeyPath, "Path", {REG_SZ, b}));
+             QFile file(made.filePath());
+             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+             const QByteArray bytes = file.readAll();
+             ASSERT_EQ(bytes.size(), QFileInfo(store.filePath()).size());
+             ASSERT_TRUE(fixtures::writeAll(store.filePath(), bytes));
+         }},
+        {"removed", [this, &b] { ASSERT_TRUE(QFile::remove(store.filePath())); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int settleMs : {0, 300}) {
+            storeRaw(REG_SZ, a);
+            std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
+            ASSERT_EQ(stored()->data, a);
+            c.change();
+            const auto now = stored();
+            if (std::string(c.name) == "removed")
+                EXPECT_FALSE(now.has_value());
+            else
+                EXPECT_EQ(now ? now->data : QByteArray(), b);
+        }
+    }
 }
 
 } // namespace
