@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <exception>
+#include <string>
 
 namespace {
 
@@ -252,4 +253,34 @@ QWidget *MainControls::textWidget(TextControl control) const
     case TextControl::cbShuffle: return cbShuffle;
     }
     return cbRepeat;
+}
+
+// The parts that grow with the window grow by the same twips; the rest keep their size.
+void MainControls::grow(QSizeF growth)
+{
+    const auto grown = [](const char *name, double by, bool wide) {
+        const LayoutEntry &e = layout::entry(name);
+        const int base = wide ? e.width : e.height;
+        return twips::toPixels(base + by) - twips::toPixels(base);
+    };
+    const double w = growth.width(), h = growth.height();
+    const int wide = grown("Picture4", w, true);
+    Picture2->setGrowth(QSize(wide, 0));
+    Picture3->setGrowth(QSize(wide, 0));
+    Picture4->setGrowth(QSize(wide, grown("Picture4", h, false)));
+    const auto size = [](const char *name, double dw, double dh) {
+        const LayoutEntry &e = layout::entry(name);
+        return QSize(twips::toPixels(e.width + dw), twips::toPixels(e.height + dh));
+    };
+    lstPlayList1->resize(size("lstPlayList1", w, h));
+    Label1->resize(size("Label1", w, 0));
+    Label2->resize(size("Label2", w, 0));
+    seekStrip->resize(size("KelSlider1", w, 0));
+    cmdShowPlaylist->resize(size("cmdShowPlaylist", w, 0));
+    // The controls at the right side keep their distance from the right edge.
+    for (QWidget *part : {static_cast<QWidget *>(Slider1), static_cast<QWidget *>(Slider2),
+                          static_cast<QWidget *>(cbRepeat), static_cast<QWidget *>(cbShuffle)}) {
+        const std::string name = part->objectName().toStdString();
+        part->move(twips::toPixels(layout::entry(name).left + w), part->y());
+    }
 }

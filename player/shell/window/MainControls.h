@@ -5,6 +5,7 @@
 #include "player/shell/controller/PlayerView.h"
 #include "player/shell/window/WindowGeometry.h"
 
+#include <QSizeF>
 #include <QStringList>
 
 #include <array>
@@ -61,6 +62,9 @@ struct MainControls
     QWidget *textWidget(TextControl control) const;
     QCheckBox *checkBox(PlayerCheck box) const { return box == PlayerCheck::cbRepeat ? cbRepeat : cbShuffle; }
     QSlider *slider(PlayerSlider which) const { return which == PlayerSlider::Slider1 ? Slider1 : Slider2; }
+
+    // Sizes and places the parts for a window `growth` twips wider and taller than the layout.
+    void grow(QSizeF growth);
 
 private:
     void createSeekBar(QWidget *parent, const QStringList &controlFolders,

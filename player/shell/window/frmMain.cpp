@@ -4,10 +4,13 @@
 #include "player/playlist/PlaylistMenu.h"
 #include "player/playlist/PlaylistView.h"
 #include "player/settings/PlaylistColumnsSetting.h"
+#include "player/shell/window/ControlLook.h"
 #include "player/shell/window/LayoutTable.h"
 #include "player/shell/window/PanelLabel.h"
 #include "player/shell/window/PlayerDialogs.h"
+#include "player/shell/window/ScreenRoom.h"
 #include "player/shell/window/Twips.h"
+#include "player/shell/window/WindowEdges.h"
 #include "player/shell/window/WindowShortcuts.h"
 #include "player/skin/SkinButton.h"
 #include "player/tags/DrawnText.h"
@@ -25,7 +28,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
-#include <QScreen>
 #include <QSlider>
 #include <QTimer>
 #include <QWindow>
@@ -53,13 +55,6 @@ QWidget *prepared(QWidget *window)
 float heightInTwips(const QWidget *widget)
 {
     return static_cast<float>(twips::fromPixels(widget->height()));
-}
-
-void setRole(QWidget *widget, QPalette::ColorRole role, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, color);
-    widget->setPalette(palette);
 }
 
 // The mark of a checkable item is the view state, and only the toggle itself may change it; Qt flips
@@ -100,17 +95,8 @@ frmMain::frmMain(PlayerServices services, QWidget *parent)
             [this] { controller_.guarded([&] { controller_.status().Timer1_Timer(); }); });
     Timer1->start();
 
-    const auto makeEdge = [this](const char *name, Qt::CursorShape cursor) {
-        auto *edge = new QWidget(this);
-        edge->setObjectName(QString::fromLatin1(name));
-        edge->setCursor(cursor);
-        edge->setMouseTracking(true);
-        edge->installEventFilter(this);
-        return edge;
-    };
-    bottomEdge_ = makeEdge("BottomEdge", Qt::SizeVerCursor);
-    rightEdge_ = makeEdge("RightEdge", Qt::SizeHorCursor);
-    placeEdges();
+    edges_ = new WindowEdges(*this, controller_);
+    edges_->place();
     holdSizeLimits();
     placeWindow(std::nullopt);
 }
@@ -216,12 +202,7 @@ bool frmMain::event(QEvent *event)
     case QEvent::WinIdChange: showCaption(); break;
     case QEvent::Show:
         showCaption();
-        if (!shownOnce_) {
-            shownOnce_ = true;
-            // After the first paint: the window comes first.
-            if (!startupNotices_.isEmpty())
-                QTimer::singleShot(0, this, &frmMain::showStartupNotices);
-        }
+        notices_.windowShown();
         break;
     default: break;
     }
@@ -291,19 +272,6 @@ void frmMain::mouseReleaseEvent(QMouseEvent *event)
 
 // ---- the bottom and right edges: making the window taller and wider ----
 
-namespace {
-// Thin enough to leave the controls beside them their clicks, wide enough to find.
-constexpr int kEdgePixels = 4;
-} // namespace
-
-void frmMain::placeEdges()
-{
-    bottomEdge_->setGeometry(0, height() - kEdgePixels, width(), kEdgePixels);
-    rightEdge_->setGeometry(width() - kEdgePixels, 0, kEdgePixels, height() - kEdgePixels);
-    bottomEdge_->raise();
-    rightEdge_->raise();
-}
-
 // The window system learns the sizes the window may take, so a window manager's resize stays
 // within what the window lays out itself (and never fights it): no smaller than the layout, no
 // larger than the screen's room; a size that only the program changes (the compact view, the
@@ -324,10 +292,10 @@ void frmMain::holdSizeLimits()
 void frmMain::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (!bottomEdge_)
+    if (!edges_)
         return; // still being built
-    placeEdges();
-    if (systemResizing_ && !placing_)
+    edges_->place();
+    if (edges_->systemResizing() && !placing_)
         controller_.guarded([&] {
             controller_.ResizeWindow(float(twips::fromPixels(width())), float(twips::fromPixels(height())));
         });
@@ -337,63 +305,8 @@ void frmMain::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
     // The room on the screen is measured from the window's place.
-    if (bottomEdge_ && !placing_)
+    if (edges_ && !placing_)
         holdSizeLimits();
-}
-
-bool frmMain::eventFilter(QObject *watched, QEvent *event)
-{
-    if ((watched == bottomEdge_ || watched == rightEdge_) && edgeEvent(static_cast<QWidget *>(watched), event))
-        return true;
-    return QWidget::eventFilter(watched, event);
-}
-
-bool frmMain::edgeEvent(QWidget *edge, QEvent *event)
-{
-    const bool bottom = edge == bottomEdge_;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto *press = static_cast<QMouseEvent *>(event);
-        // The other buttons go on to the window (the right one opens its menu).
-        if (press->button() != Qt::LeftButton)
-            return false;
-        if (!(bottom ? controller_.canResizeHeight() : controller_.canResizeWidth()))
-            return true;
-        // Where the window system resizes windows (an X11 window manager, Wayland), it does it
-        // best and owns the pointer until the button comes up; elsewhere the window follows.
-        if (windowHandle() && windowHandle()->startSystemResize(bottom ? Qt::BottomEdge : Qt::RightEdge)) {
-            systemResizing_ = true;
-            return true;
-        }
-        followedEdge_ = edge;
-        edgePressSize_ = size();
-        edgePressAt_ = press->globalPosition();
-        return true;
-    }
-    case QEvent::MouseMove: {
-        auto *move = static_cast<QMouseEvent *>(event);
-        if (!(move->buttons() & Qt::LeftButton)) {
-            // The button came up somewhere else: the drag, whoever ran it, is over.
-            followedEdge_ = nullptr;
-            systemResizing_ = false;
-            return true;
-        }
-        if (followedEdge_ == edge) {
-            const QPointF by = move->globalPosition() - edgePressAt_;
-            const double w = edgePressSize_.width() + (bottom ? 0.0 : by.x());
-            const double h = edgePressSize_.height() + (bottom ? by.y() : 0.0);
-            controller_.guarded([&] {
-                controller_.ResizeWindow(float(twips::fromPixels(std::round(w))), float(twips::fromPixels(std::round(h))));
-            });
-        }
-        return true;
-    }
-    case QEvent::MouseButtonRelease:
-        followedEdge_ = nullptr;
-        systemResizing_ = false;
-        return true;
-    default: return false;
-    }
 }
 
 // ---- shut-down ----
@@ -410,29 +323,8 @@ void frmMain::closeEvent(QCloseEvent *event)
 
 // ---- PlayerView: pictures ----
 
-void frmMain::setPicture(SkinControl control, const QPixmap &picture)
-{
-    switch (control) {
-    case SkinControl::imgPrev: c_.imgPrev->setPicture(picture); break;
-    case SkinControl::imgPlay: c_.imgPlay->setPicture(picture); break;
-    case SkinControl::imgPause: c_.imgPause->setPicture(picture); break;
-    case SkinControl::imgStop: c_.imgStop->setPicture(picture); break;
-    case SkinControl::imgNext: c_.imgNext->setPicture(picture); break;
-    case SkinControl::Picture2: c_.Picture2->setPicture(picture); break;
-    case SkinControl::Picture3: c_.Picture3->setPicture(picture); break;
-    case SkinControl::Picture4: c_.Picture4->setPicture(picture); break;
-    case SkinControl::cmdShowPlaylist: break;
-    }
-}
-
-void frmMain::setStatePicture(StateButton button, const QPixmap &picture)
-{
-    switch (button) {
-    case StateButton::Play: c_.imgPlay->setPicture(picture); return;
-    case StateButton::Pause: c_.imgPause->setPicture(picture); return;
-    case StateButton::Stop: c_.imgStop->setPicture(picture); return;
-    }
-}
+void frmMain::setPicture(SkinControl control, const QPixmap &picture) { SetPicture(c_, control, picture); }
+void frmMain::setStatePicture(StateButton button, const QPixmap &picture) { SetStatePicture(c_, button, picture); }
 
 void frmMain::setKnobBitmap(const QString &path)
 {
@@ -446,41 +338,10 @@ void frmMain::setSongLabel(const QString &text) { c_.Label1->setText(text); }
 void frmMain::setStatusLabel(const QString &text) { c_.Label2->setText(text); }
 void frmMain::setCaption(const QString &text) { setWindowTitle(text); }
 
-QColor frmMain::foreColor(TextControl control) const
-{
-    const QPalette::ColorRole role = control == TextControl::lstPlayList1 ? QPalette::Text : QPalette::WindowText;
-    return c_.textWidget(control)->palette().color(role);
-}
-
-void frmMain::setForeColor(TextControl control, const QColor &color)
-{
-    if (control != TextControl::lstPlayList1) {
-        setRole(c_.textWidget(control), QPalette::WindowText, color);
-        return;
-    }
-    // The column headers belong to the list and take its colours.
-    for (const auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
-        setRole(c_.lstPlayList1, role, color);
-}
-
-void frmMain::setBackColor(BackControl control, const QColor &color)
-{
-    switch (control) {
-    case BackControl::lstPlayList1:
-        for (const auto role : {QPalette::Base, QPalette::Window, QPalette::Button})
-            setRole(c_.lstPlayList1, role, color);
-        return;
-    case BackControl::frmMain: setRole(this, QPalette::Window, color); return;
-    case BackControl::cbRepeat: setRole(c_.cbRepeat, QPalette::Window, color); return;
-    case BackControl::cbShuffle: setRole(c_.cbShuffle, QPalette::Window, color); return;
-    }
-}
-
-void frmMain::setShowPlaylistTextColor(const QColor &color)
-{
-    setRole(c_.cmdShowPlaylist, QPalette::WindowText, color);
-}
-
+QColor frmMain::foreColor(TextControl control) const { return ForeColor(c_, control); }
+void frmMain::setForeColor(TextControl control, const QColor &color) { SetForeColor(c_, control, color); }
+void frmMain::setBackColor(BackControl control, const QColor &color) { SetBackColor(c_, *this, control, color); }
+void frmMain::setShowPlaylistTextColor(const QColor &color) { SetShowPlaylistTextColor(c_, color); }
 QFont frmMain::font(TextControl control) const { return c_.textWidget(control)->font(); }
 void frmMain::setFont(TextControl control, const QFont &font) { c_.textWidget(control)->setFont(font); }
 
@@ -560,25 +421,10 @@ void frmMain::showMessageBox(const QString &text)
     // A box before the window shows would hold start-up, and with it the desktop's controls and
     // every hand-over, until someone clicks it (with no window manager, maybe never): start-up's
     // notices wait for the window.
-    if (!shownOnce_) {
-        startupNotices_ << text;
+    if (notices_.hold(text))
         return;
-    }
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Quenlo"), text, QMessageBox::Ok, this);
     box.exec();
-}
-
-void frmMain::showStartupNotices()
-{
-    // One box for all of them, beside the window rather than over it: no answer is needed, so
-    // nothing waits for one (the door, the desktop's controls and the keys go on meanwhile).
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quenlo"),
-                                startupNotices_.join(QStringLiteral("\n\n")), QMessageBox::Ok, this);
-    startupNotices_.clear();
-    box->setObjectName(QStringLiteral("StartupNotices"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
 }
 
 QStringList frmMain::OpenFileNames(const QString &filter, DialogFolders &folders)
@@ -644,49 +490,9 @@ void frmMain::setWidthGrowth(float growth)
     growParts();
 }
 
-void frmMain::growParts()
-{
-    const auto grown = [](const char *name, double by, bool wide) {
-        const LayoutEntry &e = layout::entry(name);
-        const int base = wide ? e.width : e.height;
-        return twips::toPixels(base + by) - twips::toPixels(base);
-    };
-    const double w = growth_.width(), h = growth_.height();
-    const int wide = grown("Picture4", w, true);
-    c_.Picture2->setGrowth(QSize(wide, 0));
-    c_.Picture3->setGrowth(QSize(wide, 0));
-    c_.Picture4->setGrowth(QSize(wide, grown("Picture4", h, false)));
-    const auto size = [](const char *name, double dw, double dh) {
-        const LayoutEntry &e = layout::entry(name);
-        return QSize(twips::toPixels(e.width + dw), twips::toPixels(e.height + dh));
-    };
-    c_.lstPlayList1->resize(size("lstPlayList1", w, h));
-    c_.Label1->resize(size("Label1", w, 0));
-    c_.Label2->resize(size("Label2", w, 0));
-    c_.seekStrip->resize(size("KelSlider1", w, 0));
-    c_.cmdShowPlaylist->resize(size("cmdShowPlaylist", w, 0));
-    // The controls at the right side keep their distance from the right edge.
-    for (QWidget *part : {static_cast<QWidget *>(c_.Slider1), static_cast<QWidget *>(c_.Slider2),
-                          static_cast<QWidget *>(c_.cbRepeat), static_cast<QWidget *>(c_.cbShuffle)}) {
-        const std::string name = part->objectName().toStdString();
-        part->move(twips::toPixels(layout::entry(name).left + w), part->y());
-    }
-}
+void frmMain::growParts() { c_.grow(growth_); }
 
-QSizeF frmMain::screenRoom() const
-{
-    const QScreen *shown = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!shown)
-        return {1e9, 1e9};
-    const QRect area = shown->availableGeometry();
-    QSize room = area.size();
-    if (isVisible()) {
-        const QPoint at = pos();
-        room = QSize(area.right() + 1 - std::max(at.x(), area.left()), area.bottom() + 1 - std::max(at.y(), area.top()));
-        room = room.expandedTo(size());
-    }
-    return {twips::fromPixels(room.width()), twips::fromPixels(room.height())};
-}
+QSizeF frmMain::screenRoom() const { return ScreenRoom(*this); }
 
 std::optional<QPoint> frmMain::windowPlace() const
 {
@@ -699,20 +505,10 @@ std::optional<QPoint> frmMain::windowPlace() const
 
 void frmMain::placeWindow(std::optional<QPoint> topLeft)
 {
-    const QScreen *shown = topLeft ? QGuiApplication::screenAt(*topLeft) : nullptr;
-    if (!shown)
-        shown = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!shown)
-        return;
-    const QRect area = shown->availableGeometry();
-    QRect frame(topLeft.value_or(QPoint()), size());
-    if (!topLeft)
-        frame.moveCenter(area.center());
-    // Within the area; a window larger than it keeps its top-left corner on it.
-    frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
-    frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
-    move(frame.topLeft());
-    holdSizeLimits();
+    if (const auto at = PlaceOnScreen(*this, topLeft)) {
+        move(*at);
+        holdSizeLimits();
+    }
 }
 
 bool frmMain::playlistHidden() const { return menus_.mnuHidePlaylist2->isChecked(); }
@@ -755,7 +551,7 @@ void frmMain::endSystemResize()
     // A window manager that ran a resize keeps the button's release to itself, so the window may
     // not have heard that it ended. A view change means it has: the sizes that follow (the echoes
     // of the slide's steps among them) are the program's own, never the user's.
-    systemResizing_ = false;
+    edges_->endSystemResize();
 }
 
 // ---- PlayerView: the window itself ----

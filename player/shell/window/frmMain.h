@@ -9,6 +9,7 @@
 #include "player/shell/window/DragTracker.h"
 #include "player/shell/window/MainControls.h"
 #include "player/shell/window/MainMenus.h"
+#include "player/shell/window/StartupNotices.h"
 
 #include <QWidget>
 
@@ -16,6 +17,7 @@
 
 class PlayerDialogs;
 class QTimer;
+class WindowEdges;
 
 class frmMain : public QWidget, private PlayerView
 {
@@ -38,7 +40,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void connectControls();
@@ -46,12 +47,9 @@ private:
     void setPlaylistMarks(bool hidden);
     void showCaption();
     bool overBackground(const QPointF &pos) const;
-    void placeEdges();
-    bool edgeEvent(QWidget *edge, QEvent *event);
     void holdSizeLimits();
     void endSystemResize();
     void growParts();
-    void showStartupNotices();
 
     // PlayerView
     void setPicture(SkinControl control, const QPixmap &picture) override;
@@ -115,22 +113,13 @@ private:
     QTimer *Timer1 = nullptr;
     // The bands along the bottom and the right edge that make the window taller or wider, above
     // every control.
-    QWidget *bottomEdge_ = nullptr;
-    QWidget *rightEdge_ = nullptr;
-    // A drag of an edge the window follows itself: which edge, the window's size and the pointer's
-    // place on the screen at the press.
-    QWidget *followedEdge_ = nullptr;
-    QSize edgePressSize_;
-    QPointF edgePressAt_;
+    WindowEdges *edges_ = nullptr;
     // How much wider and taller than the layout the window's parts are, in twips.
     QSizeF growth_{0, 0};
-    // The window system resizes the window (the drag was handed to it); its new sizes are the user's.
-    bool systemResizing_ = false;
     // The window places its own parts: the resizes that follow are the program's.
     bool placing_ = false;
     // What start-up had to say before the window first showed: told beside it once it shows.
-    bool shownOnce_ = false;
-    QStringList startupNotices_;
+    StartupNotices notices_{*this};
     // Before the controls go: an open options dialog refers to the controller.
     std::unique_ptr<PlayerDialogs> dialogs_;
 };
