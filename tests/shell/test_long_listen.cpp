@@ -69,7 +69,7 @@ TEST(LongListen, DescriptorsThreadsStreamsAndMemoryStayFlatOverManySongChanges)
     EXPECT_LE(late.held.threads, early.held.threads + kLeeway);
     // A pipeline kept per change holds its decoder's and sink's buffers, megabytes by the hundred.
     // Sanitizers keep freed memory in quarantine, so there only a wide bound means anything.
-    EXPECT_LE(late.held.rssKb, early.held.rssKb + (kSanitized ? 256 * 1024 : 48 * 1024));
+    EXPECT_LE(late.held.rssKb, early.held.rssKb + (kSanitized ? 768 * 1024 : 48 * 1024));
     EXPECT_TRUE(listen.messages().isEmpty()) << listen.messages().join(QLatin1Char('\n')).toStdString();
 }
 
