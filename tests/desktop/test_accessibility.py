@@ -69,6 +69,36 @@ def descendants(node):
         yield from descendants(child)
 
 
+def start_x_server(attempts=5):
+    """An Xvfb of the test's own and its display, used only once a client has really connected:
+    servers of parallel tests come and go on the same numbers, and one ending or left stale can
+    spoil the number a new one just took; such a server is ended and another started."""
+    for _ in range(attempts):
+        read_end, write_end = os.pipe()
+        # -noreset: a client's leaving (the check below) does not reset the server under the next.
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                                   "-nolisten", "tcp", "-noreset"], pass_fds=[write_end])
+        os.close(write_end)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise AssertionError("Xvfb did not start")
+            number += chunk
+        os.close(read_end)
+        display = ":" + number.decode().strip()
+        try:
+            probe = subprocess.run(["xdpyinfo", "-display", display], stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, text=True, timeout=PATIENCE)
+            if probe.returncode == 0 and "dimensions:    1024x768 pixels" in probe.stdout:
+                return server, display
+        except subprocess.TimeoutExpired:
+            pass
+        server.terminate()
+        server.wait()
+    raise AssertionError("no Xvfb that a client could use")
+
+
 class Player:
     """The built player on an X server of its own, with a registered install folder."""
 
@@ -91,18 +121,8 @@ class Player:
         run(["sox", "-n", "-r", "22050", "-c", "1", "-b", "16", tone, "synth", str(SONG_SECONDS), "sine", "440"])
         run(["lame", "--quiet", "-b", "32", "--id3v1-only", "--tt", TITLE, "--ta", ARTIST, tone, self.song])
 
-        read_end, write_end = os.pipe()
-        self.xserver = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                                         "-nolisten", "tcp"], pass_fds=[write_end])
-        os.close(write_end)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                raise AssertionError("Xvfb did not start")
-            number += chunk
-        os.close(read_end)
-        self.env.update(DISPLAY=":" + number.decode().strip(), QT_QPA_PLATFORM="xcb",
+        self.xserver, display = start_x_server()
+        self.env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb",
                         QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         self.log = open(os.path.join(self.root, "player.log"), "w+")
         # -e: the song is added, not played, so Play is what starts it.

@@ -32,11 +32,15 @@ inline QString programPath(const char *name)
 class Child
 {
 public:
-    ~Child()
+    ~Child() { end(); }
+
+    void end()
     {
         if (process.state() != QProcess::NotRunning) {
             process.terminate();
-            if (!process.waitForFinished(5000)) {
+            // Generous: an X server killed before its own clean-up leaves a stale lock behind, and
+            // servers starting beside it then race to take over that display number.
+            if (!process.waitForFinished(30000)) {
                 process.kill();
                 process.waitForFinished(5000);
             }
@@ -90,19 +94,49 @@ public:
 // descriptor it is given, here its standard output.
 struct XServer
 {
-    // False, with the server's words, when it does not start.
+    // False, with the server's words, when it does not start. A display number it reports is used
+    // only once a client has really connected to it: servers of parallel tests come and go on the
+    // same numbers, and one ending or left stale can spoil the number a new one just took. Such a
+    // server is ended and another started.
     bool start(QString *why, const QString &screen = QStringLiteral("640x640x24"))
     {
-        server.process.start(programPath("Xvfb"),
-                             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                              QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        const auto number = server.waitForLine(QRegularExpression(QStringLiteral("^(\\d+)\\n")), 30000);
-        if (!number.hasMatch()) {
-            *why = QString::fromUtf8(server.err);
+        constexpr int kAttempts = 5;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            if (attempt > 0)
+                server.end();
+            server.out.clear();
+            server.err.clear();
+            // -noreset: a client's leaving (the check below, a tool's call) does not reset the
+            // server under a client that is just connecting.
+            server.process.start(programPath("Xvfb"),
+                                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                  QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                  QStringLiteral("-noreset")});
+            const auto number = server.waitForLine(QRegularExpression(QStringLiteral("^(\\d+)\\n")), 60000);
+            if (!number.hasMatch()) {
+                *why = QString::fromUtf8(server.err);
+                return false;
+            }
+            display = QLatin1Char(':') + number.captured(1);
+            if (answers(screen))
+                return true;
+            *why = QStringLiteral("no client could use display %1: %2").arg(display, QString::fromUtf8(server.err));
+        }
+        return false;
+    }
+
+    // True when a client connects to this display and finds the screen this server was given.
+    bool answers(const QString &screen) const
+    {
+        QProcess p;
+        p.start(programPath("xdpyinfo"), {QStringLiteral("-display"), display});
+        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            p.kill();
+            p.waitForFinished(5000);
             return false;
         }
-        display = QLatin1Char(':') + number.captured(1);
-        return true;
+        const QString size = screen.section(QLatin1Char('x'), 0, 1);
+        return QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("dimensions:    ") + size + QStringLiteral(" pixels"));
     }
 
     // xdotool on this server: moves and presses its one pointer as a user's mouse would.
