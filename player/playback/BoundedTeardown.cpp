@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <link.h>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sys/syscall.h>
@@ -134,20 +135,34 @@ void prepareStopper()
     });
 }
 
-// Whether the thread is running (or ready to) rather than waiting: only such a thread uses the
-// processor, and only such a one is worth catching.
-bool isRunning(pid_t thread)
+// What /proc tells of one thread: whether it is running (or ready to) rather than waiting, and the
+// processor time it has used so far, in clock ticks (-1 when it could not be read).
+struct ThreadLook
+{
+    bool running = false;
+    long long ticks = -1;
+};
+
+ThreadLook lookAt(pid_t thread)
 {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", int(thread));
     FILE *file = std::fopen(path, "r");
     if (!file)
-        return false;
+        return {};
     char line[512] = {};
     const bool read = std::fgets(line, sizeof line, file) != nullptr;
     std::fclose(file);
     const char *end = read ? std::strrchr(line, ')') : nullptr;
-    return end && end[1] == ' ' && end[2] == 'R';
+    if (!end || end[1] != ' ')
+        return {};
+    ThreadLook look;
+    look.running = end[2] == 'R';
+    // After the name: state, then utime and stime as the 12th and 13th fields.
+    unsigned long long user = 0, system = 0;
+    if (std::sscanf(end + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) == 2)
+        look.ticks = (long long)(user + system);
+    return look;
 }
 
 bool isAsleep(pid_t thread)
@@ -279,6 +294,14 @@ void StreamingThreads::stopAll()
     // A thread is signalled while the lock is held: one that is leaving must take the lock first, so
     // its number cannot pass to another thread in between. It stops only when caught outside shared
     // code, so it is asked again (often at first, then now and then) until it has stopped or left.
+    //
+    // Only a thread that goes on using the processor is stopped: one that was waiting (on a lock, a
+    // device) and is let go runs on to finish its work and leave, and the pipeline can then be
+    // freed. Caught on its way out, it would be asleep for good and its pipeline leaked. A thread
+    // counts as spinning once it has used this much processor time since the pipeline was given up;
+    // one finishing its work uses far less, however busy the machine.
+    const long long spinning = std::max(1L, sysconf(_SC_CLK_TCK) / 2);
+    std::map<pid_t, long long> ticksAtFirstLook;
     for (int round = 0;; ++round) {
         {
             const std::lock_guard lock(mutex_);
@@ -288,7 +311,11 @@ void StreamingThreads::stopAll()
                     it = running_.erase(it);
                     continue;
                 }
-                if (isRunning(*it))
+                const ThreadLook look = lookAt(*it);
+                const auto first = ticksAtFirstLook.emplace(*it, look.ticks).first;
+                if (first->second < 0)
+                    first->second = look.ticks;
+                if (look.running && first->second >= 0 && look.ticks - first->second >= spinning)
                     syscall(SYS_tgkill, getpid(), *it, stopSignal());
                 ++it;
             }

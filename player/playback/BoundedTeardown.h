@@ -13,8 +13,9 @@
 //
 // An abandoned pipeline is leaked, but it must not go on using the processor: a parser spinning on
 // a broken file would burn a core until the program ends. So the streaming threads of a pipeline
-// are known (they announce themselves on its bus), and those of an abandoned one are put to sleep
-// for good. A thread is stopped only where it holds nothing the rest of the program needs: while
+// are known (they announce themselves on its bus), and those of an abandoned one that go on using
+// the processor are put to sleep for good; one that was only waiting is left to finish, so that
+// its pipeline can still be freed. A thread is stopped only where it holds nothing the rest of the program needs: while
 // it runs an element's own code, not inside the C library, GLib, GStreamer's core, Qt or the
 // player (whose locks are shared with everyone); elsewhere it is tried again a moment later.
 #include <chrono>

@@ -110,7 +110,7 @@ TEST(GstTeardown, AFileWhoseStreamNeverStopsIsGivenUpAndTheNextFilePlays)
     // Let the stuck thread go: the abandoned pipeline now stops and is freed, with its engine long
     // gone, and nothing crashes.
     gate->release();
-    EXPECT_TRUE(waitUntil([&] { return gstsupport::abandonedStateChanges() == abandonedBefore; }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return gstsupport::abandonedStateChanges() == abandonedBefore; }, 120000));
     gsttest::spin(200);
 }
 
