@@ -122,8 +122,12 @@ protected:
     {
         ::kill(pid_t(player->processId()), signal);
         EXPECT_TRUE(finished(player));
-        EXPECT_EQ(player->exitStatus(), QProcess::NormalExit) << player->readAllStandardError().toStdString();
-        EXPECT_EQ(player->exitCode(), 0);
+        // What the player said is read only when the end went wrong, so a test that reads it
+        // afterwards still finds it whole.
+        const bool ended = player->exitStatus() == QProcess::NormalExit && player->exitCode() == 0;
+        const std::string said = ended ? std::string() : player->readAllStandardError().toStdString();
+        EXPECT_EQ(player->exitStatus(), QProcess::NormalExit) << said;
+        EXPECT_EQ(player->exitCode(), 0) << said;
         return savedPlaylist();
     }
 
