@@ -27,6 +27,11 @@ struct Checkpoint
     int streams = 0;
 };
 
+// On a machine busy with other work, a few dozen threads of pipelines being taken down were seen
+// still there half a minute after the change (49 at one checkpoint, 21 at the next); what a change
+// keeps for good never goes, however long the wait, so a long one only spares a loaded machine.
+constexpr int kSettleWaitMs = 120000;
+
 TEST(LongListen, DescriptorsThreadsStreamsAndMemoryStayFlatOverManySongChanges)
 {
     longlisten::Listen listen(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../../skin/images"));
@@ -56,7 +61,7 @@ TEST(LongListen, DescriptorsThreadsStreamsAndMemoryStayFlatOverManySongChanges)
             late.held = longlisten::holdings();
             return late.held.fds <= early.held.fds + kLeeway && late.held.threads <= early.held.threads + kLeeway;
         },
-        longlisten::kLongWaitMs);
+        kSettleWaitMs);
 
     std::cout << "after " << 6 * 9 << " changes: " << early.held.rssKb << " kB resident, " << early.held.fds
               << " descriptors, " << early.held.threads << " threads, " << early.streams << " streams\n"
