@@ -450,31 +450,15 @@ TEST_F(Mpris, TheWindowAnswersWhileTheSongsTagReadWaits)
     ASSERT_TRUE(window->controller().playlist().AddSong(song));
 
     ASSERT_TRUE(fixtures::writeAll(gate, ""));
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    std::atomic<bool> forced{false};
-    std::thread opener([&] {
-        std::unique_lock lock(mutex);
-        if (!done.wait_for(lock, std::chrono::seconds(40), [&] { return finished; }))
-            forced = true;
-        QFile::remove(gate);
-    });
-    const auto openGate = [&] {
-        {
-            const std::lock_guard lock(mutex);
-            finished = true;
-        }
-        done.notify_all();
-        opener.join();
-    };
+    fixtures::GateKeeper keeper(gate);
+    const auto openGate = [&] { keeper.open(); };
 
     const QString format = QStringLiteral("{{xesam:title}}|{{xesam:album}}");
     ctl({QStringLiteral("next")});
     EXPECT_EQ(ctl({QStringLiteral("metadata"), QStringLiteral("--format"), format}), QStringLiteral("Slow Tune|"));
     box("cbShuffle")->click();
     EXPECT_EQ(ctl({QStringLiteral("shuffle")}), QStringLiteral("On"));
-    EXPECT_FALSE(forced) << "the window waited for the disk";
+    EXPECT_FALSE(keeper.forced()) << "the window waited for the disk";
 
     SignalLog log;
     settle();
@@ -485,7 +469,7 @@ TEST_F(Mpris, TheWindowAnswersWhileTheSongsTagReadWaits)
         told = ctl({QStringLiteral("metadata"), QStringLiteral("--format"), format});
         return told == QStringLiteral("Slow Tune|Far Album");
     })) << told.toStdString();
-    EXPECT_FALSE(forced);
+    EXPECT_FALSE(keeper.forced());
 }
 
 // A FLAC song (the later types' rows are made the same way) tells its own tag's texts, its length and

@@ -192,30 +192,16 @@ TEST_F(Walk, ACancelDoesNotWaitForTheReadsUnderWay)
     fixtures::SlowDisk disk(source, slow, 0, gate);
     if (!disk.mounted())
         GTEST_SKIP() << disk.problem().toStdString();
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    std::atomic<bool> forced{false};
-    std::thread opener([&] {
-        std::unique_lock lock(mutex);
-        if (!done.wait_for(lock, std::chrono::seconds(40), [&] { return finished; }))
-            forced = true;
-        QFile::remove(gate);
-    });
+    fixtures::GateKeeper keeper(gate);
 
     host.cancelAfter = 0;
     bool ended = false;
     playlist.AddFolder(slow, [&] { ended = true; });
     ASSERT_TRUE(walkEnds(playlist));
     EXPECT_TRUE(ended);
-    EXPECT_FALSE(forced) << "the Cancel waited for the disk";
+    EXPECT_FALSE(keeper.forced()) << "the Cancel waited for the disk";
     EXPECT_EQ(pathsOf(playlist), QStringList{});
-    {
-        const std::lock_guard lock(mutex);
-        finished = true;
-    }
-    done.notify_all();
-    opener.join();
+    keeper.open();
 }
 
 // The player is to end while a walk waits for a slow disk: the rest of the walk makes its rows from

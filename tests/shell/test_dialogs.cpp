@@ -532,23 +532,8 @@ TEST_F(Dialogs, FileInfoReadsTheSongBesideTheWindowsThread)
     list->selectAndShowSong(1);
 
     ASSERT_TRUE(fixtures::writeAll(gate, ""));
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    std::atomic<bool> forced{false};
-    std::thread opener([&] {
-        std::unique_lock lock(mutex);
-        if (!done.wait_for(lock, std::chrono::seconds(40), [&] { return finished; }))
-            forced = true;
-        QFile::remove(gate);
-    });
-    const auto openGate = [&] {
-        {
-            const std::lock_guard lock(mutex);
-            finished = true;
-        }
-        done.notify_all();
-    };
+    fixtures::GateKeeper keeper(gate);
+    const auto openGate = [&] { keeper.open(); };
 
     // Ticks of the window's own timers while the read waits; the fifth lets the reads end.
     int ticks = 0;
@@ -578,8 +563,7 @@ TEST_F(Dialogs, FileInfoReadsTheSongBesideTheWindowsThread)
     *watching = false;
     ticker.stop();
     openGate();
-    opener.join();
-    EXPECT_FALSE(forced) << "the window waited for the disk";
+    EXPECT_FALSE(keeper.forced()) << "the window waited for the disk";
     EXPECT_GE(ticks, 5);
     EXPECT_EQ(*shown, QStringLiteral("Slow Tune / Far Band"));
     EXPECT_EQ(window->controller().playlist().model().Title(1), QStringLiteral("Slow Tune"));

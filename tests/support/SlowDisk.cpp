@@ -71,4 +71,25 @@ SlowDisk::~SlowDisk()
     }
 }
 
+GateKeeper::GateKeeper(QString gate, std::chrono::seconds patience)
+    : opener_([this, gate = std::move(gate), patience] {
+          std::unique_lock lock(mutex_);
+          if (!done_.wait_for(lock, patience, [this] { return finished_; }))
+              forced_ = true;
+          QFile::remove(gate);
+      })
+{
+}
+
+void GateKeeper::open()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        finished_ = true;
+    }
+    done_.notify_all();
+    if (opener_.joinable())
+        opener_.join();
+}
+
 } // namespace fixtures

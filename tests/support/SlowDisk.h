@@ -6,6 +6,12 @@
 #include <QProcess>
 #include <QString>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace fixtures {
 
 class SlowDisk
@@ -24,6 +30,30 @@ private:
     QProcess process_;
     bool mounted_ = false;
     QString problem_;
+};
+
+// Holds a slow disk's gate shut until open() (or its destruction), and opens it by itself after
+// `patience` should the test never get there, so a window that waits on the disk ends the test with
+// forced() rather than hanging it.
+class GateKeeper
+{
+public:
+    explicit GateKeeper(QString gate, std::chrono::seconds patience = std::chrono::seconds(40));
+    ~GateKeeper() { open(); }
+    GateKeeper(const GateKeeper &) = delete;
+    GateKeeper &operator=(const GateKeeper &) = delete;
+
+    // Opens the gate now and waits for that to be done; a second call does nothing.
+    void open();
+    // The patience ran out before open(): something waited on the disk.
+    bool forced() const { return forced_; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    std::atomic<bool> forced_{false};
+    std::thread opener_;
 };
 
 } // namespace fixtures
