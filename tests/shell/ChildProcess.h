@@ -157,21 +157,8 @@ struct XServer
     // (a window manager's move included, which the window itself hears of only at its end).
     std::optional<QPoint> windowPosition(qint64 pid) const
     {
-        QByteArray id;
-        if (!xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                      QString::number(pid)},
-                     &id))
-            return std::nullopt;
-        QByteArray out;
-        if (!xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
-                      QString::fromLatin1(id.split('\n').first())},
-                     &out))
-            return std::nullopt;
-        const auto x = QRegularExpression(QStringLiteral("^X=(-?\\d+)$"), QRegularExpression::MultilineOption).match(QString::fromUtf8(out));
-        const auto y = QRegularExpression(QStringLiteral("^Y=(-?\\d+)$"), QRegularExpression::MultilineOption).match(QString::fromUtf8(out));
-        if (!x.hasMatch() || !y.hasMatch())
-            return std::nullopt;
-        return QPoint(x.captured(1).toInt(), y.captured(1).toInt());
+        const std::optional<QRect> geometry = windowGeometry(pid);
+        return geometry ? std::optional<QPoint>(geometry->topLeft()) : std::nullopt;
     }
 
     bool moveTo(int x, int y) const
