@@ -15,6 +15,30 @@
 
 namespace {
 
+// The controls by the names the window gives them, so the view's log reads as the window would.
+QString nameOf(TextControl control)
+{
+    switch (control) {
+    case TextControl::lstPlayList1: return QStringLiteral("lstPlayList1");
+    case TextControl::Label1: return QStringLiteral("Label1");
+    case TextControl::Label2: return QStringLiteral("Label2");
+    case TextControl::cbRepeat: return QStringLiteral("cbRepeat");
+    case TextControl::cbShuffle: return QStringLiteral("cbShuffle");
+    }
+    return QStringLiteral("unknown text control %1").arg(int(control));
+}
+
+QString nameOf(BackControl control)
+{
+    switch (control) {
+    case BackControl::lstPlayList1: return QStringLiteral("lstPlayList1");
+    case BackControl::frmMain: return QStringLiteral("frmMain");
+    case BackControl::cbRepeat: return QStringLiteral("cbRepeat");
+    case BackControl::cbShuffle: return QStringLiteral("cbShuffle");
+    }
+    return QStringLiteral("unknown back control %1").arg(int(control));
+}
+
 class RecordingView : public PlayerView
 {
 public:
@@ -32,12 +56,12 @@ public:
     void setForeColor(TextControl control, const QColor &color) override
     {
         fore[control] = color;
-        painted << QStringLiteral("fore %1").arg(int(control));
+        painted << QStringLiteral("fore ") + nameOf(control);
     }
     void setBackColor(BackControl control, const QColor &color) override
     {
         back[control] = color;
-        painted << QStringLiteral("back %1").arg(int(control));
+        painted << QStringLiteral("back ") + nameOf(control);
     }
     void setShowPlaylistTextColor(const QColor &) override {}
     QFont font(TextControl control) const override { return fonts.count(control) ? fonts.at(control) : QFont(); }
@@ -221,17 +245,17 @@ TEST_F(Controller, ColoursKeepTheirValuesAndPaintOnlyTheirControl)
         qint32 listFore, otherFore, listBack, windowBack;
     };
     const Case cases[] = {
-        {"the list's text keeps a system colour as given", TextControl::lstPlayList1, {}, systemWindow, "fore 0",
+        {"the list's text keeps a system colour as given", TextControl::lstPlayList1, {}, systemWindow, "fore lstPlayList1",
          systemWindow, 0xFFFFFF, systemWindow, 0},
-        {"cbRepeat's text colour is the one the labels share", TextControl::cbRepeat, {}, red, "fore 3", systemText,
+        {"cbRepeat's text colour is the one the labels share", TextControl::cbRepeat, {}, red, "fore cbRepeat", systemText,
          red, systemWindow, 0},
-        {"a label's own colour paints it but keeps the shared value", TextControl::Label2, {}, green, "fore 2",
+        {"a label's own colour paints it but keeps the shared value", TextControl::Label2, {}, green, "fore Label2",
          systemText, 0xFFFFFF, systemWindow, 0},
-        {"the list's background is its own", std::nullopt, BackControl::lstPlayList1, red, "back 0", systemText,
+        {"the list's background is its own", std::nullopt, BackControl::lstPlayList1, red, "back lstPlayList1", systemText,
          0xFFFFFF, red, 0},
-        {"the window's background is the check boxes' value too", std::nullopt, BackControl::frmMain, green, "back 1",
+        {"the window's background is the check boxes' value too", std::nullopt, BackControl::frmMain, green, "back frmMain",
          systemText, 0xFFFFFF, systemWindow, green},
-        {"a check box's own background keeps the window's value", std::nullopt, BackControl::cbShuffle, red, "back 3",
+        {"a check box's own background keeps the window's value", std::nullopt, BackControl::cbShuffle, red, "back cbShuffle",
          systemText, 0xFFFFFF, systemWindow, 0},
     };
     for (const Case &c : cases) {

@@ -138,6 +138,17 @@ constexpr int kStopped = MediaEngine::Stopped;
 constexpr int kPaused = MediaEngine::Paused;
 constexpr int kPlaying = MediaEngine::Playing;
 
+std::string stateName(int mediaState)
+{
+    switch (mediaState) {
+    case kStopped: return "stopped";
+    case kPaused: return "paused";
+    case kPlaying: return "playing";
+    case MediaEngine::NoFile: return "with no file";
+    }
+    return "in state " + std::to_string(mediaState);
+}
+
 const TransportCase kTransportCases[] = {
     {Qt::Key_Z, kStopped, "imgPrev", {"MediaFile /m/three.wav", "MediaPlay"}}, // from song 1 wraps to the last
     {Qt::Key_X, kStopped, "imgPlay", {"MediaFile /m/two.wav", "MediaPlay"}},   // the selected song
@@ -149,6 +160,12 @@ const TransportCase kTransportCases[] = {
     {Qt::Key_MediaPrevious, kPlaying, "imgPrev", {"MediaFile /m/three.wav", "MediaPlay"}},
     {Qt::Key_MediaStop, kPaused, "imgStop", {"MediaStop", "MediaPosition 0"}},
     {Qt::Key_MediaNext, kStopped, "imgNext", {"MediaFile /m/two.wav", "MediaPlay"}},
+    // A key of one button runs that button in every state.
+    {Qt::Key_X, kPlaying, "imgPlay", {"MediaFile /m/two.wav", "MediaPlay"}},
+    {Qt::Key_X, kPaused, "imgPlay", {"MediaFile /m/two.wav", "MediaPlay"}},
+    {Qt::Key_Z, kPaused, "imgPrev", {"MediaFile /m/three.wav", "MediaPlay"}},
+    {Qt::Key_B, kPaused, "imgNext", {"MediaFile /m/two.wav", "MediaPlay"}},
+    {Qt::Key_V, kStopped, "imgStop", {"MediaStop", "MediaPosition 0"}},
     // The toggles: the Pause button while a song plays or is paused, the Play button otherwise.
     {Qt::Key_Space, kPlaying, "imgPause", {"MediaPause"}},
     {Qt::Key_Space, kPaused, "imgPause", {"MediaPlay"}},
@@ -156,18 +173,23 @@ const TransportCase kTransportCases[] = {
     {Qt::Key_Space, MediaEngine::NoFile, "imgPlay", {"MediaFile /m/two.wav", "MediaPlay"}},
     {Qt::Key_MediaTogglePlayPause, kPlaying, "imgPause", {"MediaPause"}},
     {Qt::Key_MediaTogglePlayPause, kStopped, "imgPlay", {"MediaFile /m/two.wav", "MediaPlay"}},
+    {Qt::Key_MediaTogglePlayPause, kPaused, "imgPause", {"MediaPlay"}},
+    {Qt::Key_MediaTogglePlayPause, MediaEngine::NoFile, "imgPlay", {"MediaFile /m/two.wav", "MediaPlay"}},
+    // X11 reports most keyboards' one play/pause key as "play": it toggles too.
+    {Qt::Key_MediaPlay, kPlaying, "imgPause", {"MediaPause"}},
     {Qt::Key_MediaPlay, kPaused, "imgPause", {"MediaPlay"}},
     {Qt::Key_MediaPlay, kStopped, "imgPlay", {"MediaFile /m/two.wav", "MediaPlay"}},
     // The pause key pauses and never starts anything.
     {Qt::Key_MediaPause, kPlaying, "imgPause", {"MediaPause"}},
     {Qt::Key_MediaPause, kPaused, nullptr, {}},
     {Qt::Key_MediaPause, kStopped, nullptr, {}},
+    {Qt::Key_MediaPause, MediaEngine::NoFile, nullptr, {}},
 };
 
 TEST_F(Keys, EachTransportKeyRunsWhatItsButtonRuns)
 {
     for (const TransportCase &c : kTransportCases) {
-        const std::string name = QKeySequence(c.key).toString().toStdString() + " in state " + std::to_string(c.mediaState);
+        const std::string name = QKeySequence(c.key).toString().toStdString() + " " + stateName(c.mediaState);
         std::optional<Outcome> byButton;
         if (c.button) {
             prepare(c.mediaState);
@@ -231,8 +253,8 @@ TEST_F(Keys, TabReachesTheBottomRowWhereTheKeysStillRunTheirCommands)
     for (const QString &name : row) {
         auto *control = child<QAbstractButton>(*window, name.toLatin1().constData());
         for (const TransportCase &c : keys) {
-            const std::string what = QKeySequence(c.key).toString().toStdString() + " in state "
-                                     + std::to_string(c.mediaState) + " on " + name.toStdString();
+            const std::string what = QKeySequence(c.key).toString().toStdString() + " " + stateName(c.mediaState)
+                                     + " on " + name.toStdString();
             prepare(c.mediaState);
             control->setFocus();
             ASSERT_EQ(QApplication::focusWidget(), control) << what;
@@ -262,8 +284,11 @@ TEST_F(Keys, TabReachesTheBottomRowWhereTheKeysStillRunTheirCommands)
 TEST_F(Keys, TransportKeysWithModifiersOrHeldDownDoNotRepeatTheCommand)
 {
     prepare(kPlaying);
+    // With Shift or Ctrl a letter is no transport key.
     press(Qt::Key_B, Qt::ShiftModifier);
+    press(Qt::Key_Z, Qt::ShiftModifier);
     press(Qt::Key_V, Qt::ControlModifier);
+    press(Qt::Key_X, Qt::ControlModifier);
     EXPECT_TRUE(engine.calls().isEmpty()) << engine.calls().join(", ").toStdString();
     // A held Space: the press and the window system's repeats are one toggle.
     QWindow *w = window->windowHandle();
