@@ -86,14 +86,8 @@ void Transport::ShowSong(int index, bool open)
     // A song that will not open is still passed over, but its row says why, until it opens again.
     host_.setSongUnplayable(index, engine_.MediaState() == MediaEngine::NoFile ? engine_.MediaError() : QString());
 
-    const QString title = host_.SongTitle(index);
-    const QString artist = host_.SongArtist(index);
-    host_.setSongLabel(QStringLiteral("Current Song: ") + title + QStringLiteral(" by ") + artist);
-
-    const QString caption = host_.sPlayerName() + QStringLiteral(" - [") + title + QLatin1Char('-')
-                            + artist + QStringLiteral("]  ");
-    host_.setFormTitle(caption);
-    host_.setCaption(caption);
+    shown_ = {host_.SongPath(index), host_.SongTitle(index), host_.SongArtist(index)};
+    showTexts();
 
     host_.setSeekMax(std::max<int32_t>(0, RoundToInt32(engine_.MediaDuration())));
     host_.setSeekMin(0);
@@ -107,6 +101,43 @@ void Transport::ShowSong(int index, bool open)
     host_.setSongBold(index, true);
     QueueNext();
     Q_EMIT SongShown(index);
+}
+
+void Transport::showTexts()
+{
+    host_.setSongLabel(QStringLiteral("Current Song: ") + shown_.title + QStringLiteral(" by ") + shown_.artist);
+
+    const QString caption = host_.sPlayerName() + QStringLiteral(" - [") + shown_.title + QLatin1Char('-')
+                            + shown_.artist + QStringLiteral("]  ");
+    host_.setFormTitle(caption);
+    host_.setCaption(caption);
+}
+
+void Transport::RowTextsChanged()
+{
+    if (shown_.path.isEmpty())
+        return;
+    // The label tells of a file, not of a row: after a sort the current row may hold another song,
+    // while the label still names the one shown. So the texts are those of a row of that file (the
+    // current row first, the usual case), and nothing changes when no row holds it any more.
+    const int n = clampedCount(host_);
+    int row = host_.CurrentSong();
+    if (row < 1 || row > n || host_.SongPath(row) != shown_.path) {
+        row = 0;
+        for (int i = 1; i <= n && row == 0; ++i)
+            if (host_.SongPath(i) == shown_.path)
+                row = i;
+    }
+    if (row == 0)
+        return;
+    const QString title = host_.SongTitle(row);
+    const QString artist = host_.SongArtist(row);
+    // Unchanged texts leave the caption where its scrolling has taken it.
+    if (title == shown_.title && artist == shown_.artist)
+        return;
+    shown_.title = title;
+    shown_.artist = artist;
+    showTexts();
 }
 
 void Transport::setGapless(bool on)

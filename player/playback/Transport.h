@@ -62,6 +62,10 @@ public:
     // longer the window's by then is undone: the rule of the song's end picks again, as today.
     void MediaPlayer1_NextStarted(std::uint64_t serial);
 
+    // The texts of rows changed (a tag read again, the tag editor's save): the song label and the
+    // caption show the song they name as its row now reads, without opening it again.
+    void RowTextsChanged();
+
     // Songs without a gap (on unless turned off): the song the end-of-song rule would pick is
     // queued on the engine, and chosen afresh whenever an input of the rule changes. Off, nothing
     // is queued and a song's end opens the next song as it always did.
@@ -104,6 +108,8 @@ private:
     int EndOfSongPick();
     // What ShowCurrentSong shows of row index; with `open`, it opens the row's file first.
     void ShowSong(int index, bool open);
+    // The song label and the caption for shown_.
+    void showTexts();
 
     MediaEngine &engine_;
     TransportHost &host_;
@@ -131,5 +137,13 @@ private:
     };
     Inputs inputs_;
     Queued queued_;
+    // The song the label and the caption tell of, with the texts they show.
+    struct Shown
+    {
+        QString path;
+        QString title;
+        QString artist;
+    };
+    Shown shown_;
     unsigned revision_ = 0; // counts PlaylistChanged
 };

@@ -156,6 +156,54 @@ TEST_F(TransportTest, EmptyTitleOrArtistKeepsEverySeparator)
     }
 }
 
+// Texts read again from the files reach the label and the caption of the song they tell of, found
+// by its file: the current row, or wherever a sort has moved that song; no other row's texts, and no
+// open, seek or selection with them.
+TEST_F(TransportTest, RowTextsReadAgainReachTheLabelAndCaptionOfTheSongShown)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<int> order;  // the rows' new places (a sort), before the texts change
+        int retagged;            // the row (after the sort) whose texts change
+        QString label;           // what the label then says
+    };
+    const Case cases[] = {
+        {"the current row's file", {0, 1, 2}, 2, "Current Song: New title by New artist"},
+        {"the song shown, sorted to another row", {1, 2, 0}, 1, "Current Song: New title by New artist"},
+        {"the song now in the current row", {1, 2, 0}, 2, "Current Song: Song 2 by Artist 2"},
+        {"another row", {0, 1, 2}, 3, "Current Song: Song 2 by Artist 2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        host.rows.clear();
+        host.addSongs(3);
+        host.scrollTitle = true;
+        startAt(2);
+        host.selected = 3;
+        const int captionWrites = host.captionWrites;
+        std::vector<FakeRow> sorted;
+        for (int from : c.order)
+            sorted.push_back(host.rows[size_t(from)]);
+        host.rows = sorted;
+        transport.RowTextsChanged();
+        EXPECT_EQ(host.captionWrites, captionWrites) << "unchanged texts leave the caption scrolling";
+
+        host.rows[size_t(c.retagged - 1)].title = QStringLiteral("New title");
+        host.rows[size_t(c.retagged - 1)].artist = QStringLiteral("New artist");
+        transport.RowTextsChanged();
+        EXPECT_EQ(host.label1, c.label);
+        const QString caption = c.label == "Current Song: Song 2 by Artist 2"
+                                    ? QStringLiteral("Quenlo - [Song 2-Artist 2]  ")
+                                    : QStringLiteral("Quenlo - [New title-New artist]  ");
+        EXPECT_EQ(host.formTitle, caption);
+        EXPECT_EQ(host.caption, caption);
+        EXPECT_TRUE(engine.calls().isEmpty()) << engine.calls().join(", ").toStdString();
+        EXPECT_EQ(host.selected, 3);
+        EXPECT_EQ(host.currentSong, 2);
+    }
+}
+
 TEST_F(TransportTest, ASongThatWillNotOpenIsMarkedWithTheEnginesReasonUntilItOpens)
 {
     host.addSongs(3);

@@ -240,6 +240,42 @@ TEST_F(PreferId3v2Window, RefreshReadsTheRowsAgainWhileTheOptionIsOnAndLeavesThe
     window->close();
 }
 
+// The song shown (start-up made the first row current) is named by its row's texts in the song
+// label and the caption, so a re-read that changes them changes those too: the option turned off,
+// and Refresh after another program retagged the file.
+TEST_F(PreferId3v2Window, TheSongLabelAndTheCaptionFollowTheCurrentRowsTextsReadAgain)
+{
+    window = start();
+    window->show();
+    const PlaylistModel &model = window->controller().playlist().model();
+    ASSERT_EQ(window->controller().state().CurrentSong, 1);
+    auto *label = child<QLabel>(*window, "Label1");
+    ASSERT_TRUE(label);
+    const auto namesRowOne = [&] {
+        const QString title = model.Title(1);
+        const QString artist = model.Artist(1);
+        // The caption may have scrolled on: it is read round, from any place.
+        const QString caption = window->windowTitle();
+        return label->text() == QStringLiteral("Current Song: ") + title + QStringLiteral(" by ") + artist
+               && (caption + caption).contains(window->controller().state().sPlayerName + " - [" + title + '-' + artist + "]  ");
+    };
+    ASSERT_EQ(row(1), tag(cyrillic, "v2"));
+    ASSERT_TRUE(namesRowOne());
+
+    toggleInOptions(true);
+    ASSERT_TRUE(rowsBecome(tag(cyrillic, "v1"), tag(japanese, "v1")));
+    EXPECT_TRUE(QTest::qWaitFor(namesRowOne, 5000)) << label->text().toStdString() << " / "
+                                                     << window->windowTitle().toStdString();
+
+    toggleInOptions(false);
+    write(cyrillic, QString::fromUtf8("Прелюдия"), QString::fromUtf8("Шопен"), "utf8");
+    QTest::mouseClick(child<QPushButton>(*window, "Command2"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row(1) == tag(cyrillic, "v2"); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor(namesRowOne, 5000)) << label->text().toStdString();
+    EXPECT_TRUE(label->text().contains(QString::fromUtf8("Прелюдия")));
+    window->close();
+}
+
 TEST_F(PreferId3v2Window, ASecondStartReadsTheStoredOptionBeforeTheLastPlaylist)
 {
     window = start();

@@ -62,6 +62,14 @@ PlayerController::PlayerController(PlayerServices services, PlayerView &view)
     connect(rows, &QAbstractItemModel::modelReset, this, listChanged);
     connect(rows, &QAbstractItemModel::layoutChanged, this, listChanged);
     connect(this, &PlayerController::ControlsChanged, this, [this] { transport_.QueueNext(); });
+    // A row's texts read again (the tag editor, "Prefer ID3v2 tags", Refresh) reach the song label
+    // and the caption too.
+    connect(rows, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
+                if (from.column() <= PlaylistModel::ArtistColumn && to.column() >= PlaylistModel::TitleColumn
+                    && (roles.isEmpty() || roles.contains(Qt::DisplayRole)))
+                    transport_.RowTextsChanged();
+            });
     // The length the engine learns of the song it opened is the list's length of that file.
     connect(&services_.engine, &MediaEngine::MediaDurationChanged, this, [this] {
         const QString path = services_.engine.MediaFile();
