@@ -205,8 +205,10 @@ namespace {
 
 // The box of a walk that runs beside the window's thread. It is visited from the window's own event
 // loop (as rows arrive, and a few times a second while none does), never runs one of its own.
-// From its start the window takes no input, as the window-modal box later ensures: the playlist
-// must not change under the walk, nor a second command start in its middle.
+// From its start the window takes no input (the filter below): the playlist must not change under
+// the walk, nor a second command start in its middle. The box is not modal: the toolkit drops a
+// window manager's close of a window that a modal box blocks, and that close must reach the window,
+// which closes once the walk is in. Standing over its window, the box still stays in sight.
 class ProgressDialog : public QObject, public PlaylistProgress
 {
 public:
@@ -224,7 +226,7 @@ public:
         nextCheck_ = clock_.elapsed() + 50;
         if (!dialog_ && clock_.elapsed() >= 500) {
             dialog_ = std::make_unique<QProgressDialog>(label_, QStringLiteral("Cancel"), 0, 0, parent_);
-            dialog_->setWindowModality(Qt::WindowModal);
+            dialog_->setWindowModality(Qt::NonModal);
             dialog_->setMinimumDuration(0);
             dialog_->setAutoClose(false);
             dialog_->setAutoReset(false);

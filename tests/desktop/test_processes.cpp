@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <pwd.h>
 #include <memory>
@@ -162,19 +163,21 @@ protected:
     // waits: a walk of it, which reads each one for its row, takes seconds. Their paths, in name
     // order, in `songs`; the disk is mounted while the object lives (see mounted()).
     static constexpr int kSlowSongs = 100;
-    std::unique_ptr<fixtures::SlowDisk> slowSongs(const QString &slow, QStringList *songs)
+    // With a `gate` (a file the test makes and a GateKeeper removes), every open and read also
+    // waits for as long as it exists.
+    std::unique_ptr<fixtures::SlowDisk> slowSongs(const QString &slow, QStringList *songs, const QString &gate = {})
     {
         const QString source = slow + "-source";
         if (!QDir().mkpath(source) || !QDir().mkpath(slow)
             || !fixtures::makeMp3(source + "/tone.mp3", 0.1, 440, {"--tt", "Tone"}))
-            return std::make_unique<fixtures::SlowDisk>(source, slow, 200);
+            return std::make_unique<fixtures::SlowDisk>(source, slow, 200, gate);
         for (int i = 0; i < kSlowSongs; ++i) {
             const QString name = QStringLiteral("/%1.mp3").arg(i, 3, 10, QLatin1Char('0'));
             if (::link(QFile::encodeName(source + "/tone.mp3").constData(), QFile::encodeName(source + name).constData()) == 0)
                 *songs << slow + name;
         }
         QFile::remove(source + "/tone.mp3");
-        return std::make_unique<fixtures::SlowDisk>(source, slow, 200);
+        return std::make_unique<fixtures::SlowDisk>(source, slow, 200, gate);
     }
 
     QTemporaryDir root;
@@ -565,20 +568,23 @@ TEST_F(PlayerProcesses, AnEndSignalDuringAWalkKeepsEverySongAccepted)
 }
 
 // The window manager's close (its close button; here openbox's answer to a close request) while
-// the songs of a hand-over are read from a slow disk: the player ends as Exit ends it, and its
-// playlist holds every song it was handed, in order. The close is asked for from the moment the
-// hand-over is in, again and again until the player ends: the walk's progress box, once up, holds
-// the window's closes back (it is modal to the window), so the first reach the window mid-walk.
+// the songs of a hand-over are read from a disk held shut, the walk's progress box up: the one close
+// asked for is taken, the player ends as Exit ends it once the walk is in, and its playlist holds
+// every song it was handed, in order. (A box modal to the window would have the toolkit drop the
+// close, and the player would run on.)
 TEST_F(PlayerProcesses, TheWindowManagersCloseDuringAWalkKeepsEverySongHandedOver)
 {
     if (child_process::programPath("openbox").isEmpty() || child_process::programPath("wmctrl").isEmpty())
         GTEST_SKIP() << "openbox and wmctrl are needed (scripts/setup installs them)";
     const QString slow = root.filePath("slow");
+    const QString gate = root.filePath("reads-wait");
+    ASSERT_TRUE(fixtures::writeAll(gate, ""));
     QStringList handed;
-    const std::unique_ptr<fixtures::SlowDisk> disk = slowSongs(slow, &handed);
+    const std::unique_ptr<fixtures::SlowDisk> disk = slowSongs(slow, &handed, gate);
     ASSERT_EQ(handed.size(), kSlowSongs);
     if (!disk->mounted())
         GTEST_SKIP() << disk->problem().toStdString();
+    fixtures::GateKeeper keeper(gate, std::chrono::seconds(90));
     child_process::XServer x;
     QString why;
     ASSERT_TRUE(x.start(&why)) << why.toStdString();
@@ -588,29 +594,33 @@ TEST_F(PlayerProcesses, TheWindowManagersCloseDuringAWalkKeepsEverySongHandedOve
 
     QProcess *player = start({"-e", music + "album/three.wav"}, music, "player");
     ASSERT_TRUE(listening());
-    QByteArray ids;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return x.xdotool({"search", "--onlyvisible", "--pid", QString::number(player->processId())}, &ids); },
-        kPatience));
-    const QString window = QString::fromLatin1(ids.split('\n').first());
+    const auto windows = [&] {
+        QByteArray ids;
+        x.xdotool({"search", "--onlyvisible", "--pid", QString::number(player->processId())}, &ids);
+        return QString::fromLatin1(ids).split('\n', Qt::SkipEmptyParts);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows().size() == 1; }, kPatience));
+    const QString window = windows().first();
     QProcess *handOver = start(QStringList{"-e"} + handed, music, "hand-over");
     ASSERT_TRUE(finished(handOver));
     ASSERT_EQ(handOver->exitCode(), 0);
+    // The walk waits at the gate; its progress box comes up beside the window.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows().size() == 2; }, kPatience)) << "no progress box";
 
-    // The close is asked of the window manager, which asks the window (WM_DELETE_WINDOW).
+    // The close is asked of the window manager once, which asks the window (WM_DELETE_WINDOW).
     QProcessEnvironment wmEnv = QProcessEnvironment::systemEnvironment();
     wmEnv.insert("DISPLAY", x.display);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            QProcess wmctrl;
-            wmctrl.setProcessEnvironment(wmEnv);
-            wmctrl.start(child_process::programPath("wmctrl"), {"-i", "-c", window});
-            wmctrl.waitForFinished(kPatience);
-            player->waitForFinished(200);
-            return player->state() == QProcess::NotRunning;
-        },
-        kPatience))
-        << "the close ends the player";
+    QProcess wmctrl;
+    wmctrl.setProcessEnvironment(wmEnv);
+    wmctrl.start(child_process::programPath("wmctrl"), {"-i", "-c", window});
+    ASSERT_TRUE(wmctrl.waitForFinished(kPatience));
+    ASSERT_EQ(wmctrl.exitCode(), 0) << wmctrl.readAllStandardError().toStdString();
+    // It has reached the player when the player lets the rest of the walk go by names alone; the
+    // reads it waits for end with the gate.
+    QTest::qWait(1000);
+    EXPECT_EQ(player->state(), QProcess::Running) << "the window waits for the walk";
+    keeper.open();
+    EXPECT_TRUE(player->waitForFinished(kPatience)) << "the close ends the player";
     ASSERT_EQ(player->state(), QProcess::NotRunning);
     EXPECT_EQ(player->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(player->exitCode(), 0) << player->readAllStandardError().toStdString();

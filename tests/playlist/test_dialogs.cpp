@@ -72,7 +72,9 @@ TEST(Dialogs, ProgressAppearsAfterHalfASecondAndCancelStops)
         ASSERT_TRUE(progress->KeepGoing(++songs));
     ASSERT_NE(dialog(), nullptr);
     EXPECT_TRUE(dialog()->isVisible());
-    EXPECT_EQ(dialog()->windowModality(), Qt::WindowModal);
+    // Not modal: the window's close from its window manager must reach it (the window's input is
+    // held back by other means, see below).
+    EXPECT_EQ(dialog()->windowModality(), Qt::NonModal);
     dialog()->cancel();
     bool stopped = false;
     while (!stopped && clock.elapsed() < 3000)
@@ -151,6 +153,27 @@ TEST(Dialogs, TheWindowTakesNoInputWhileTheWorkRuns)
     EXPECT_EQ(clicks, 0);
     EXPECT_EQ(otherClicks, 1);
     EXPECT_EQ(window.findChild<QProgressDialog *>(), nullptr);  // before the box
+
+    // With the box up (not modal), the window still takes nothing; the box's Cancel works.
+    QElapsedTimer clock;
+    clock.start();
+    int songs = 0;
+    while (!window.findChild<QProgressDialog *>() && clock.elapsed() < 5000)
+        ASSERT_TRUE(progress->KeepGoing(++songs));
+    auto *box = window.findChild<QProgressDialog *>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    QTest::mouseClick(button, Qt::LeftButton);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(clicks, 0);
+    auto *cancel = box->findChild<QPushButton *>();
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    bool stopped = false;
+    while (!stopped && clock.elapsed() < 10000)
+        stopped = !progress->KeepGoing(++songs);
+    EXPECT_TRUE(stopped) << "the box's Cancel was held back too";
 
     progress.reset();
     QTest::mouseClick(button, Qt::LeftButton);
