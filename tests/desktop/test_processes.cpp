@@ -7,11 +7,11 @@
 #include "player/desktop/InstanceServer.h"
 #include "player/desktop/SingleInstance.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/PlayerHome.h"
 #include "tests/support/SlowDisk.h"
 #include "tests/support/TaggedFixtures.h"
 #include "tests/shell/ChildProcess.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -20,7 +20,6 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -41,35 +40,16 @@ constexpr int kPatience = 60000; // the machine may be busy; nothing here depend
 class PlayerProcesses : public ::testing::Test
 {
 protected:
-    static QString program() { return QCoreApplication::applicationDirPath() + "/quenlo"; }
-    static QString registerTool() { return QCoreApplication::applicationDirPath() + "/quenlo-register"; }
+    static QString program() { return fixtures::PlayerHome::program(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(root.isValid());
-        ASSERT_TRUE(QFileInfo(program()).isExecutable()) << program().toStdString();
-        for (const char *sub : {"home", "config", "run", "music/album", "elsewhere"})
+        QString why;
+        ASSERT_TRUE(root.make(&why)) << why.toStdString();
+        for (const char *sub : {"music/album", "elsewhere"})
             ASSERT_TRUE(QDir().mkpath(root.filePath(sub)));
-        ASSERT_TRUE(QFile::setPermissions(root.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                                     | QFileDevice::ExeOwner));
-        // The default skin, installed by the skin folder's own install script, and registered.
-        const QString prefix = root.filePath("prefix");
-        const QString script = QCoreApplication::applicationDirPath() + "/../skin/cmake_install.cmake";
-        ASSERT_TRUE(fixtures::run(QStandardPaths::findExecutable("cmake"),
-                                  {"-DCMAKE_INSTALL_PREFIX=" + prefix, "-P", script}));
-        installFolder = prefix + "/share/quenlo";
-        ASSERT_TRUE(QFileInfo(installFolder + "/images/skin.ini").isFile());
-        env = QProcessEnvironment::systemEnvironment();
-        env.remove("DESTDIR");
-        env.insert("HOME", root.filePath("home"));
-        env.insert("XDG_CONFIG_HOME", root.filePath("config"));
-        env.insert("XDG_RUNTIME_DIR", root.filePath("run"));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        QProcess tool;
-        tool.setProcessEnvironment(env);
-        tool.start(registerTool(), {installFolder});
-        ASSERT_TRUE(tool.waitForFinished(kPatience));
-        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        installFolder = root.installFolder;
+        env = root.env;
 
         music = root.filePath("music") + "/";
         // Long enough that the song that plays is still playing when it is looked at.
@@ -180,7 +160,7 @@ protected:
         return std::make_unique<fixtures::SlowDisk>(source, slow, 200, gate);
     }
 
-    QTemporaryDir root;
+    fixtures::PlayerHome root;
     QString installFolder;
     QString music;
     QProcessEnvironment env;

@@ -9,15 +9,12 @@
 #include "player/settings/RegistryStore.h"
 #include "tests/shell/ChildProcess.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/PlayerHome.h"
 #include "tests/support/TaggedFixtures.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -39,19 +36,10 @@ protected:
         for (const char *tool : {"Xvfb", "xdotool", "dbus-daemon", "gdbus"})
             if (programPath(tool).isEmpty())
                 GTEST_SKIP() << tool << " is needed (scripts/setup installs it)";
-        ASSERT_TRUE(root.isValid());
-        for (const char *sub : {"home", "config", "run", "music"})
-            ASSERT_TRUE(QDir().mkpath(root.filePath(sub)));
-        ASSERT_TRUE(QFile::setPermissions(root.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                                     | QFileDevice::ExeOwner));
-        const QString prefix = root.filePath("prefix");
-        const QString script = QCoreApplication::applicationDirPath() + "/../skin/cmake_install.cmake";
-        ASSERT_TRUE(fixtures::run(QStandardPaths::findExecutable("cmake"),
-                                  {"-DCMAKE_INSTALL_PREFIX=" + prefix, "-P", script}));
-        installFolder = prefix + "/share/quenlo";
-        ASSERT_TRUE(QFileInfo(installFolder + "/images/skin.ini").isFile());
-
         QString why;
+        ASSERT_TRUE(root.make(&why)) << why.toStdString();
+        ASSERT_TRUE(QDir().mkpath(root.filePath("music")));
+        installFolder = root.installFolder;
         ASSERT_TRUE(x.start(&why)) << why.toStdString();
         bus.start(programPath("dbus-daemon"), {"--session", "--nofork", "--nopidfile", "--print-address=1"});
         ASSERT_TRUE(bus.waitForStarted(kPatience));
@@ -61,19 +49,10 @@ protected:
             return address.contains('\n');
         }, kPatience));
 
-        env = QProcessEnvironment::systemEnvironment();
-        env.remove("DESTDIR");
-        env.insert("HOME", root.filePath("home"));
-        env.insert("XDG_CONFIG_HOME", root.filePath("config"));
-        env.insert("XDG_RUNTIME_DIR", root.filePath("run"));
+        env = root.env;
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("DISPLAY", x.display);
         env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(address.trimmed()));
-        QProcess tool;
-        tool.setProcessEnvironment(env);
-        tool.start(QCoreApplication::applicationDirPath() + "/quenlo-register", {installFolder});
-        ASSERT_TRUE(tool.waitForFinished(kPatience));
-        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     }
 
     void TearDown() override
@@ -89,7 +68,7 @@ protected:
     {
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(root.filePath("music"));
-        process.start(QCoreApplication::applicationDirPath() + "/quenlo", args);
+        process.start(fixtures::PlayerHome::program(), args);
         EXPECT_TRUE(process.waitForStarted(kPatience));
         return &process;
     }
@@ -126,7 +105,7 @@ protected:
         return answer;
     }
 
-    QTemporaryDir root;
+    fixtures::PlayerHome root;
     QString installFolder;
     child_process::XServer x;
     QProcess bus;

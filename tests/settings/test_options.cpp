@@ -2,6 +2,7 @@
 // typed into the title box, boxes clicked, the close button. The record behind it is a small host
 // with a three-song playlist.
 #include "tests/support/Fixtures.h"
+#include "tests/support/OptionWindows.h"
 #include "player/settings/OptionsHost.h"
 #include "player/settings/OptionsLogic.h"
 #include "player/settings/frmOptions.h"
@@ -83,12 +84,7 @@ public:
     int selected = 0;
 };
 
-// Clicks where a check box takes clicks, on its indicator: the box is wider than its caption, and a
-// click on the empty rest of its width does nothing.
-void clickBox(QCheckBox *box)
-{
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
-}
+using option_windows::clickBox;
 
 class OptionsDialogTest : public ::testing::Test
 {
@@ -100,14 +96,7 @@ protected:
         return *dialog;
     }
 
-    // Closes the dialog with its close button's event and lets the deferred delete run.
-    void closeDialog()
-    {
-        ASSERT_TRUE(dialog);
-        ASSERT_TRUE(dialog->close());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_FALSE(dialog) << "the dialog is destroyed when closed";
-    }
+    void closeDialog() { ASSERT_TRUE(option_windows::closedAndGone(dialog)); }
 
     void TearDown() override { delete dialog.data(); }
 

@@ -12,6 +12,7 @@
 #include "player/playlist/PlaylistView.h"
 #include "player/settings/frmEqualizer.h"
 #include "player/settings/frmOptions.h"
+#include "tests/support/OptionWindows.h"
 #include "player/skin/SkinButton.h"
 #include "player/tags/FrmID3.h"
 
@@ -491,9 +492,7 @@ TEST_F(Keys, CtrlPAndCtrlEOpenTheOptionsAndTheEqualizerAsTheirMenuItemsDo)
             press(key, Qt::ControlModifier);
             QTest::qWait(50);
             EXPECT_EQ(window->findChildren<Dialog *>().size(), 1);
-            ASSERT_TRUE(dialog->close());
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            ASSERT_FALSE(dialog);
+            ASSERT_TRUE(option_windows::closedAndGone(dialog));
             window->activateWindow();
             ASSERT_TRUE(becomesActive(window.get()));
         }

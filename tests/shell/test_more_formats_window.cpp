@@ -10,6 +10,7 @@
 #include "player/settings/MoreFormatsSetting.h"
 #include "player/settings/RegistryStore.h"
 #include "player/settings/frmOptions.h"
+#include "tests/support/OptionWindows.h"
 #include "player/tags/FileInfo.h"
 #include "player/tags/FrmID3.h"
 #include "tests/support/TaggedFixtures.h"
@@ -37,25 +38,7 @@ protected:
             ASSERT_TRUE(fixtures::makeTaggedSong(music + "/" + name, 0.3)) << name;
     }
 
-    frmOptions *openOptions(frmMain &window)
-    {
-        window.show();
-        child<QAction>(window, "mnuOptions")->trigger();
-        frmOptions *options = window.findChild<frmOptions *>();
-        EXPECT_TRUE(options && options->isVisible());
-        return options;
-    }
-
-    void closeOptions(frmOptions *options)
-    {
-        ASSERT_TRUE(options->close());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    static void tick(QCheckBox *box)
-    {
-        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
-    }
+    static frmOptions *openOptions(frmMain &window) { return option_windows::openFromMenu<frmOptions>(window, "mnuOptions"); }
 
     // A file manager's drop of the paths on the list, as file URLs.
     static void drop(frmMain &window, const QStringList &paths)
@@ -123,8 +106,8 @@ TEST_F(MoreFormatsWindow, OnByDefaultThenUntickedStoredAndPassedOverByTheNextDro
     EXPECT_GT(box->y(), options->cbPreferID3v2->y()) << "below the existing boxes";
     EXPECT_LE(box->geometry().bottom(), options->height());
     EXPECT_FALSE(stored().has_value());
-    tick(box);
-    closeOptions(options);
+    option_windows::clickBox(box);
+    ASSERT_TRUE(option_windows::closedAndGone(options));
     ASSERT_TRUE(stored().has_value());
     EXPECT_EQ(stored()->type, 4u);
     EXPECT_EQ(stored()->data, QByteArray("\x00\x00\x00\x00", 4));
@@ -189,8 +172,8 @@ TEST_F(MoreFormatsWindow, ASecondStartReadsTheStoredOption)
         auto window = start();
         frmOptions *options = openOptions(*window);
         ASSERT_TRUE(options);
-        tick(options->cbMoreFormats);
-        closeOptions(options);
+        option_windows::clickBox(options->cbMoreFormats);
+        ASSERT_TRUE(option_windows::closedAndGone(options));
         ASSERT_TRUE(window->close());
     }
     auto again = start();
@@ -198,8 +181,8 @@ TEST_F(MoreFormatsWindow, ASecondStartReadsTheStoredOption)
     frmOptions *options = openOptions(*again);
     ASSERT_TRUE(options);
     EXPECT_FALSE(options->cbMoreFormats->isChecked());
-    tick(options->cbMoreFormats);
-    closeOptions(options);
+    option_windows::clickBox(options->cbMoreFormats);
+    ASSERT_TRUE(option_windows::closedAndGone(options));
     ASSERT_TRUE(stored().has_value());
     EXPECT_EQ(stored()->data, QByteArray("\x01\x00\x00\x00", 4));
     EXPECT_TRUE(again->controller().playlist().MoreFormats());

@@ -10,6 +10,7 @@
 #include "player/playlist/Playlist.h"
 #include "player/settings/RegistryStore.h"
 #include "player/settings/frmOptions.h"
+#include "tests/support/OptionWindows.h"
 #include "player/tags/DrawnText.h"
 
 #include <QAction>
@@ -126,14 +127,7 @@ protected:
     }
 
     // The window shown (its close runs shut-down) and the options dialog opened from its menu.
-    frmOptions *openOptions()
-    {
-        window->show();
-        child<QAction>(*window, "mnuOptions")->trigger();
-        frmOptions *options = window->findChild<frmOptions *>();
-        EXPECT_TRUE(options && options->isVisible());
-        return options;
-    }
+    frmOptions *openOptions() { return option_windows::openFromMenu<frmOptions>(*window, "mnuOptions"); }
 
     // Ticks or unticks the box and closes the dialog, which applies it.
     void toggleInOptions(bool expectedBefore)
@@ -143,9 +137,8 @@ protected:
         QCheckBox *box = options->cbPreferID3v2;
         EXPECT_EQ(box->text(), QStringLiteral("Prefer ID3v2 tags"));
         EXPECT_EQ(box->isChecked(), expectedBefore);
-        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
-        ASSERT_TRUE(options->close());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        option_windows::clickBox(box);
+        ASSERT_TRUE(option_windows::closedAndGone(options));
     }
 
     // The value as the store keeps it: type 4 (a number) and four little-endian bytes.
