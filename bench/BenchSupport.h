@@ -75,7 +75,6 @@ private:
 class NullPlaylistHost : public PlaylistHost
 {
 public:
-    int16_t CurrentSong() const override { return 1; }
     void ShowCurrentSong(int16_t) override {}
     void PlaySong(int16_t) override {}
     bool bConfirmDelete() const override { return false; }

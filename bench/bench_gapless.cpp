@@ -53,7 +53,7 @@ double gapOnce(bool gapless)
     EngineProxy engine([&] { return std::make_unique<GstMediaEngine>(capture.sinkFactory(/*sync=*/true)); });
     FakeTransportHost host;
     host.rows = {{"One", "A", songs().one}, {"Two", "B", songs().two}};
-    Transport transport(engine, host);
+    Transport transport(engine, host, host.order);
     StatusDisplay status(engine, host, transport);
     transport.setGapless(gapless);
     QTimer timer;
@@ -64,7 +64,7 @@ double gapOnce(bool gapless)
     capture.clear();
     transport.PlaySong(1);
     // Song two has played for a while.
-    gsttest::waitUntil([&] { return host.currentSong == 2 && capture.seconds() > 2.4; }, 20000);
+    gsttest::waitUntil([&] { return host.currentSong() == 2 && capture.seconds() > 2.4; }, 20000);
     const std::vector<AudioCapture::Arrival> arrivals = capture.arrivals();
     const int rate = std::max(1, capture.sampleRate());
     // The change of song: the first buffer past song one's samples (lame's Info frame makes the

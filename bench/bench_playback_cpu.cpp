@@ -40,8 +40,6 @@ public:
     QString SongTitle(int) const override { return QStringLiteral("Tone"); }
     QString SongArtist(int) const override { return QStringLiteral("Bench"); }
     QString SongPath(int) const override { return path_; }
-    void setSongBold(int, bool) override {}
-    void clearSongBold() override {}
     void setSongUnplayable(int, const QString &) override {}
     void selectAndShowSong(int) override {}
     void setSongLabel(const QString &text) override { label1_ = text; }
@@ -51,12 +49,8 @@ public:
     QString sFormTitle() const override { return formTitle_; }
     void setFormTitle(const QString &text) override { formTitle_ = text; }
     bool bScrollTitle() const override { return true; }
-    int16_t CurrentSong() const override { return current_; }
-    void setCurrentSong(int16_t row) override { current_ = row; }
     bool bStoppedByUser() const override { return stopped_; }
     void setStoppedByUser(bool stopped) override { stopped_ = stopped; }
-    bool RepeatChecked() const override { return true; }
-    bool ShuffleChecked() const override { return false; }
     void setSeekMax(int32_t) override {}
     void setSeekMin(int32_t) override {}
     void setSeekValue(float value) override { value_ = value; }
@@ -68,7 +62,6 @@ public:
 private:
     QString path_;
     QString label1_, label2_, caption_, formTitle_;
-    int16_t current_ = 1;
     bool stopped_ = true;
     float value_ = 0;
 };
@@ -94,7 +87,9 @@ void runPlayer(benchmark::State &state, Mode mode)
     const QString path = mode == Mode::NothingOpen ? QString() : mp3Path();
     GstMediaEngine engine;
     BenchHost host(path);
-    Transport transport(engine, host);
+    PlayOrder order;
+    order.setRepeatState(1);
+    Transport transport(engine, host, order);
     StatusDisplay display(engine, host, transport);
     QTimer timer1;
     timer1.setInterval(StatusDisplay::kTimer1IntervalMs);

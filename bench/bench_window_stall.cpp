@@ -398,7 +398,7 @@ int main(int argc, char **argv)
         player.press(Qt::Key_V);  // Stop
         spinUntil(watch, [&] { return player.engine.isSettled(); });
         // Next steps one row on; more presses than rows means it never gets there.
-        for (size_t presses = 0; player.window->controller().state().CurrentSong != row + 1; ++presses) {
+        for (size_t presses = 0; player.window->controller().playOrder().Current() != row + 1; ++presses) {
             if (presses > kindOf.size()) {
                 std::fprintf(stderr, "Next did not reach the wave row %d\n", row + 1);
                 return 1;
@@ -470,7 +470,7 @@ int main(int argc, char **argv)
             player.window->controller().OpenPaths(slowSongs, false, [&](int) { added = true; });
             spinUntil(watch, [&] { return added && player.engine.isSettled(); }, 120000);
             // Repeat on: Next after the last song plays the first.
-            player.window->controller().setRepeat(true);
+            player.window->controller().setCheck(PlayerCheck::cbRepeat, 1);
             player.press(Qt::Key_X);  // Play: song 1 opens and plays; Next goes on from there
             spinUntil(watch, [&] { return player.engine.isSettled() && player.engine.MediaState() == MediaEngine::Playing; },
                       120000);

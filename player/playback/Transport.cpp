@@ -1,7 +1,6 @@
 #include "player/playback/Transport.h"
 
 #include "player/playback/FormatTime.h"
-#include "player/playlist/RandomIndex.h"
 
 #include <algorithm>
 
@@ -11,12 +10,6 @@ namespace {
 int clampedCount(const TransportHost &host)
 {
     return std::clamp(host.SongCount(), 0, int(INT16_MAX));
-}
-
-// k uniform over 1..n (1 for an empty list): RandomIndex of n - 1 is 0..n-1.
-int randomSong(int n)
-{
-    return 1 + RandomIndex(int16_t(n - 1));
 }
 
 } // namespace
@@ -36,9 +29,10 @@ std::optional<StatePictures> StatePicturesFor(int mediaState)
     }
 }
 
-Transport::Transport(MediaEngine &engine, TransportHost &host, QObject *parent)
-    : QObject(parent), engine_(engine), host_(host)
+Transport::Transport(MediaEngine &engine, TransportHost &host, PlayOrder &order, QObject *parent)
+    : QObject(parent), engine_(engine), host_(host), order_(order)
 {
+    connect(&order_, &PlayOrder::ChoiceDue, this, &Transport::QueueNext);
     connect(&engine_, &MediaEngine::MediaStateChanged, this,
             [this](int, int) { MediaPlayer1_MediaStateChanged(); });
     connect(&engine_, &MediaEngine::MediaDurationChanged, this, &Transport::MediaPlayer1_DurationChanged);
@@ -55,7 +49,7 @@ void Transport::MediaPlayer1_Opened()
 {
     // The song shown has only now been opened: whether it would open at all is known. (Its length
     // came just before, as MediaDurationChanged.)
-    const int current = host_.CurrentSong();
+    const int current = order_.Current();
     if (current >= 1 && current <= clampedCount(host_) && host_.SongPath(current) == engine_.MediaFile())
         host_.setSongUnplayable(current, engine_.MediaState() == MediaEngine::NoFile ? engine_.MediaError() : QString());
     // Songs play on silently without a device; the user is told so once, not with every song.
@@ -76,11 +70,8 @@ void Transport::ShowSong(int index, bool open)
     if (index > n || index < 1)
         return;
 
-    // The highlight moves with its row when rows above it are removed, so it need not stand at
-    // CurrentSong any more: every bold row is cleared, and only the new current row is ever bold.
-    host_.clearSongBold();
-
-    host_.setCurrentSong(int16_t(index));
+    // The mark moves from wherever it went (its row may have moved up) to the new current row.
+    order_.makeCurrent(int16_t(index));
     if (open)
         engine_.setMediaFile(host_.SongPath(index));
     // A song that will not open is still passed over, but its row says why, until it opens again.
@@ -98,7 +89,6 @@ void Transport::ShowSong(int index, bool open)
         host_.setSeekValue(0);
 
     host_.selectAndShowSong(index);
-    host_.setSongBold(index, true);
     QueueNext();
     Q_EMIT SongShown(index);
 }
@@ -121,7 +111,7 @@ void Transport::RowTextsChanged()
     // while the label still names the one shown. So the texts are those of a row of that file (the
     // current row first, the usual case), and nothing changes when no row holds it any more.
     const int n = clampedCount(host_);
-    int row = host_.CurrentSong();
+    int row = order_.Current();
     if (row < 1 || row > n || host_.SongPath(row) != shown_.path) {
         row = 0;
         for (int i = 1; i <= n && row == 0; ++i)
@@ -140,71 +130,23 @@ void Transport::RowTextsChanged()
     showTexts();
 }
 
-void Transport::setGapless(bool on)
-{
-    gapless_ = on;
-    QueueNext();
-}
-
-void Transport::PlaylistChanged()
-{
-    ++revision_;
-    QueueNext();
-}
-
-int Transport::EndOfSongPick()
-{
-    const int n = clampedCount(host_);
-    const int current = host_.CurrentSong();
-    if (host_.ShuffleChecked()) {
-        ReseedRandomFromClock();
-        int k = 1;
-        if (n >= 2) {
-            // Never the song that is on now: with two songs this always takes the other one.
-            do {
-                k = randomSong(n);
-            } while (k == current);
-        }
-        return k;
-    }
-    if (current != n)
-        return current + 1;
-    return host_.RepeatChecked() ? 1 : 0;
-}
-
 void Transport::QueueNext()
 {
-    const int n = clampedCount(host_);
-    const int current = host_.CurrentSong();
-    Inputs now;
-    now.current = current;
-    now.count = n;
-    now.after = current >= 1 && current <= n ? host_.SongPath(current) : QString();
-    now.shuffle = host_.ShuffleChecked();
-    now.repeat = host_.RepeatChecked();
-    now.gapless = gapless_;
-    now.revision = revision_;
-    if (now == inputs_)
+    if (!order_.Choose(clampedCount(host_), [this](int row) { return host_.SongPath(row); }))
         return;
-    inputs_ = now;
-    queued_ = {};
-    // Nothing follows a song that is not in the list, nor anything with the option off.
-    if (gapless_ && current >= 1 && current <= n) {
-        const int pick = EndOfSongPick();
-        if (pick >= 1 && pick <= n)
-            queued_ = {pick, host_.SongPath(pick), 0};
-    }
-    queued_.serial = engine_.setMediaNext(queued_.row > 0 ? now.after : QString(), queued_.path);
+    const PlayOrder::Choice &queued = order_.Queued();
+    queuedSerial_ = engine_.setMediaNext(queued.after, queued.path);
 }
 
 void Transport::MediaPlayer1_NextStarted(std::uint64_t serial)
 {
     const QString started = engine_.MediaFile();
-    if (queued_.row > 0 && (serial == queued_.serial || started == queued_.path)) {
-        // The song the rule picked has started where the one before ended: shown as the song
-        // change of today shows it, but not opened again.
+    const PlayOrder::Choice &queued = order_.Queued();
+    if (queued.row > 0 && (serial == queuedSerial_ || started == queued.path)) {
+        // The song the rule picked has started where the one before ended: shown as a song
+        // change shows it, but not opened again.
         host_.setStoppedByUser(false);
-        ShowSong(queued_.row, false);
+        ShowSong(queued.row, false);
         return;
     }
     // The engine went on with a choice the window had dropped (it changed a moment before the
@@ -228,7 +170,7 @@ void Transport::imgPlay_Click()
 {
     // The row selected at the click counts, also when the click is carried out later.
     const int selected = host_.SelectedSong();
-    inTurn([this, selected] { PlaySong(selected > 0 ? selected : host_.CurrentSong()); });
+    inTurn([this, selected] { PlaySong(selected > 0 ? selected : order_.Current()); });
 }
 
 void Transport::imgPause_Click()
@@ -269,7 +211,7 @@ void Transport::imgNext_Click()
 
 void Transport::Next()
 {
-    const int pick = EndOfSongPick();
+    const int pick = order_.NextPick(clampedCount(host_));
     if (pick > 0) {
         PlaySong(pick);
     } else {
@@ -287,17 +229,7 @@ void Transport::imgPrev_Click()
 
 void Transport::Previous()
 {
-    const int n = clampedCount(host_);
-
-    if (host_.ShuffleChecked()) {
-        ReseedRandomFromClock();
-        PlaySong(randomSong(n));   // may pick the current song again
-        return;
-    }
-
-    // Previous wraps from the first song to the last whatever Repeat says.
-    const int current = host_.CurrentSong();
-    PlaySong(current == 1 ? n : current - 1);
+    PlaySong(order_.PreviousPick(clampedCount(host_)));
 }
 
 void Transport::lstPlayList1_DblClick()
@@ -319,7 +251,7 @@ void Transport::MediaPlayer1_DurationChanged()
 void Transport::MediaPlayer1_MediaStateChanged()
 {
     // A song whose stream broke while it was open is marked like one that would not open.
-    const int current = host_.CurrentSong();
+    const int current = order_.Current();
     if (engine_.MediaState() == MediaEngine::NoFile && !engine_.MediaError().isEmpty() && current >= 1
         && current <= clampedCount(host_) && host_.SongPath(current) == engine_.MediaFile())
         host_.setSongUnplayable(current, engine_.MediaError());

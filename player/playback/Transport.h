@@ -1,6 +1,7 @@
 #pragma once
-// The transport: making a playlist row the current song, the five buttons, Shuffle and Repeat, the
-// state pictures, and the three sliders that steer the engine. The window forwards its events here;
+// The transport: making a playlist row the current song, the five buttons, the state pictures, and
+// the three sliders that steer the engine. Which song is current and which comes next is the play
+// order's (PlayOrder.h); the transport carries it out. The window forwards its events here;
 // everything it shows goes back through TransportHost.
 //
 // Every click waits its turn in the engine's one queue (MediaEngine::whenSettled): one that comes
@@ -9,6 +10,7 @@
 // predecessors left (Play then Pause ends paused).
 #include "player/playback/MediaEngine.h"
 #include "player/playback/TransportHost.h"
+#include "player/playlist/PlayOrder.h"
 
 #include <QObject>
 #include <QString>
@@ -31,8 +33,9 @@ class Transport : public QObject
 {
     Q_OBJECT
 public:
-    // Both must outlive the transport. The engine's MediaStateChanged is connected here.
-    Transport(MediaEngine &engine, TransportHost &host, QObject *parent = nullptr);
+    // All three must outlive the transport. The engine's notices and the order's ChoiceDue are
+    // connected here.
+    Transport(MediaEngine &engine, TransportHost &host, PlayOrder &order, QObject *parent = nullptr);
 
     // Makes row index current and opens its file without playing it; an index past the list
     // changes nothing.
@@ -66,18 +69,13 @@ public:
     // caption show the song they name as its row now reads, without opening it again.
     void RowTextsChanged();
 
-    // Songs without a gap (on unless turned off): the song the end-of-song rule would pick is
-    // queued on the engine, and chosen afresh whenever an input of the rule changes. Off, nothing
-    // is queued and a song's end opens the next song as it always did.
-    void setGapless(bool on);
-    bool Gapless() const { return gapless_; }
-    // Chooses the song to queue again: the transport calls it itself when a song changes; the window
-    // calls it when Shuffle or Repeat changes, and PlaylistChanged when rows were added, removed,
-    // moved or sorted.
-    void QueueNext();
-    void PlaylistChanged();
+    // Songs without a gap (the play order's option): the song the end-of-song rule would pick is
+    // queued on the engine, and chosen afresh whenever an input of the rule changes (the order
+    // says when). Off, nothing is queued and a song's end opens the next song.
+    void setGapless(bool on) { order_.setGapless(on); }
+    bool Gapless() const { return order_.Gapless(); }
     // The row queued to follow the current song; 0 when none.
-    int QueuedSong() const { return queued_.row; }
+    int QueuedSong() const { return order_.Queued().row; }
 
     // User moves only: positions set by the program must not come here.
     void Slider1_Scroll(int value);   // volume
@@ -103,40 +101,18 @@ private:
     void overtakeOpen();
     void Next();
     void Previous();
-    // The row the end of the current song moves on to by Next's rule (shuffle, then the next row,
-    // then Repeat's wrap); 0 at the end of the list, where the player stops.
-    int EndOfSongPick();
     // What ShowCurrentSong shows of row index; with `open`, it opens the row's file first.
     void ShowSong(int index, bool open);
     // The song label and the caption for shown_.
     void showTexts();
+    // Hands the order's choice of the song to follow to the engine, when it chose again.
+    void QueueNext();
 
     MediaEngine &engine_;
     TransportHost &host_;
+    PlayOrder &order_;
     bool noSoundSaid_ = false;
-    bool gapless_ = true;
-
-    // What the queued choice was made from: while none of it changes, the choice stands (a
-    // shuffle pick is not drawn again for a change of volume, say).
-    struct Inputs
-    {
-        int current = -1;
-        int count = -1;
-        QString after;
-        bool shuffle = false;
-        bool repeat = false;
-        bool gapless = false;
-        unsigned revision = 0;
-        bool operator==(const Inputs &) const = default;
-    };
-    struct Queued
-    {
-        int row = 0;
-        QString path;
-        std::uint64_t serial = 0;
-    };
-    Inputs inputs_;
-    Queued queued_;
+    std::uint64_t queuedSerial_ = 0; // the engine's serial of the order's choice
     // The song the label and the caption tell of, with the texts they show.
     struct Shown
     {
@@ -145,5 +121,4 @@ private:
         QString artist;
     };
     Shown shown_;
-    unsigned revision_ = 0; // counts PlaylistChanged
 };

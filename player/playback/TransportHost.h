@@ -1,8 +1,8 @@
 #pragma once
 // What the transport and the status display need of the main window: a few playlist rows, two
-// labels, the caption, the fields of the player state they read and write, the Repeat and Shuffle
-// check boxes, the seek bar and the three state-dependent buttons. The window implements it; the
-// logic never sees a widget.
+// labels, the caption, the fields of the player state they read and write, the seek bar and the
+// three state-dependent buttons (the current song, its mark, Repeat and Shuffle are the play
+// order's). The window implements it; the logic never sees a widget.
 //
 // Rows are 1-based playlist positions (row n's path is the n-th file name); callers only pass rows
 // within 1..SongCount().
@@ -23,8 +23,6 @@ public:
     virtual QString SongTitle(int row) const = 0;                // "SongTitle" text of the row
     virtual QString SongArtist(int row) const = 0;               // "Artist" text of the row
     virtual QString SongPath(int row) const = 0;                 // full path of the row's file
-    virtual void setSongBold(int row, bool bold) = 0;            // bold (or plain) text for the row and both its sub-items
-    virtual void clearSongBold() = 0;                            // plain text for every row that is bold
     virtual void selectAndShowSong(int row) = 0;                 // make the row the only selection and scroll it into view
     virtual void setSongUnplayable(int row, const QString &reason) = 0; // dim the row, reason as its tool tip; empty: a plain row
 
@@ -38,14 +36,8 @@ public:
     virtual QString sFormTitle() const = 0;                      // caption text as last built or rotated
     virtual void setFormTitle(const QString &text) = 0;          // store sFormTitle (does not touch the caption)
     virtual bool bScrollTitle() const = 0;                       // caption scrolling on
-    virtual int16_t CurrentSong() const = 0;                     // 1-based row of the song open in the engine
-    virtual void setCurrentSong(int16_t row) = 0;                // store CurrentSong
     virtual bool bStoppedByUser() const = 0;                     // true: a stopped engine is not a song's end
     virtual void setStoppedByUser(bool stopped) = 0;             // store bStoppedByUser
-
-    // --- check boxes ---
-    virtual bool RepeatChecked() const = 0;                      // cbRepeat is checked
-    virtual bool ShuffleChecked() const = 0;                     // cbShuffle is checked
 
     // --- seek bar (KelSlider1) ---
     virtual void setSeekMax(int32_t max) = 0;                    // KelSlider1.Max

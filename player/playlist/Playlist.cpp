@@ -44,6 +44,8 @@ constexpr int kProgressVisitMs = 50;
 
 Playlist::Playlist(PlaylistHost &host) : host_(host)
 {
+    order_.follow(model_);
+    model_.showMarkOf(order_);
     progressTimer_.setInterval(kProgressVisitMs);
     QObject::connect(&progressTimer_, &QTimer::timeout, &inbox_, [this] { fromEventLoop([this] { visitProgress(); }); });
     // While lengths are wanted, those of the rows that come are looked for too.
@@ -388,12 +390,15 @@ std::vector<QString> Playlist::column(int which) const
 void Playlist::SortByTitle()
 {
     model_.Permute(SelectionOrder(CaseInsensitiveRanks(column(PlaylistModel::TitleColumn))));
+    // The songs moved under the rows' positions: what follows the current song is chosen again.
+    order_.rowsMoved();
 }
 
 void Playlist::SortByArtist()
 {
     model_.Permute(SelectionOrder(
         CaseInsensitiveRanks(column(PlaylistModel::ArtistColumn), column(PlaylistModel::TitleColumn))));
+    order_.rowsMoved();
 }
 
 void Playlist::SortByFilename()

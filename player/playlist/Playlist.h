@@ -18,6 +18,7 @@
 #include "player/common/Outcome.h"
 #include "player/playlist/AddJob.h"
 #include "player/playlist/LengthScan.h"
+#include "player/playlist/PlayOrder.h"
 #include "player/playlist/PlaylistHost.h"
 #include "player/playlist/PlaylistModel.h"
 #include "player/playlist/RowReader.h"
@@ -45,6 +46,10 @@ public:
 
     PlaylistModel &model() { return model_; }
     const PlaylistModel &model() const { return model_; }
+    // The current song, its mark, Repeat, Shuffle and what comes next; it follows the rows'
+    // changes, and the rows show its mark.
+    PlayOrder &order() { return order_; }
+    const PlayOrder &order() const { return order_; }
 
     // The filters of the open dialog (five entries) and the save dialog (one), in QFileDialog form.
     static const QString kOpenFilter;
@@ -149,7 +154,7 @@ public:
     void DeleteSong(int n);
     // Removes the songs numbered in ns (numbers outside the playlist and repeats are left out) after
     // one confirmation naming how many, when bConfirmDelete is on. One song goes as DeleteSong does.
-    // As for one, the rows keep their bold marks and the current song's number stays.
+    // As for one, the current song's mark stays with its row and its number stays.
     void DeleteSongs(std::vector<int> ns);
     void Clear();
 
@@ -196,6 +201,8 @@ private:
     common::Outcome<> loadList(const QString &path, bool everySong);
 
     PlaylistHost &host_;
+    // Before the model: the model draws the order's mark until it goes.
+    PlayOrder order_;
     PlaylistModel model_;
     bool preferId3v2_ = false;
     bool restoredUnread_ = false;  // rows RestorePlaylist left to ReadRestoredRows

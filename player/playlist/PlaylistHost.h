@@ -1,5 +1,5 @@
 #pragma once
-// What the playlist needs of the main window: the transport's two procedures, two fields of the
+// What the playlist needs of the main window: the transport's two procedures, a field of the
 // player state, the common dialogs and message boxes, and the pop-up menu. The window implements
 // it (PlaylistDialogs.h has the stock dialogs for the dialog members); the playlist never sees the
 // window, and tests give it a fake.
@@ -27,7 +27,6 @@ public:
     virtual ~PlaylistHost() = default;
 
     // --- transport and player state ---
-    virtual int16_t CurrentSong() const = 0;
     virtual void ShowCurrentSong(int16_t index) = 0;  // make index current, open it, don't play
     virtual void PlaySong(int16_t index) = 0;         // make index current and play it
     virtual bool bConfirmDelete() const = 0;          // ask before removing a song

@@ -1,6 +1,7 @@
 #include "player/playlist/PlaylistModel.h"
 
 #include "player/common/SpokenText.h"
+#include "player/playlist/PlayOrder.h"
 
 #include <QHash>
 
@@ -8,6 +9,19 @@
 #include <utility>
 
 PlaylistModel::PlaylistModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void PlaylistModel::showMarkOf(const PlayOrder &order)
+{
+    order_ = &order;
+    connect(&order, &PlayOrder::MarkMoved, this, &PlaylistModel::markMoved);
+}
+
+void PlaylistModel::markMoved(int from, int to)
+{
+    for (const int n : {from, to})
+        if (valid(n))
+            Q_EMIT dataChanged(index(n - 1, NumberColumn), index(n - 1, lastColumn()), {BoldRole, Qt::AccessibleDescriptionRole});
+}
 
 QString PlaylistModel::LengthText(qint64 ms)
 {
@@ -41,7 +55,7 @@ QString PlaylistModel::Path(int n) const
 
 bool PlaylistModel::IsBold(int n) const
 {
-    return valid(n) && rows_[size_t(n - 1)].bold;
+    return valid(n) && order_ && order_->Marked() == n;
 }
 
 QString PlaylistModel::UnplayableReason(int n) const
@@ -142,7 +156,7 @@ void PlaylistModel::Append(std::vector<PlaylistSong> songs)
     beginInsertRows({}, first, first + int(songs.size()) - 1);
     rows_.reserve(rows_.size() + songs.size());
     for (PlaylistSong &song : songs)
-        rows_.push_back(Row{std::move(song), false, {}});
+        rows_.push_back(Row{std::move(song), {}});
     endInsertRows();
 }
 
@@ -198,7 +212,7 @@ void PlaylistModel::ReplaceAll(std::vector<PlaylistSong> songs)
     rows_.clear();
     rows_.reserve(songs.size());
     for (PlaylistSong &song : songs)
-        rows_.push_back(Row{std::move(song), false, {}});
+        rows_.push_back(Row{std::move(song), {}});
     endResetModel();
 }
 
@@ -252,30 +266,6 @@ void PlaylistModel::UpdateTexts(const std::vector<PlaylistSong> &songs)
         Q_EMIT dataChanged(index(first, TitleColumn), index(last, lastColumn()), {Qt::DisplayRole});
 }
 
-void PlaylistModel::ClearBold()
-{
-    int first = -1;
-    int last = -1;
-    for (int i = 0; i < Count(); ++i) {
-        if (!rows_[size_t(i)].bold)
-            continue;
-        rows_[size_t(i)].bold = false;
-        if (first < 0)
-            first = i;
-        last = i;
-    }
-    if (first >= 0)
-        Q_EMIT dataChanged(index(first, NumberColumn), index(last, lastColumn()), {BoldRole, Qt::AccessibleDescriptionRole});
-}
-
-void PlaylistModel::setSongBold(int n, bool bold)
-{
-    if (!valid(n) || rows_[size_t(n - 1)].bold == bold)
-        return;
-    rows_[size_t(n - 1)].bold = bold;
-    Q_EMIT dataChanged(index(n - 1, NumberColumn), index(n - 1, lastColumn()), {BoldRole, Qt::AccessibleDescriptionRole});
-}
-
 void PlaylistModel::setSongUnplayable(int n, const QString &reason)
 {
     if (!valid(n) || rows_[size_t(n - 1)].unplayable == reason)
@@ -316,11 +306,11 @@ QVariant PlaylistModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
         return common::spokenText(data(index, Qt::DisplayRole).toString());
     case Qt::AccessibleDescriptionRole:
-        if (row.bold)
+        if (IsBold(index.row() + 1))
             return QString::fromLatin1(kNowPlaying);
         return row.unplayable.isEmpty() ? QVariant() : QVariant(row.unplayable);
     case BoldRole:
-        return row.bold;
+        return IsBold(index.row() + 1);
     case UnplayableRole:
         return !row.unplayable.isEmpty();
     case Qt::ToolTipRole:

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+class PlayOrder;
+
 struct PlaylistSong
 {
     QString path;    // exactly the text the song was added with
@@ -44,7 +46,7 @@ public:
     void setExtraColumns(int shown);
     int AlbumColumn() const { return extras_ & kAlbumShown ? FixedColumns : -1; }   // -1: not shown
     int LengthColumn() const { return extras_ & kLengthShown ? FixedColumns + (extras_ & kAlbumShown ? 1 : 0) : -1; }
-    // True for the rows drawn bold (the current song).
+    // True for the row drawn bold: the play order's mark of the current song (PlayOrder.h).
     static constexpr int BoldRole = Qt::UserRole + 1;
     // True for the rows drawn dimmed: songs that would not open (Qt::ToolTipRole tells why).
     static constexpr int UnplayableRole = Qt::UserRole + 2;
@@ -58,6 +60,10 @@ public:
     static constexpr const char *kNowPlaying = "now playing";
 
     explicit PlaylistModel(QObject *parent = nullptr);
+
+    // The play order whose mark the rows show as the current song (none: no row is bold). It must
+    // outlive the model's use of it.
+    void showMarkOf(const PlayOrder &order);
 
     // A length as the list shows it: "3:07", "12:00", "1:02:03".
     static QString LengthText(qint64 ms);
@@ -85,30 +91,27 @@ public:
     // --- changing ---
     // Appends the songs after the last row, in order; the caller keeps the count within kMaxSongs.
     void Append(std::vector<PlaylistSong> songs);
-    // Removes song n; the rows below move up (and so are renumbered). Bold stays with its song.
+    // Removes song n; the rows below move up (and so are renumbered).
     void RemoveSong(int n);
     // Removes the songs numbered in ns (any order; numbers outside the list and repeats are left
     // out), as RemoveSong does for one: one removal notice per run of adjacent rows, then one notice
     // for the renumbered rows below the first.
     void RemoveSongs(std::vector<int> ns);
     void Clear();
-    // Replaces every row (a rebuild): no row is bold afterwards.
+    // Replaces every row (a rebuild).
     void ReplaceAll(std::vector<PlaylistSong> songs);
     // Rearranges the songs so that position i holds the song that stood at order[i] (0-based);
-    // order must be a permutation of 0 ... Count() - 1. Bold and selection belong to positions,
-    // so they stay where they are while the songs move under them.
+    // order must be a permutation of 0 ... Count() - 1. The mark and the selection belong to
+    // positions, so they stay where they are while the songs move under them.
     void Permute(const std::vector<int> &order);
     // The file-info command's rewrite of one row's texts.
     void SetSongTexts(int n, const QString &title, const QString &artist);
     // Every row whose path is among the songs' takes that song's title, artist and album; one
     // notice for the rows from the first to the last that changed.
     void UpdateTexts(const std::vector<PlaylistSong> &songs);
-    void setSongBold(int n, bool bold);
     // Marks song n as one that would not open, for the reason given; an empty reason clears the mark.
     // The mark moves with its song.
     void setSongUnplayable(int n, const QString &reason);
-    // Every bold row becomes plain: one notice for the rows from the first to the last that changed.
-    void ClearBold();
     // The lengths of files, by path (-1: the file tells none), as a scan beside the window finds
     // them: every row of such a path shows it. One notice for the length column, then
     // lengthsChanged. A length the player measured while playing (setPlayedLength) is kept.
@@ -134,12 +137,13 @@ private:
     struct Row
     {
         PlaylistSong song;
-        bool bold = false;
         QString unplayable;
     };
     bool valid(int n) const { return n >= 1 && n <= Count(); }
 
     std::vector<Row> rows_;
+    const PlayOrder *order_ = nullptr;
+    void markMoved(int from, int to);
     // By path, so a length follows its song through every reorder and rebuild. -1: none to know.
     QHash<QString, qint64> lengths_;
     QSet<QString> played_;  // the paths whose length was measured by playing them

@@ -210,7 +210,7 @@ TEST_F(Mpris, NextAndPreviousKeepTheRulesOfTheListShuffleAndRepeat)
     click("imgPlay");
     ctl({QStringLiteral("next")});
     ctl({QStringLiteral("next")});
-    ASSERT_EQ(window->controller().state().CurrentSong, 3);
+    ASSERT_EQ(window->controller().playOrder().Current(), 3);
 
     // The end of the list without Repeat: the first song is shown, not played, and the player
     // rests there as after its own Next.
@@ -222,7 +222,7 @@ TEST_F(Mpris, NextAndPreviousKeepTheRulesOfTheListShuffleAndRepeat)
 
     // With Repeat on, the last song is followed by the first, playing.
     ctl({QStringLiteral("previous")});
-    ASSERT_EQ(window->controller().state().CurrentSong, 3);
+    ASSERT_EQ(window->controller().playOrder().Current(), 3);
     box("cbRepeat")->click();
     engine.clearCalls();
     ctl({QStringLiteral("next")});
@@ -231,9 +231,9 @@ TEST_F(Mpris, NextAndPreviousKeepTheRulesOfTheListShuffleAndRepeat)
     // With Shuffle on, Next never picks the song that is on.
     box("cbShuffle")->click();
     for (int i = 0; i < 6; ++i) {
-        const int before = window->controller().state().CurrentSong;
+        const int before = window->controller().playOrder().Current();
         ctl({QStringLiteral("next")});
-        EXPECT_NE(window->controller().state().CurrentSong, before);
+        EXPECT_NE(window->controller().playOrder().Current(), before);
         EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
     }
 }
@@ -526,7 +526,7 @@ TEST_F(Mpris, OpenUriAddsTheFileAndPlaysItAndRefusesWhatIsNoLocalSong)
     ASSERT_EQ(window->controller().playlist().model().Count(), 3);
     EXPECT_EQ(window->controller().playlist().model().Path(3), extra);
     EXPECT_EQ(engine.calls(), (QStringList{QStringLiteral("MediaFile ") + extra, QStringLiteral("MediaPlay")})) << calls();
-    EXPECT_EQ(window->controller().state().CurrentSong, 3);
+    EXPECT_EQ(window->controller().playOrder().Current(), 3);
 
     // A playlist file opens as the command line opens it: its songs are added and the first plays.
     const QString list = dir.path() + QStringLiteral("/more.mpl");
@@ -534,7 +534,7 @@ TEST_F(Mpris, OpenUriAddsTheFileAndPlaysItAndRefusesWhatIsNoLocalSong)
     engine.clearCalls();
     ctl({QStringLiteral("open"), QUrl::fromLocalFile(list).toString(QUrl::FullyEncoded)});
     ASSERT_EQ(window->controller().playlist().model().Count(), 4);
-    EXPECT_EQ(window->controller().state().CurrentSong, 4);
+    EXPECT_EQ(window->controller().playOrder().Current(), 4);
     EXPECT_EQ(engine.calls().mid(engine.calls().size() - 2), played(2)) << calls();
     EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
 
@@ -612,7 +612,7 @@ TEST_F(Mpris, AnOpenUriDuringAFolderWalkIsCarriedOutAfterTheWalk)
         ASSERT_TRUE(walkEnds(*window));
         EXPECT_EQ(order, (QStringList{QStringLiteral("walk added 1"), QStringLiteral("answered")})) << depth;
         EXPECT_EQ(player.playlist().model().Filenames(), (QStringList{bottom, asked})) << depth;
-        EXPECT_EQ(player.state().CurrentSong, 2) << depth;
+        EXPECT_EQ(player.playOrder().Current(), 2) << depth;
         EXPECT_EQ(engine.MediaFile(), asked) << depth;
         EXPECT_EQ(engine.MediaState(), MediaEngine::Playing) << depth;
     }
@@ -782,7 +782,7 @@ TEST_F(Mpris, TheEndOfASongIsToldAndTheRunningPositionNever)
     log.clear();
     engine.scriptEnd();
     tick();
-    ASSERT_EQ(window->controller().state().CurrentSong, 2);
+    ASSERT_EQ(window->controller().playOrder().Current(), 2);
     ASSERT_TRUE(seen(log, 1, 1));
     const QVariantMap next = log.changes.front().values;
     EXPECT_EQ(next.value(QStringLiteral("Metadata")).toMap().value(QStringLiteral("xesam:url")),
@@ -793,7 +793,7 @@ TEST_F(Mpris, TheEndOfASongIsToldAndTheRunningPositionNever)
     // The end as the engine reports it (stopped by itself) on the last song: the list ends, the
     // first song is shown and the player stops.
     ctl({QStringLiteral("next")});
-    ASSERT_EQ(window->controller().state().CurrentSong, 3);
+    ASSERT_EQ(window->controller().playOrder().Current(), 3);
     fence(log);
     log.clear();
     engine.scriptState(MediaEngine::Stopped);
@@ -806,7 +806,7 @@ TEST_F(Mpris, TheEndOfASongIsToldAndTheRunningPositionNever)
     EXPECT_EQ(merged.value(QStringLiteral("PlaybackStatus")), QStringLiteral("Stopped"));
     EXPECT_EQ(merged.value(QStringLiteral("Metadata")).toMap().value(QStringLiteral("xesam:url")),
               QUrl::fromLocalFile(songs[0]).toString());
-    EXPECT_EQ(window->controller().state().CurrentSong, 1);
+    EXPECT_EQ(window->controller().playOrder().Current(), 1);
 }
 
 TEST_F(Mpris, SeekedIsToldForAStopAndADragOfTheKnob)

@@ -1,8 +1,10 @@
 #pragma once
 // A window stand-in for the transport and status tests: playlist rows in memory, and everything the
-// logic shows or stores kept where a test can read it. Touching a row that does not exist fails the
+// logic shows or stores kept where a test can read it, and the play order the list would have (the
+// transport is built on `order`; its rows change through the helpers below, as the list tells it). Touching a row that does not exist fails the
 // running test, since the window's list would have no such row.
 #include "player/playback/TransportHost.h"
+#include "player/playlist/PlayOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,6 @@ struct FakeRow
     QString title;
     QString artist;
     QString path;
-    bool bold = false;
     QString unplayable = {}; // the reason shown on a dimmed row; empty for a plain one
 };
 
@@ -28,10 +29,8 @@ public:
     QString playerName = QStringLiteral("Quenlo");
     QString formTitle;
     bool scrollTitle = false;
-    int16_t currentSong = 1;
+    PlayOrder order;
     bool stoppedByUser = true;
-    bool repeat = false;
-    bool shuffle = false;
     int32_t percent = 0;
 
     // --- what the logic wrote ---
@@ -58,14 +57,31 @@ public:
         }
     }
     static QString pathOf(int row) { return QStringLiteral("/music/%1.mp3").arg(row); }
+    // The list's changes, told to the order as the list model tells it.
+    void removeRow(int row)
+    {
+        rows.erase(rows.begin() + (row - 1));
+        order.rowsRemoved(row, row);
+    }
+    void swapRows(int a, int b)
+    {
+        std::swap(rows[size_t(a - 1)], rows[size_t(b - 1)]);
+        order.rowsMoved();
+    }
+    void clearRows()
+    {
+        rows.clear();
+        order.rowsReplaced();
+    }
+    int currentSong() const { return order.Current(); }
+    void setRepeat(bool on) { order.setRepeatState(on ? 1 : 0); }
+    void setShuffle(bool on) { order.setShuffleState(on ? 1 : 0); }
 
+    // The rows drawn bold (the order's mark, where it is a row of the list).
     std::vector<int> boldRows() const
     {
-        std::vector<int> out;
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].bold)
-                out.push_back(int(i) + 1);
-        return out;
+        const int marked = order.Marked();
+        return marked >= 1 && marked <= int(rows.size()) ? std::vector<int>{marked} : std::vector<int>{};
     }
 
     int SongCount() const override { return int(rows.size()); }
@@ -73,12 +89,6 @@ public:
     QString SongTitle(int row) const override { return at(row).title; }
     QString SongArtist(int row) const override { return at(row).artist; }
     QString SongPath(int row) const override { return at(row).path; }
-    void setSongBold(int row, bool bold) override { at(row).bold = bold; }
-    void clearSongBold() override
-    {
-        for (FakeRow &row : rows)
-            row.bold = false;
-    }
     void setSongUnplayable(int row, const QString &reason) override { at(row).unplayable = reason; }
     void selectAndShowSong(int row) override
     {
@@ -100,13 +110,8 @@ public:
     QString sFormTitle() const override { return formTitle; }
     void setFormTitle(const QString &text) override { formTitle = text; }
     bool bScrollTitle() const override { return scrollTitle; }
-    int16_t CurrentSong() const override { return currentSong; }
-    void setCurrentSong(int16_t row) override { currentSong = row; }
     bool bStoppedByUser() const override { return stoppedByUser; }
     void setStoppedByUser(bool stopped) override { stoppedByUser = stopped; }
-
-    bool RepeatChecked() const override { return repeat; }
-    bool ShuffleChecked() const override { return shuffle; }
 
     void setSeekMax(int32_t max) override { seekMax = max; }
     void setSeekMin(int32_t min) override { seekMin = min; }

@@ -211,7 +211,7 @@ TEST_F(Proxy, TheTransportKeepsEarlyClicksAndCarriesThemOutInOrder)
     EngineProxy engine(factory());
     FakeTransportHost host;
     host.addSongs(3);
-    Transport transport(engine, host);
+    Transport transport(engine, host, host.order);
     StatusDisplay status(engine, host, transport);
 
     // Start-up shows song 1 while the engine is still starting: the labels at once, the length later.
@@ -227,7 +227,7 @@ TEST_F(Proxy, TheTransportKeepsEarlyClicksAndCarriesThemOutInOrder)
     // Ticks meanwhile wait too: none can tell the end of a song from an engine that reads 0 of 0.
     for (int k = 0; k < 3; ++k)
         status.Timer1_Timer();
-    EXPECT_EQ(host.currentSong, 1);
+    EXPECT_EQ(host.currentSong(), 1);
     EXPECT_EQ(host.label2, QString());
 
     gate.open();
@@ -242,13 +242,13 @@ TEST_F(Proxy, TheTransportKeepsEarlyClicksAndCarriesThemOutInOrder)
     EXPECT_EQ(host.picturePause, 8);
     // The waiting tick came last, once, and read the paused song.
     EXPECT_TRUE(host.label2.startsWith(QStringLiteral("Paused"))) << host.label2.toStdString();
-    EXPECT_EQ(host.currentSong, 1);
+    EXPECT_EQ(host.currentSong(), 1);
 
     // From now on a click is carried out at once, and the engine answers it.
     transport.imgNext_Click();
     ASSERT_TRUE(settle(engine));
     EXPECT_EQ(real->calls().mid(4), (QStringList{"MediaFile /music/2.mp3", "MediaPlay"}));
-    EXPECT_EQ(host.currentSong, 2);
+    EXPECT_EQ(host.currentSong(), 2);
     EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
 }
 
@@ -257,14 +257,14 @@ TEST_F(Proxy, AClickOnARowCountsTheRowSelectedAtTheClick)
     EngineProxy engine(factory());
     FakeTransportHost host;
     host.addSongs(3);
-    Transport transport(engine, host);
+    Transport transport(engine, host, host.order);
     host.selected = 3;
     transport.imgPlay_Click();
     host.selected = 1;  // the user moves on before the engine is there
     gate.open();
     ASSERT_TRUE(settle(engine));
     EXPECT_EQ(real->calls(), (QStringList{"MediaFile /music/3.mp3", "MediaPlay"}));
-    EXPECT_EQ(host.currentSong, 3);
+    EXPECT_EQ(host.currentSong(), 3);
 }
 
 TEST_F(Proxy, ASongOneThatWillNotOpenIsMarkedOnceTheEngineHasTried)
@@ -273,7 +273,7 @@ TEST_F(Proxy, ASongOneThatWillNotOpenIsMarkedOnceTheEngineHasTried)
     EngineProxy engine(factory());
     FakeTransportHost host;
     host.addSongs(2);
-    Transport transport(engine, host);
+    Transport transport(engine, host, host.order);
     transport.ShowCurrentSong(1);
     EXPECT_EQ(host.rows[0].unplayable, QString());  // not known yet
     gate.open();
@@ -334,7 +334,7 @@ TEST_F(Proxy, ClicksWaitingInTheQueueActInTurnBeforeTheEngineIsReadyAndWhileASon
                 });
                 FakeTransportHost host;
                 host.addSongs(3);
-                Transport transport(engine, host);
+                Transport transport(engine, host, host.order);
                 transport.ShowCurrentSong(1);  // start-up's open
                 if (whileOpening) {
                     made.open();
@@ -343,19 +343,19 @@ TEST_F(Proxy, ClicksWaitingInTheQueueActInTurnBeforeTheEngineIsReadyAndWhileASon
                 }
                 for (auto click : c.clicks)
                     (transport.*click)();
-                EXPECT_EQ(host.currentSong, 1);  // nothing carried out yet
+                EXPECT_EQ(host.currentSong(), 1);  // nothing carried out yet
                 EXPECT_TRUE(host.stoppedByUser);
                 made.open();
                 opened.open();
                 ASSERT_TRUE(settle(engine));
-                EXPECT_EQ(host.currentSong, c.song);
+                EXPECT_EQ(host.currentSong(), c.song);
                 EXPECT_EQ(engine.MediaState(), c.state);
                 EXPECT_EQ(host.stoppedByUser, c.stoppedByUser);
                 ASSERT_NE(engineMade, nullptr);
                 EXPECT_EQ(engineMade->calls(), QStringList{one} + c.calls);
                 // The rows show the song the clicks ended on, and only that one bold.
                 for (int row = 1; row <= 3; ++row)
-                    EXPECT_EQ(host.rows[row - 1].bold, row == c.song) << row;
+                    EXPECT_EQ(host.order.Marked() == row, row == c.song) << row;
             }
             EXPECT_TRUE(caseNotes.destroyed);
             EXPECT_FALSE(caseNotes.destroyedOnGui);
@@ -369,7 +369,7 @@ TEST_F(Proxy, ATickThatMovesOnFinishesBeforeTheClickThatWaitedBehindIt)
     EngineProxy engine(factory());
     FakeTransportHost host;
     host.addSongs(3);
-    Transport transport(engine, host);
+    Transport transport(engine, host, host.order);
     StatusDisplay status(engine, host, transport);
     transport.PlaySong(1);
     ASSERT_TRUE(settle(engine));
@@ -382,7 +382,7 @@ TEST_F(Proxy, ATickThatMovesOnFinishesBeforeTheClickThatWaitedBehindIt)
     ASSERT_TRUE(settle(engine));
     // The tick went on to song 2 and showed its times once it was playing; only then was Stop
     // carried out.
-    EXPECT_EQ(host.currentSong, 2);
+    EXPECT_EQ(host.currentSong(), 2);
     EXPECT_EQ(host.label2, StatusWord(MediaEngine::Stopped) + QStringLiteral("0:00/0:07"));
     EXPECT_EQ(real->calls().mid(2), (QStringList{"MediaFile /music/2.mp3", "MediaPlay", "MediaStop", "MediaPosition 0"}));
     EXPECT_EQ(engine.MediaState(), MediaEngine::Stopped);
@@ -398,7 +398,7 @@ TEST_F(Proxy, ReadsAnswerAtOnceWhileTheEngineThreadIsBusy)
     FakeTransportHost host;
     host.addSongs(2);
     host.rows[0].path = blockedPath;
-    Transport transport(engine, host);
+    Transport transport(engine, host, host.order);
     StatusDisplay status(engine, host, transport);
     engine.setMediaVolume(-300);
     transport.ShowCurrentSong(1);

@@ -51,7 +51,7 @@ struct ListRun
             host.rows.push_back({path.section(QLatin1Char('/'), -1), QStringLiteral("Tone"), path});
         engine = std::make_unique<EngineProxy>(
             [this] { return std::make_unique<GstMediaEngine>(capture.sinkFactory(/*sync=*/true)); });
-        transport = std::make_unique<Transport>(*engine, host);
+        transport = std::make_unique<Transport>(*engine, host, host.order);
         status = std::make_unique<StatusDisplay>(*engine, host, *transport);
         QObject::connect(engine.get(), &MediaEngine::MediaNextStarted, [this](std::uint64_t) { ++follows; });
         QObject::connect(&timer, &QTimer::timeout, [this] { status->Timer1_Timer(); });
@@ -245,8 +245,7 @@ TEST_P(GaplessChoiceChanges, AChangeOfTheChoiceAtTheSwitchStillLeadsToASongPlayi
 void toggleShuffle(ListRun &run)
 {
     for (int toggle = 0; toggle < 5; ++toggle) {
-        run.host.shuffle = !run.host.shuffle;
-        run.transport->QueueNext();
+        run.host.setShuffle(!run.host.order.Shuffle());
         gsttest::spin(50);
     }
 }
@@ -254,8 +253,7 @@ void toggleShuffle(ListRun &run)
 // The next row swapped with the one after it: the choice is another song.
 void moveTheNextRow(ListRun &run)
 {
-    std::swap(run.host.rows[1], run.host.rows[2]);
-    run.transport->PlaylistChanged();
+    run.host.swapRows(2, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(

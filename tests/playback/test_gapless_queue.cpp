@@ -26,7 +26,7 @@ protected:
 
     FakeMediaEngine engine;
     FakeTransportHost host;
-    Transport transport{engine, host};
+    Transport transport{engine, host, host.order};
     StatusDisplay display{engine, host, transport};
 };
 
@@ -40,7 +40,7 @@ TEST_F(GaplessQueue, TheQueuedSongIsTheOneTheEndOfTheSongWouldPick)
         {"the option off: nothing", 2, false, false, 0},
     };
     for (const Case &c : cases) {
-        host.repeat = c.repeat;
+        host.setRepeat(c.repeat);
         transport.setGapless(c.gapless);
         transport.PlaySong(c.current);
         EXPECT_EQ(transport.QueuedSong(), c.queued) << c.what;
@@ -51,19 +51,20 @@ TEST_F(GaplessQueue, TheQueuedSongIsTheOneTheEndOfTheSongWouldPick)
 
 TEST_F(GaplessQueue, WithShuffleTheQueuedSongIsDrawnOnceAndNeverTheOneOn)
 {
-    host.shuffle = true;
+    host.setShuffle(true);
     for (int round = 0; round < 20; ++round) {
         transport.PlaySong(2);
         const int queued = transport.QueuedSong();
         EXPECT_GE(queued, 1);
         EXPECT_LE(queued, 4);
         EXPECT_NE(queued, 2);
-        // Asked again with nothing changed (a change of volume, say), the pick stands.
-        transport.QueueNext();
+        // With nothing of the rule changed (a change of volume, say), the pick stands.
+        transport.Slider1_Scroll(-500);
         EXPECT_EQ(transport.QueuedSong(), queued);
     }
-    host.rows.resize(1);
-    transport.PlaylistChanged();
+    host.removeRow(4);
+    host.removeRow(3);
+    host.removeRow(2);
     transport.PlaySong(1);
     EXPECT_EQ(transport.QueuedSong(), 1); // one song: shuffle plays it again
 }
@@ -76,12 +77,12 @@ TEST_F(GaplessQueue, TheWindowSwitchesWhenTheNextSongsStreamStartsNotBefore)
     engine.clearCalls();
     display.Timer1_Timer();
     // Queued, and the song before still on: the window still shows it.
-    EXPECT_EQ(host.currentSong, 2);
+    EXPECT_EQ(host.currentSong(), 2);
     EXPECT_EQ(host.boldRows(), std::vector<int>{2});
     EXPECT_EQ(host.seekMax, 200);
 
     ASSERT_TRUE(engine.scriptNextStarts());
-    EXPECT_EQ(host.currentSong, 3);
+    EXPECT_EQ(host.currentSong(), 3);
     EXPECT_EQ(host.boldRows(), std::vector<int>{3});
     EXPECT_EQ(host.label1, QStringLiteral("Current Song: Song 3 by Artist 3"));
     EXPECT_EQ(host.caption, QStringLiteral("Quenlo - [Song 3-Artist 3]  "));
@@ -96,7 +97,7 @@ TEST_F(GaplessQueue, TheWindowSwitchesWhenTheNextSongsStreamStartsNotBefore)
     EXPECT_EQ(queuedAfter(), FakeTransportHost::pathOf(3));
 
     display.Timer1_Timer();
-    EXPECT_EQ(host.currentSong, 3);
+    EXPECT_EQ(host.currentSong(), 3);
     EXPECT_TRUE(engine.calls().isEmpty());
 }
 
@@ -111,23 +112,23 @@ TEST_F(GaplessQueue, EveryInputOfTheRuleReplacesTheQueuedChoice)
         QString path;        // its file
     };
     const Case cases[] = {
-        {"Repeat on at the last row", 4, [](FakeTransportHost &h, Transport &t) { h.repeat = true; t.QueueNext(); }, 1,
+        {"Repeat on at the last row", 4, [](FakeTransportHost &h, Transport &) { h.setRepeat(true); }, 1,
          FakeTransportHost::pathOf(1)},
         {"Repeat off at the last row", 4,
-         [](FakeTransportHost &h, Transport &t) { h.repeat = true; t.QueueNext(); h.repeat = false; t.QueueNext(); }, 0, {}},
+         [](FakeTransportHost &h, Transport &) { h.setRepeat(true); h.setRepeat(false); }, 0, {}},
         {"the queued row removed", 2,
-         [](FakeTransportHost &h, Transport &t) { h.rows.erase(h.rows.begin() + 2); t.PlaylistChanged(); }, 3,
+         [](FakeTransportHost &h, Transport &) { h.removeRow(3); }, 3,
          FakeTransportHost::pathOf(4)},
         {"the queued row moved away", 2,
-         [](FakeTransportHost &h, Transport &t) { std::swap(h.rows[2], h.rows[3]); t.PlaylistChanged(); }, 3,
+         [](FakeTransportHost &h, Transport &) { h.swapRows(3, 4); }, 3,
          FakeTransportHost::pathOf(4)},
-        {"the list cleared", 2, [](FakeTransportHost &h, Transport &t) { h.rows.clear(); t.PlaylistChanged(); }, 0, {}},
+        {"the list cleared", 2, [](FakeTransportHost &h, Transport &) { h.clearRows(); }, 0, {}},
         {"the option turned off", 2, [](FakeTransportHost &, Transport &t) { t.setGapless(false); }, 0, {}},
     };
     for (const Case &c : cases) {
-        host.rows.clear();
+        host.clearRows();
         host.addSongs(4);
-        host.repeat = false;
+        host.setRepeat(false);
         transport.setGapless(true);
         transport.PlaySong(c.current);
         c.change(host, transport);
@@ -152,7 +153,7 @@ TEST_F(GaplessQueue, AUserActionBeforeTheEndQueuesAfterTheSongItPlays)
     EXPECT_EQ(queuedAfter(), FakeTransportHost::pathOf(1));
     host.selected = 4;
     transport.lstPlayList1_DblClick();
-    EXPECT_EQ(host.currentSong, 4);
+    EXPECT_EQ(host.currentSong(), 4);
     EXPECT_EQ(queuedPath(), QString()); // the last row, Repeat off: nothing follows
     EXPECT_FALSE(engine.scriptNextStarts());
 }
@@ -163,28 +164,25 @@ TEST_F(GaplessQueue, AChoiceDroppedAfterTheEngineTookItIsUndoneByTodaysRule)
     // removed song 3. The stream of the old choice starts: the rule of the end picks again.
     transport.PlaySong(2);
     const NextSong::Choice taken = engine.MediaNext();
-    host.rows.erase(host.rows.begin() + 2); // rows: 1, 2, 4
-    transport.PlaylistChanged();
+    host.removeRow(3); // rows: 1, 2, 4
     engine.clearCalls();
     ASSERT_TRUE(engine.scriptNextStarts(taken));
-    EXPECT_EQ(host.currentSong, 3);
+    EXPECT_EQ(host.currentSong(), 3);
     EXPECT_EQ(host.rows[2].path, FakeTransportHost::pathOf(4));
     EXPECT_EQ(engine.calls(), (QStringList{"MediaFile " + FakeTransportHost::pathOf(4), "MediaPlay"}));
     EXPECT_EQ(engine.MediaFile(), FakeTransportHost::pathOf(4));
 
     // The same for Repeat turned off at the last row: the list ends as it always did.
-    host.rows.clear();
+    host.clearRows();
     host.addSongs(2);
-    host.repeat = true;
-    transport.PlaylistChanged();
+    host.setRepeat(true);
     transport.PlaySong(2);
     const NextSong::Choice wrap = engine.MediaNext();
     ASSERT_EQ(wrap.path, FakeTransportHost::pathOf(1));
-    host.repeat = false;
-    transport.QueueNext();
+    host.setRepeat(false);
     engine.clearCalls();
     ASSERT_TRUE(engine.scriptNextStarts(wrap));
-    EXPECT_EQ(host.currentSong, 1);
+    EXPECT_EQ(host.currentSong(), 1);
     EXPECT_TRUE(host.stoppedByUser);
     EXPECT_EQ(engine.calls(), (QStringList{"MediaFile " + FakeTransportHost::pathOf(1)}));
     EXPECT_EQ(engine.MediaState(), MediaEngine::Stopped);

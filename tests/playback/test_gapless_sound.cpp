@@ -149,7 +149,7 @@ struct FormatRun
         }
         engine = std::make_unique<EngineProxy>(
             [this] { return std::make_unique<GstMediaEngine>(capture.sinkFactory(/*sync=*/true)); });
-        transport = std::make_unique<Transport>(*engine, host);
+        transport = std::make_unique<Transport>(*engine, host, host.order);
         status = std::make_unique<StatusDisplay>(*engine, host, *transport);
         QObject::connect(engine.get(), &MediaEngine::MediaNextStarted, [this](std::uint64_t) { ++starts; });
         QObject::connect(&timer, &QTimer::timeout, [this] { status->Timer1_Timer(); });

@@ -78,7 +78,7 @@ protected:
                 return sink;
             });
         });
-        transport = std::make_unique<Transport>(*engine, host);
+        transport = std::make_unique<Transport>(*engine, host, host.order);
         ASSERT_TRUE(waitUntil([&] { return engine->isSettled(); }, kLongWaitMs));
         // The slow song is asked for, and its open hangs in the preroll.
         transport->PlaySong(1);
@@ -107,7 +107,7 @@ TEST_F(OpenOvertaken, StopIsCarriedOutWhileTheOpenStillHangs)
     ASSERT_TRUE(waitUntil([&] { return engine->isSettled(); }, kLongWaitMs));
     EXPECT_FALSE(gate.isOpen());
     EXPECT_TRUE(host.stoppedByUser);
-    EXPECT_EQ(host.currentSong, 1);
+    EXPECT_EQ(host.currentSong(), 1);
     EXPECT_NE(engine->MediaState(), MediaEngine::Playing);
     // The song was not tried and found wanting: its row is not marked.
     EXPECT_TRUE(host.rows[0].unplayable.isEmpty()) << host.rows[0].unplayable.toStdString();
@@ -118,7 +118,7 @@ TEST_F(OpenOvertaken, NextPlaysTheNextSongWhileTheOpenStillHangs)
     transport->imgNext_Click();
     ASSERT_TRUE(waitUntil([&] { return capture.seconds() >= 0.5; }, kLongWaitMs));
     EXPECT_FALSE(gate.isOpen());
-    EXPECT_EQ(host.currentSong, 2);
+    EXPECT_EQ(host.currentSong(), 2);
     EXPECT_EQ(engine->MediaState(), MediaEngine::Playing);
     EXPECT_FALSE(host.stoppedByUser);
     EXPECT_TRUE(host.rows[0].unplayable.isEmpty()) << host.rows[0].unplayable.toStdString();

@@ -60,7 +60,7 @@ protected:
     AudioCapture capture; // outlives the engine
     EngineProxy engine{[this] { return std::make_unique<GstMediaEngine>(capture.sinkFactory(/*sync=*/true)); }};
     FakeTransportHost host;
-    Transport transport{engine, host};
+    Transport transport{engine, host, host.order};
     StatusDisplay status{engine, host, transport};
     QTimer timer;
 };
@@ -81,7 +81,7 @@ TEST_F(SongEnd, ASongIsHeardToItsLastSample)
                               kLongWaitMs));
         EXPECT_EQ(capture.sampleRate(), kRate);
         EXPECT_EQ(capture.frames(), std::size_t(kSongSeconds * kRate));
-        EXPECT_EQ(host.currentSong, 1);
+        EXPECT_EQ(host.currentSong(), 1);
         timer.stop();
         QObject::disconnect(&timer, nullptr, nullptr, nullptr);
     }
@@ -105,7 +105,7 @@ TEST_F(SongEnd, ASongPausedInItsLastSecondStaysPaused)
     // Several ticks, each of which sees the rounded place at the whole seconds of the length.
     QTest::qWait(4 * StatusDisplay::kTimer1IntervalMs);
     EXPECT_EQ(engine.MediaState(), MediaEngine::Paused);
-    EXPECT_EQ(host.currentSong, 1);
+    EXPECT_EQ(host.currentSong(), 1);
     EXPECT_FALSE(host.stoppedByUser);
     EXPECT_NEAR(engine.MediaPosition(), pausedAt, 0.01);
     EXPECT_EQ(host.label2, StatusWord(MediaEngine::Paused) + QStringLiteral("0:02/0:03"));

@@ -92,7 +92,7 @@ protected:
 
     FakeMediaEngine engine;
     FakeTransportHost host;
-    Transport transport{engine, host};
+    Transport transport{engine, host, host.order};
     StatusDisplay display{engine, host, transport};
 };
 
@@ -128,7 +128,7 @@ TEST_F(StatusTest, StoppedByTheUserShowsZerosAndDoesNotAdvance)
     for (int i = 0; i < 5; ++i)
         display.Timer1_Timer();
     EXPECT_EQ(host.label2, kStopped + "0:00/0:00");
-    EXPECT_EQ(host.currentSong, 2);
+    EXPECT_EQ(host.currentSong(), 2);
     EXPECT_TRUE(engine.calls().isEmpty());
     EXPECT_EQ(host.seekValueWrites, 0);
 }
@@ -169,10 +169,10 @@ TEST_F(StatusTest, ASongEndsWhenTheEngineReportsItsEndNotWhenThePositionNearsThe
         for (int tick = 0; tick < 4; ++tick)
             display.Timer1_Timer();
         if (c.advances) {
-            EXPECT_EQ(host.currentSong, 2) << c.position << " of " << c.duration << " state " << c.state;
+            EXPECT_EQ(host.currentSong(), 2) << c.position << " of " << c.duration << " state " << c.state;
             EXPECT_EQ(engine.calls(), (QStringList{"MediaFile " + FakeTransportHost::pathOf(2), "MediaPlay"}));
         } else {
-            EXPECT_EQ(host.currentSong, 1) << c.position << " of " << c.duration << " state " << c.state;
+            EXPECT_EQ(host.currentSong(), 1) << c.position << " of " << c.duration << " state " << c.state;
             EXPECT_TRUE(engine.calls().isEmpty()) << c.position;
             EXPECT_EQ(engine.MediaState(), c.state) << c.position;
         }
@@ -187,7 +187,7 @@ TEST_F(StatusTest, AnEngineThatStoppedByItselfAdvancesAndTheLabelShowsTheNewSong
 
     display.Timer1_Timer();
 
-    EXPECT_EQ(host.currentSong, 2);
+    EXPECT_EQ(host.currentSong(), 2);
     EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
     // The word was taken before the advance; the times are the new song's.
     EXPECT_EQ(host.label2, kStopped + "0:00/3:00");
@@ -216,7 +216,7 @@ TEST_F(StatusTest, AListPlaysThroughByItselfAndStopsAfterTheLastSong)
     }
     EXPECT_EQ(opened, (QStringList{FakeTransportHost::pathOf(2), FakeTransportHost::pathOf(3),
                                    FakeTransportHost::pathOf(1)}));
-    EXPECT_EQ(host.currentSong, 1);
+    EXPECT_EQ(host.currentSong(), 1);
     EXPECT_EQ(engine.MediaState(), MediaEngine::Stopped);   // song 1 shown, not played
     EXPECT_TRUE(host.stoppedByUser);
     EXPECT_EQ(host.label2, kStopped + "0:00/0:00");
@@ -224,7 +224,7 @@ TEST_F(StatusTest, AListPlaysThroughByItselfAndStopsAfterTheLastSong)
 
 TEST_F(StatusTest, WithRepeatTheListGoesRoundAgain)
 {
-    host.repeat = true;
+    host.setRepeat(true);
     engine.setDefaultDuration(2.0);
     transport.PlaySong(1);
     QList<int> order;
@@ -232,10 +232,10 @@ TEST_F(StatusTest, WithRepeatTheListGoesRoundAgain)
         engine.scriptPosition(engine.MediaPosition() + 0.5);
         if (engine.MediaPosition() >= engine.MediaDuration())
             engine.scriptEnd();
-        const int before = host.currentSong;
+        const int before = host.currentSong();
         display.Timer1_Timer();
-        if (host.currentSong != before)
-            order << host.currentSong;
+        if (host.currentSong() != before)
+            order << host.currentSong();
     }
     ASSERT_GE(order.size(), 7);
     EXPECT_EQ(order.mid(0, 7), (QList<int>{2, 3, 1, 2, 3, 1, 2}));
@@ -249,16 +249,16 @@ TEST_F(StatusTest, SeekingToTheRightEndEndsTheSongWhenTheEngineReachesTheEnd)
     transport.KelSlider1_Moved();
     EXPECT_DOUBLE_EQ(engine.MediaPosition(), 227.4);
     display.Timer1_Timer();
-    EXPECT_EQ(host.currentSong, 1);   // the engine is still playing what is left
+    EXPECT_EQ(host.currentSong(), 1);   // the engine is still playing what is left
     engine.scriptEnd();
     display.Timer1_Timer();
-    EXPECT_EQ(host.currentSong, 2);
+    EXPECT_EQ(host.currentSong(), 2);
 
     host.percent = 0;
     transport.KelSlider1_Moved();
     EXPECT_EQ(engine.MediaPosition(), 0.0);
     display.Timer1_Timer();
-    EXPECT_EQ(host.currentSong, 2);
+    EXPECT_EQ(host.currentSong(), 2);
 }
 
 TEST_F(StatusTest, EveryPlayingTickWritesThePositionToTheKnobWhateverTheRange)
@@ -267,7 +267,7 @@ TEST_F(StatusTest, EveryPlayingTickWritesThePositionToTheKnobWhateverTheRange)
     // half a second has Max 0), so the timer writes it on every playing tick.
     struct Case { double duration, position; int32_t max; };
     const Case cases[] = {{0.4, 0.0, 0}, {0.4, 0.2, 0}, {0.6, 0.2, 1}, {227.4, 65.0, 227}, {180.3, 180.2, 180}};
-    host.repeat = true;
+    host.setRepeat(true);
     for (const Case &c : cases) {
         engine.setDefaultDuration(c.duration);
         transport.PlaySong(1);
@@ -287,7 +287,7 @@ TEST_F(StatusTest, NoFileOpenDoesNotStartAListThatWasJustFilled)
     for (int i = 0; i < 4; ++i)
         display.Timer1_Timer();
     EXPECT_TRUE(engine.calls().isEmpty());
-    EXPECT_EQ(host.currentSong, 1);
+    EXPECT_EQ(host.currentSong(), 1);
     EXPECT_EQ(host.label2, kNoFile + "0:00/0:00");
 }
 
@@ -306,13 +306,13 @@ TEST_F(StatusTest, ASongThatCannotBeOpenedIsSkippedAtTheNextTick)
         } else {
             transport.imgStop_Click();
             transport.PlaySong(2);
-            EXPECT_EQ(host.currentSong, 2) << c.how;
+            EXPECT_EQ(host.currentSong(), 2) << c.how;
             EXPECT_EQ(engine.MediaState(), MediaEngine::NoFile) << c.how;
             EXPECT_FALSE(host.stoppedByUser) << c.how;
         }
         engine.clearCalls();
         display.Timer1_Timer();
-        EXPECT_EQ(host.currentSong, 3) << c.how;
+        EXPECT_EQ(host.currentSong(), 3) << c.how;
         EXPECT_EQ(engine.MediaState(), MediaEngine::Playing) << c.how;
         EXPECT_FALSE(host.rows[1].unplayable.isEmpty()) << c.how;
         const QStringList through2 = {"MediaFile " + FakeTransportHost::pathOf(2), "MediaPlay",

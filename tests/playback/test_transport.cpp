@@ -26,7 +26,7 @@ protected:
 
     FakeMediaEngine engine;
     FakeTransportHost host;
-    Transport transport{engine, host};
+    Transport transport{engine, host, host.order};
 };
 
 QStringList played(const QString &path)
@@ -51,7 +51,7 @@ TEST_F(TransportTest, ShowCurrentSongOpensShowsAndHighlightsWithoutPlaying)
 
     EXPECT_EQ(engine.calls(), opened(FakeTransportHost::pathOf(2)));
     EXPECT_EQ(engine.MediaState(), MediaEngine::Stopped);
-    EXPECT_EQ(host.currentSong, 2);
+    EXPECT_EQ(host.currentSong(), 2);
     EXPECT_EQ(host.label1, QStringLiteral("Current Song: Song 2 by Artist 2"));
     EXPECT_EQ(host.formTitle, QStringLiteral("My Player - [Song 2-Artist 2]  "));
     EXPECT_EQ(host.caption, host.formTitle);
@@ -99,7 +99,7 @@ TEST_F(TransportTest, ShowCurrentSongPastTheListChangesNothing)
         transport.ShowCurrentSong(index);
 
     EXPECT_TRUE(engine.calls().isEmpty());
-    EXPECT_EQ(host.currentSong, 1);
+    EXPECT_EQ(host.currentSong(), 1);
     EXPECT_EQ(host.label1, label);
     EXPECT_EQ(host.formTitle, title);
     EXPECT_EQ(host.seekMax, 77);
@@ -118,9 +118,11 @@ TEST_F(TransportTest, OnlyTheCurrentSongIsBold)
 TEST_F(TransportTest, AHighlightThatMovedAwayFromCurrentSongIsClearedToo)
 {
     // A row above the current song was removed: the bold row moved up to 2, CurrentSong stayed 3.
-    host.addSongs(4);
-    host.currentSong = 3;
-    host.rows[1].bold = true;
+    host.addSongs(5);
+    transport.ShowCurrentSong(3);
+    host.removeRow(1);
+    ASSERT_EQ(host.boldRows(), std::vector<int>{2});
+    ASSERT_EQ(host.currentSong(), 3);
 
     transport.ShowCurrentSong(4);
 
@@ -131,11 +133,11 @@ TEST_F(TransportTest, ACurrentRowThatNoLongerExistsIsNotTouched)
 {
     // The list was shortened after song 5 was opened: its row is gone.
     host.addSongs(2);
-    host.currentSong = 5;
+    host.order.makeCurrent(5);
 
     transport.ShowCurrentSong(2);   // the fake host fails the test on any access to row 5
 
-    EXPECT_EQ(host.currentSong, 2);
+    EXPECT_EQ(host.currentSong(), 2);
     EXPECT_EQ(host.boldRows(), std::vector<int>{2});
 }
 
@@ -200,7 +202,7 @@ TEST_F(TransportTest, RowTextsReadAgainReachTheLabelAndCaptionOfTheSongShown)
         EXPECT_EQ(host.caption, caption);
         EXPECT_TRUE(engine.calls().isEmpty()) << engine.calls().join(", ").toStdString();
         EXPECT_EQ(host.selected, 3);
-        EXPECT_EQ(host.currentSong, 2);
+        EXPECT_EQ(host.currentSong(), 2);
     }
 }
 
@@ -242,7 +244,7 @@ TEST_F(TransportTest, PlaySongStartsTheSongAndClearsTheStopFlag)
     transport.PlaySong(3);
     EXPECT_EQ(engine.calls(), played(FakeTransportHost::pathOf(3)));
     EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
-    EXPECT_EQ(host.currentSong, 3);
+    EXPECT_EQ(host.currentSong(), 3);
     EXPECT_FALSE(host.stoppedByUser);
 }
 
@@ -253,7 +255,7 @@ TEST_F(TransportTest, PlaySongReadsZeroOrLessAsTheFirstSong)
         startAt(2);
         transport.PlaySong(index);
         EXPECT_EQ(engine.calls(), played(FakeTransportHost::pathOf(1))) << index;
-        EXPECT_EQ(host.currentSong, 1);
+        EXPECT_EQ(host.currentSong(), 1);
     }
 }
 
@@ -263,7 +265,7 @@ TEST_F(TransportTest, PlaySongPastTheListReplaysTheOpenFile)
     startAt(2);
     transport.PlaySong(9);
     EXPECT_EQ(engine.calls(), QStringList{"MediaPlay"});
-    EXPECT_EQ(host.currentSong, 2);
+    EXPECT_EQ(host.currentSong(), 2);
     EXPECT_FALSE(host.stoppedByUser);
 }
 
@@ -288,7 +290,7 @@ TEST_F(TransportTest, PlayTakesTheSelectedRowElseTheCurrentSong)
     host.selected = 0;   // no row selected
     transport.imgPlay_Click();
     EXPECT_EQ(engine.calls(), played(FakeTransportHost::pathOf(4)));
-    EXPECT_EQ(host.currentSong, 4);
+    EXPECT_EQ(host.currentSong(), 4);
 }
 
 TEST_F(TransportTest, DoubleClickPlaysTheSelectedRowAndNothingWithoutOne)
@@ -337,7 +339,7 @@ TEST_F(TransportTest, StopRewindsAndMarksTheStopAsTheUsers)
     EXPECT_EQ(engine.calls(), (QStringList{"MediaStop", "MediaPosition 0"}));
     EXPECT_EQ(engine.MediaPosition(), 0.0);
     EXPECT_TRUE(host.stoppedByUser);
-    EXPECT_EQ(host.currentSong, 2);
+    EXPECT_EQ(host.currentSong(), 2);
 }
 
 // --- Next and Previous without Shuffle ---
@@ -361,13 +363,13 @@ TEST_P(NextInOrder, FollowsTheListAndRepeat)
 {
     const StepCase &c = GetParam();
     host.addSongs(c.songs);
-    host.currentSong = c.current;
-    host.repeat = c.repeat;
+    host.order.makeCurrent(c.current);
+    host.setRepeat(c.repeat);
     host.stoppedByUser = false;
 
     transport.imgNext_Click();
 
-    EXPECT_EQ(host.currentSong, c.expectCurrent);
+    EXPECT_EQ(host.currentSong(), c.expectCurrent);
     QStringList expected = opened(FakeTransportHost::pathOf(c.expectCurrent));
     if (c.expectPlayed)
         expected << "MediaPlay";
@@ -391,13 +393,13 @@ TEST_P(PreviousInOrder, StepsBackAndAlwaysWraps)
 {
     const StepCase &c = GetParam();
     host.addSongs(c.songs);
-    host.currentSong = c.current;
-    host.repeat = c.repeat;
+    host.order.makeCurrent(c.current);
+    host.setRepeat(c.repeat);
     host.stoppedByUser = false;
 
     transport.imgPrev_Click();
 
-    EXPECT_EQ(host.currentSong, c.expectCurrent);
+    EXPECT_EQ(host.currentSong(), c.expectCurrent);
     EXPECT_EQ(engine.calls(), played(FakeTransportHost::pathOf(c.expectCurrent)));
     EXPECT_EQ(host.stoppedByUser, c.expectStopFlag);
 }
@@ -415,16 +417,16 @@ TEST_F(TransportTest, EmptyListNextAndPreviousChangeNothingButReplayAnOpenFile)
 {
     host.addSongs(2);
     startAt(2);
-    host.rows.clear();   // the list was cleared while song 2 stayed open
+    host.clearRows(); // the list was cleared while song 2 stayed open
 
     for (bool shuffle : {false, true}) {
-        host.shuffle = shuffle;
+        host.setShuffle(shuffle);
         for (auto click : {&Transport::imgNext_Click, &Transport::imgPrev_Click}) {
             engine.clearCalls();
             host.label1 = "unchanged";
             (transport.*click)();
             EXPECT_EQ(engine.calls(), QStringList{"MediaPlay"});
-            EXPECT_EQ(host.currentSong, 2);
+            EXPECT_EQ(host.currentSong(), 2);
             EXPECT_EQ(host.label1, "unchanged");
         }
     }
@@ -433,13 +435,13 @@ TEST_F(TransportTest, EmptyListNextAndPreviousChangeNothingButReplayAnOpenFile)
 TEST_F(TransportTest, EmptyListWithNothingOpenStaysSilent)
 {
     for (bool shuffle : {false, true}) {
-        host.shuffle = shuffle;
+        host.setShuffle(shuffle);
         transport.imgNext_Click();
         transport.imgPrev_Click();
         transport.imgPlay_Click();
     }
     EXPECT_TRUE(engine.calls().isEmpty());
-    EXPECT_EQ(host.currentSong, 1);
+    EXPECT_EQ(host.currentSong(), 1);
     EXPECT_TRUE(host.stoppedByUser);
 }
 
@@ -447,10 +449,11 @@ TEST_F(TransportTest, NextAfterTheListShrankBelowTheCurrentSongReplaysTheOpenFil
 {
     host.addSongs(5);
     startAt(5);
-    host.rows.resize(3);
+    host.removeRow(5);
+    host.removeRow(4);
     transport.imgNext_Click();   // 6 is past the list: the open file plays again
     EXPECT_EQ(engine.calls(), QStringList{"MediaPlay"});
-    EXPECT_EQ(host.currentSong, 5);
+    EXPECT_EQ(host.currentSong(), 5);
 }
 
 // --- Shuffle ---
@@ -458,12 +461,12 @@ TEST_F(TransportTest, NextAfterTheListShrankBelowTheCurrentSongReplaysTheOpenFil
 TEST_F(TransportTest, ShuffleNextWithTwoSongsAlwaysTakesTheOtherOne)
 {
     host.addSongs(2);
-    host.shuffle = true;
+    host.setShuffle(true);
     transport.PlaySong(1);
     for (int i = 0; i < 200; ++i) {
-        const int before = host.currentSong;
+        const int before = host.currentSong();
         transport.imgNext_Click();
-        ASSERT_EQ(host.currentSong, 3 - before) << "pick " << i;
+        ASSERT_EQ(host.currentSong(), 3 - before) << "pick " << i;
         ASSERT_EQ(engine.MediaState(), MediaEngine::Playing);
     }
 }
@@ -471,14 +474,14 @@ TEST_F(TransportTest, ShuffleNextWithTwoSongsAlwaysTakesTheOtherOne)
 TEST_F(TransportTest, ShuffleNextNeverRepeatsTheCurrentSongAndReachesEveryOther)
 {
     host.addSongs(7);
-    host.shuffle = true;
+    host.setShuffle(true);
     transport.PlaySong(4);
     std::set<int> seen;
     for (int i = 0; i < 2000; ++i) {
-        const int before = host.currentSong;
+        const int before = host.currentSong();
         engine.clearCalls();
         transport.imgNext_Click();
-        const int now = host.currentSong;
+        const int now = host.currentSong();
         ASSERT_NE(now, before) << "pick " << i;
         ASSERT_GE(now, 1);
         ASSERT_LE(now, 7);
@@ -491,7 +494,7 @@ TEST_F(TransportTest, ShuffleNextNeverRepeatsTheCurrentSongAndReachesEveryOther)
 TEST_F(TransportTest, ShuffleWithOneSongPlaysItAgain)
 {
     host.addSongs(1);
-    host.shuffle = true;
+    host.setShuffle(true);
     for (auto click : {&Transport::imgNext_Click, &Transport::imgPrev_Click}) {
         engine.clearCalls();
         (transport.*click)();
@@ -502,18 +505,18 @@ TEST_F(TransportTest, ShuffleWithOneSongPlaysItAgain)
 TEST_F(TransportTest, ShufflePreviousMayPickTheCurrentSongAndStaysInRange)
 {
     host.addSongs(3);
-    host.shuffle = true;
-    host.repeat = false;
+    host.setShuffle(true);
+    host.setRepeat(false);
     transport.PlaySong(2);
     int same = 0;
     std::set<int> seen;
     for (int i = 0; i < 600; ++i) {
-        const int before = host.currentSong;
+        const int before = host.currentSong();
         transport.imgPrev_Click();
-        ASSERT_GE(host.currentSong, 1);
-        ASSERT_LE(host.currentSong, 3);
-        same += host.currentSong == before;
-        seen.insert(host.currentSong);
+        ASSERT_GE(host.currentSong(), 1);
+        ASSERT_LE(host.currentSong(), 3);
+        same += host.currentSong() == before;
+        seen.insert(host.currentSong());
     }
     EXPECT_GT(same, 0);
     EXPECT_EQ(seen.size(), 3u);
@@ -542,7 +545,7 @@ TEST_F(TransportTest, OnlyTheShufflePicksReseedTheGenerator)
     EXPECT_EQ(draws(40), fixed);
 
     // A shuffle pick reseeds from the clock: what follows is not the fixed sequence at any offset.
-    host.shuffle = true;
+    host.setShuffle(true);
     ResetRandomGenerator();
     transport.imgNext_Click();
     const std::vector<int> after = draws(20);

@@ -35,7 +35,6 @@ inline QString id3(const QString &text)
 class FakeHost : public PlaylistHost
 {
 public:
-    int16_t currentSong = 1;
     bool confirmDelete = false;
     std::deque<bool> answers;          // next AskYesNo answers; No when empty
     QString openName, saveName;        // what the dialogs return
@@ -49,7 +48,6 @@ public:
     std::vector<QPoint> menus;         // ShowPlaylistMenu points
     int progressStarts = 0;
 
-    int16_t CurrentSong() const override { return currentSong; }
     void ShowCurrentSong(int16_t index) override { shown.push_back(index); }
     void PlaySong(int16_t index) override { played.push_back(index); }
     bool bConfirmDelete() const override { return confirmDelete; }

@@ -49,8 +49,11 @@ TEST_P(RemoveSongs, RemovesEveryRunAndTheBoldMarkStaysWithItsSong)
 {
     const RemoveCase &c = GetParam();
     PlaylistModel model;
+    PlayOrder order;
+    order.follow(model);
+    model.showMarkOf(order);
     model.Append(songs(6));
-    model.setSongBold(4, true);
+    order.makeCurrent(4);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
@@ -170,7 +173,7 @@ TEST_F(Several, ShiftClickCtrlClickAndCtrlASelectSeveralRows)
 TEST_F(Several, DeleteRemovesEverySelectedRowAfterOneQuestion)
 {
     fill(10);
-    playlist.model().setSongBold(7, true); // the current song, below the rows that go
+    playlist.order().makeCurrent(7); // the current song, below the rows that go
     host.confirmDelete = true;
     host.answers = {true};
     click(2);

@@ -187,7 +187,7 @@ TEST(InPlaceSorts, BoldAndSelectionStayOnTheirPositions)
     FakeHost host;
     Playlist playlist(host);
     fill(playlist, {{"e", "", "/1.mp3"}, {"d", "", "/2.mp3"}, {"c", "", "/3.mp3"}, {"b", "", "/4.mp3"}, {"a", "", "/5.mp3"}});
-    playlist.model().setSongBold(2, true);
+    playlist.order().makeCurrent(2);
     playlist.SortByTitle();
     EXPECT_EQ(playlist.model().Path(5), "/1.mp3");
     EXPECT_EQ(playlist.model().Path(4), "/2.mp3");  // the bold song moved to row 4
@@ -216,7 +216,7 @@ TEST(SortByFilename, WholePathsSoFoldersGroupAndEqualKeysFollowTheProcedure)
     const QStringList paths{"/B/a.mp3", "/a/Z.wav", "/A/z.wav", "/A/b.mid", "/b/A.MP3", "/A/z.wav"};
     for (const QString &p : paths)
         ASSERT_TRUE(playlist.AddSong(p));
-    playlist.model().setSongBold(1, true);
+    playlist.order().makeCurrent(1);
     QSignalSpy reset(&playlist.model(), &QAbstractItemModel::modelReset);
     playlist.SortByFilename();
     // By hand: pass 0 picks /A/b.mid@3 -> swap 0,3; pass 1 picks /a/Z.wav@1 (first of the equal

@@ -116,7 +116,7 @@ TEST_F(View, DeleteKeyRemovesTheSelectedSong)
         playlist.Clear();
         for (const char *p : {"/m/1.wav", "/m/2.wav", "/m/3.wav"})
             playlist.AddSong(p);
-        playlist.model().setSongBold(3, true);
+        playlist.order().makeCurrent(3);
         host.questions.clear();
         host.confirmDelete = c.confirm;
         host.answers = c.answers;
@@ -249,14 +249,14 @@ TEST_F(View, TheCurrentSongIsDrawnBoldInTheViewsFont)
 {
     playlist.model().SetSongTexts(1, "The Same Rather Long Title", "Artist");
     playlist.model().SetSongTexts(2, "The Same Rather Long Title", "Artist");
-    playlist.model().setSongBold(2, true);
+    playlist.order().makeCurrent(2);
     QStyleOptionViewItem option;
     option.initFrom(&view);
     const auto width = [&](int n) {
         return view.itemDelegate()->sizeHint(option, playlist.model().index(n - 1, PlaylistModel::TitleColumn)).width();
     };
     EXPECT_GT(width(2), width(1));
-    playlist.model().setSongBold(2, false);
+    playlist.order().makeCurrent(3);
     EXPECT_EQ(width(2), width(1));
 }
 
@@ -269,7 +269,7 @@ TEST_F(View, ScreenReadersReadEachRowAsNumberTitleAndArtistWithTheCurrentOneMark
     playlist.model().SetSongTexts(2, QStringLiteral("Evening"), QStringLiteral("Other  Band"));
     playlist.model().SetSongTexts(3, QStringLiteral("Night"), QString());
     QSignalSpy changed(&playlist.model(), &QAbstractItemModel::dataChanged);
-    playlist.model().setSongBold(2, true);
+    playlist.order().makeCurrent(2);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_TRUE(changed[0][2].value<QList<int>>().contains(Qt::AccessibleDescriptionRole))
         << "a screen reader hears of the mark moving";
@@ -302,8 +302,9 @@ TEST_F(View, ScreenReadersReadEachRowAsNumberTitleAndArtistWithTheCurrentOneMark
             headings << list->child(i)->text(QAccessible::Name);
     EXPECT_EQ(headings, (QStringList{"Number", "Title", "Artist"})) << "the title column's heading is read as a word";
 
-    playlist.model().ClearBold();
+    playlist.order().makeCurrent(1);
     EXPECT_EQ(table->cellAt(1, 0)->text(QAccessible::Description), QString());
+    EXPECT_EQ(table->cellAt(0, 0)->text(QAccessible::Description), QStringLiteral("now playing"));
 }
 
 // How far the row's most visible pixel stands from the list's background.

@@ -86,7 +86,7 @@ TEST_P(NumberColumn, IsAsWideAsTheLargestNumberNeedsAndTheOthersShareTheRest)
 {
     const int count = GetParam();
     playlist.model().Append(songs(count));
-    playlist.model().setSongBold(count, true);
+    playlist.order().makeCurrent(count);
 
     const int number = view.columnWidth(PlaylistModel::NumberColumn);
     const qreal widest = widestNumber(count);
@@ -186,7 +186,7 @@ TEST_F(Rows, TheCurrentSongsBoldTextIsMeasuredBold)
     ASSERT_LE(QFontMetricsF(view.font()).horizontalAdvance(title), room);
     playlist.model().SetSongTexts(1, title, QStringLiteral("A"));
     playlist.model().SetSongTexts(2, title, QStringLiteral("A"));
-    playlist.model().setSongBold(2, true);
+    playlist.order().makeCurrent(2);
     EXPECT_EQ(toolTipOn(1, PlaylistModel::TitleColumn), QString());
     EXPECT_EQ(toolTipOn(2, PlaylistModel::TitleColumn), title);
 }

@@ -66,9 +66,7 @@ public:
     void setShowPlaylistTextColor(const QColor &) override {}
     QFont font(TextControl control) const override { return fonts.count(control) ? fonts.at(control) : QFont(); }
     void setFont(TextControl control, const QFont &font) override { fonts[control] = font; }
-    int checkState(PlayerCheck box) const override { return checks[int(box)]; }
     void setCheckState(PlayerCheck box, int state) override { checks[int(box)] = state; }
-    void setChecked(PlayerCheck box, bool on) override { checks[int(box)] = on ? 1 : 0; }
     int sliderValue(PlayerSlider slider) const override { return sliders[int(slider)]; }
     void setSliderValue(PlayerSlider slider, int value) override { sliders[int(slider)] = value; }
     void moveSliderAsUser(PlayerSlider slider, int value) override { sliders[int(slider)] = value; }
@@ -292,7 +290,7 @@ TEST_F(Controller, CommandsRunWhatTheirButtonsRun)
     // They come in from a walk beside this thread.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !p.playlist().Walking(); }, 120000));
     EXPECT_EQ(p.playlist().model().Filenames(), (QStringList{one, two}));
-    EXPECT_EQ(p.state().CurrentSong, 1);
+    EXPECT_EQ(p.playOrder().Current(), 1);
     EXPECT_EQ(engine.MediaFile(), one);
     EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
 

@@ -247,7 +247,7 @@ TEST_F(EndToEnd, PlaylistPlaysThroughByItselfInOrderThenRestsOnTheFirstSong)
     const double endedAt = capture.seconds();
 
     EXPECT_EQ(startedFiles(), (std::vector<QString>{"one.mp3", "two.wav", "three.mid"}));
-    EXPECT_EQ(window->controller().state().CurrentSong, 1);
+    EXPECT_EQ(window->controller().playOrder().Current(), 1);
     EXPECT_TRUE(window->controller().state().bStoppedByUser);
     const PlaylistModel &model = window->controller().playlist().model();
     EXPECT_EQ(child<QLabel>("Label1")->text(),
@@ -291,7 +291,7 @@ TEST_F(EndToEnd, WithRepeatTheLastSongIsFollowedByTheFirst)
     const double wrappedAt = starts().back().at;
     ASSERT_TRUE(soundAfter(wrappedAt, 0.8));
     EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
-    EXPECT_EQ(window->controller().state().CurrentSong, 1);
+    EXPECT_EQ(window->controller().playOrder().Current(), 1);
     EXPECT_FALSE(window->controller().state().bStoppedByUser);
     EXPECT_NEAR(toneFrequency(capture, wrappedAt + 0.2, wrappedAt + 0.8), kMp3Hz, 3);
 }
@@ -316,7 +316,7 @@ TEST_F(EndToEnd, StopStaysStoppedOverManyTicks)
     EXPECT_EQ(startCount(), 1u);
     EXPECT_EQ(engine.MediaFile(), song("one.mp3"));
     EXPECT_EQ(engine.MediaState(), MediaEngine::Stopped);
-    EXPECT_EQ(window->controller().state().CurrentSong, 1);
+    EXPECT_EQ(window->controller().playOrder().Current(), 1);
     EXPECT_LT(capture.seconds() - stoppedAt, 0.1);
     EXPECT_EQ(child<QLabel>("Label2")->text(), QStringLiteral("Stopped                 0:00/0:00"));
     EXPECT_TRUE(shows("imgPlay", "Play.bmp"));
@@ -334,7 +334,7 @@ TEST_F(EndToEnd, ASongThatCannotBeOpenedIsPassedOver)
     click("imgPlay");
     ASSERT_TRUE(waitUntil([&] { return startCount() == 1; }, kLongWaitMs));
     EXPECT_EQ(startedFiles(), std::vector<QString>{"two.wav"});
-    EXPECT_EQ(window->controller().state().CurrentSong, 3);
+    EXPECT_EQ(window->controller().playOrder().Current(), 3);
     ASSERT_TRUE(soundAfter(starts()[0].at, 0.5));
     EXPECT_NEAR(toneFrequency(capture, starts()[0].at + 0.1, starts()[0].at + 0.5), kWavHz, 3);
 
@@ -381,7 +381,7 @@ TEST_F(EndToEnd, AMalformedMidiFileAsTheFirstSongNeitherHangsNorStopsThePlayer)
         ASSERT_TRUE(waitUntil([&] { return startCount() == 1; }, kLongWaitMs));
     }
     EXPECT_EQ(startedFiles(), std::vector<QString>{"two.wav"});
-    EXPECT_EQ(window->controller().state().CurrentSong, 2);
+    EXPECT_EQ(window->controller().playOrder().Current(), 2);
     ASSERT_TRUE(soundAfter(starts()[0].at, 0.5));
     EXPECT_NEAR(toneFrequency(capture, starts()[0].at + 0.1, starts()[0].at + 0.5), kWavHz, 3);
 }

@@ -54,7 +54,7 @@ TEST_F(EngineStartup, TheWindowShowsSongOneAndPaintsBeforeTheEngineIsThere)
     const QString title = dir.path() + QStringLiteral("/first");
     EXPECT_EQ(child<QLabel>(*window, "Label1")->text(), QStringLiteral("Current Song: ") + title + " by Unknown");
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Quenlo - [") + title + QStringLiteral("-Unknown]  "));
-    EXPECT_EQ(window->controller().state().CurrentSong, 1);
+    EXPECT_EQ(window->controller().playOrder().Current(), 1);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     window->repaint();
@@ -82,7 +82,7 @@ TEST_F(EngineStartup, AnEarlyClickOnPlayIsCarriedOutOnceTheEngineIsReady)
     // Ticks before the engine is there neither advance nor show a time.
     for (int k = 0; k < 3; ++k)
         QMetaObject::invokeMethod(timer, "timeout");
-    EXPECT_EQ(window->controller().state().CurrentSong, 1);
+    EXPECT_EQ(window->controller().playOrder().Current(), 1);
     EXPECT_TRUE(window->controller().state().bStoppedByUser);
     EXPECT_EQ(real, nullptr);
 

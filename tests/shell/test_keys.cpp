@@ -84,7 +84,7 @@ protected:
     // Song 1 current and open in the engine in the given state, song 2 selected.
     void prepare(int mediaState)
     {
-        window->controller().state().CurrentSong = 1;
+        window->controller().playlist().order().makeCurrent(1);
         window->controller().state().bStoppedByUser = mediaState != MediaEngine::Playing && mediaState != MediaEngine::Paused;
         list->selectAndShowSong(2);
         engine.setMediaFile(mediaState == MediaEngine::NoFile ? QString() : QStringLiteral("/m/one.wav"));
@@ -104,7 +104,7 @@ protected:
 
     Outcome outcome() const
     {
-        return {engine.calls(), window->controller().state().CurrentSong, window->controller().state().bStoppedByUser};
+        return {engine.calls(), window->controller().playOrder().Current(), window->controller().state().bStoppedByUser};
     }
 
     // A key as the user presses it: through the active window, to whatever has the focus there.
@@ -212,10 +212,10 @@ TEST_F(Keys, ShuffleAndRepeatHoldForTheKeysToo)
 {
     // Next on the last song without Repeat opens song 1 and stops there, as the button does.
     prepare(kPlaying);
-    window->controller().state().CurrentSong = 3;
+    window->controller().playlist().order().makeCurrent(3);
     press(Qt::Key_B);
     EXPECT_EQ(engine.calls(), (QStringList{"MediaFile /m/one.wav"}));
-    EXPECT_EQ(window->controller().state().CurrentSong, 1);
+    EXPECT_EQ(window->controller().playOrder().Current(), 1);
     EXPECT_TRUE(window->controller().state().bStoppedByUser);
 
     // With Shuffle on, Next never picks the song that is on.
@@ -223,7 +223,7 @@ TEST_F(Keys, ShuffleAndRepeatHoldForTheKeysToo)
     for (int i = 0; i < 10; ++i) {
         prepare(kPlaying);
         press(Qt::Key_MediaNext);
-        EXPECT_NE(window->controller().state().CurrentSong, 1);
+        EXPECT_NE(window->controller().playOrder().Current(), 1);
         EXPECT_EQ(engine.calls().size(), 2) << engine.calls().join(", ").toStdString();
     }
 }
@@ -422,7 +422,7 @@ TEST_F(Keys, JAndCtrlFOpenJumpToSongWhichTakesTheKeysAndPlaysTheChosenSong)
         }
         press(Qt::Key_Return);
         EXPECT_FALSE(dialog->isVisible());
-        EXPECT_EQ(window->controller().state().CurrentSong, 3); // played as a double click plays it
+        EXPECT_EQ(window->controller().playOrder().Current(), 3); // played as a double click plays it
         EXPECT_EQ(engine.MediaFile(), "/m/three.wav");
         EXPECT_EQ(list->SelectedSong(), 3);
     }

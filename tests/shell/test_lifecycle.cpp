@@ -95,7 +95,6 @@ protected:
 TEST_F(Lifecycle, StartupRunsEngineThenLookupThenSettingsThenSkinThenPlaylist)
 {
     touch(app + QStringLiteral("playlist.mpl"));
-    state.CurrentSong = 7;
     state.bStoppedByUser = false;
     state.PlaylistFontColor = 12;
     ASSERT_TRUE(lifecycle::startup(engine, state, steps));
@@ -109,7 +108,6 @@ TEST_F(Lifecycle, StartupRunsEngineThenLookupThenSettingsThenSkinThenPlaylist)
     EXPECT_EQ(steps.log, expected);
     EXPECT_EQ(state.sAppPath, app);
     EXPECT_EQ(state.sImagePath, app + QStringLiteral("images/"));
-    EXPECT_EQ(state.CurrentSong, 1);
     EXPECT_TRUE(state.bStoppedByUser);
     EXPECT_EQ(state.PlaylistFontColor, -1);
     EXPECT_EQ(state.OtherFontColor, -1);

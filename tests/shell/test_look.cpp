@@ -164,7 +164,7 @@ TEST_F(Look, TheWindowSystemGetsTheCaptionAsItReads)
 
     // The next song's title holds Qt's "modified" placeholder; the task bar shows it as it is.
     QTest::mouseClick(child(*window, "imgNext"), Qt::LeftButton);
-    EXPECT_EQ(window->controller().state().CurrentSong, 2);
+    EXPECT_EQ(window->controller().playOrder().Current(), 2);
     EXPECT_EQ(shown->title(), QStringLiteral("Quenlo - [Mix [*] One-Band]  "));
     EXPECT_EQ(window->windowTitle(), window->controller().state().sFormTitle);
 }

@@ -155,7 +155,7 @@ TEST_F(MoreFormatsWindow, TheSavedListComesBackWholeWhateverTheOption)
         Playlist &playlist = window->controller().playlist();
         EXPECT_EQ(playlist.MoreFormats(), on);
         EXPECT_EQ(playlist.model().Filenames(), saved) << on;
-        EXPECT_EQ(window->controller().state().CurrentSong, 1);
+        EXPECT_EQ(window->controller().playOrder().Current(), 1);
         EXPECT_TRUE(messages.isEmpty()) << on << messages.join('\n').toStdString();
 
         playlist.Clear();

@@ -48,7 +48,7 @@ TEST_F(OpenPathsTest, AddsEachKindInOrderAndPlaysTheFirstAdded)
                                            music + "folder/a.wav", music + "folder/b.mp3", music + "three.mid",
                                            music + "one.mp3"}));
     // Song 2 is the first this call added; it is the one open and playing.
-    EXPECT_EQ(window->controller().state().CurrentSong, 2);
+    EXPECT_EQ(window->controller().playOrder().Current(), 2);
     EXPECT_EQ(engine.MediaFile(), music + "two.wav");
     EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
     EXPECT_TRUE(engine.calls().contains("MediaPlay"));
@@ -62,7 +62,7 @@ TEST_F(OpenPathsTest, AFirstPlaylistFileStartsItsFirstSong)
     ASSERT_TRUE(walkEnds(*window));
     window->controller().OpenPaths({music + "list.MPL"}, true);
     ASSERT_TRUE(walkEnds(*window));
-    EXPECT_EQ(window->controller().state().CurrentSong, 2);
+    EXPECT_EQ(window->controller().playOrder().Current(), 2);
     EXPECT_EQ(engine.MediaFile(), music + "three.mid");
     EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
 }

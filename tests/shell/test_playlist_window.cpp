@@ -235,7 +235,7 @@ TEST_F(PlaylistWindow, EachSortItemReordersTheListItsWay)
         // Song 2 is playing.
         clickRow(2);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowPoint(2));
-        ASSERT_EQ(window->controller().state().CurrentSong, 2) << c.item;
+        ASSERT_EQ(window->controller().playOrder().Current(), 2) << c.item;
         ASSERT_EQ(engine.MediaFile(), tagged[1]);
         ASSERT_TRUE(model().IsBold(2));
         const QString songLabel = child<QLabel>(*window, "Label1")->text();
@@ -259,7 +259,7 @@ TEST_F(PlaylistWindow, EachSortItemReordersTheListItsWay)
         want.sort();
         EXPECT_EQ(rows, want) << c.item;
         // The song goes on playing; the current number and the display stay.
-        EXPECT_EQ(window->controller().state().CurrentSong, 2) << c.item;
+        EXPECT_EQ(window->controller().playOrder().Current(), 2) << c.item;
         EXPECT_EQ(engine.MediaFile(), tagged[1]) << c.item;
         EXPECT_EQ(engine.MediaState(), MediaEngine::Playing) << c.item;
         EXPECT_TRUE(engine.calls().isEmpty()) << engine.calls().join(", ").toStdString();
@@ -339,7 +339,7 @@ TEST_F(PlaylistWindow, DeleteAsksAsConfiguredAndRemovesTheSelectedSong)
         EXPECT_TRUE(invariantsHold(model())) << c.name;
         // The highlight moves up with the playing song, which plays on; the number stays.
         EXPECT_TRUE(model().IsBold(int(left.size()))) << c.name;
-        EXPECT_EQ(window->controller().state().CurrentSong, 3) << c.name;
+        EXPECT_EQ(window->controller().playOrder().Current(), 3) << c.name;
         EXPECT_EQ(engine.MediaFile(), songs[2]) << c.name;
         EXPECT_TRUE(engine.calls().isEmpty()) << c.name;
         EXPECT_TRUE(QFileInfo::exists(songs[1])) << c.name;  // the file itself is never touched
@@ -373,11 +373,11 @@ TEST_F(PlaylistWindow, OnlyTheCurrentRowIsBoldAfterRemovalsAboveIt)
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Delete);
     ASSERT_EQ(boldRows(model()), std::vector<int>{2});
-    ASSERT_EQ(window->controller().state().CurrentSong, 3);
+    ASSERT_EQ(window->controller().playOrder().Current(), 3);
 
     // The next song change leaves its own row bold, and no other.
     QTest::mouseClick(child(*window, "imgNext"), Qt::LeftButton);
-    EXPECT_EQ(window->controller().state().CurrentSong, 4);
+    EXPECT_EQ(window->controller().playOrder().Current(), 4);
     EXPECT_EQ(engine.MediaFile(), songs[4]);
     EXPECT_EQ(boldRows(model()), std::vector<int>{4});
 
@@ -431,7 +431,7 @@ TEST_F(PlaylistWindow, SeveralSelectedSongsGoAfterOneQuestionAndThePlayingSongPl
         EXPECT_TRUE(invariantsHold(model())) << c.name;
         EXPECT_EQ(boldRows(model()), std::vector<int>{c.bold}) << c.name;
         // The playing song plays on under its old number, as after one removal.
-        EXPECT_EQ(window->controller().state().CurrentSong, 4) << c.name;
+        EXPECT_EQ(window->controller().playOrder().Current(), 4) << c.name;
         EXPECT_EQ(engine.MediaFile(), songs[3]) << c.name;
         EXPECT_TRUE(engine.calls().isEmpty()) << c.name;
     }
@@ -514,7 +514,7 @@ TEST_F(PlaylistWindow, ClearButtonAndItemEmptyTheListWhileTheSongPlaysOn)
         EXPECT_EQ(list->model()->rowCount(), 0) << how;
         EXPECT_TRUE(engine.calls().isEmpty()) << how;
         EXPECT_EQ(engine.MediaFile(), "/m/b.mid") << how;
-        EXPECT_EQ(window->controller().state().CurrentSong, 2) << how;
+        EXPECT_EQ(window->controller().playOrder().Current(), 2) << how;
         EXPECT_EQ(child<QLabel>(*window, "Label1")->text(), songLabel) << how;
         EXPECT_EQ(window->windowTitle(), caption) << how;
     }
@@ -549,7 +549,7 @@ TEST_F(PlaylistWindow, DoubleClickPlaysTheSongOfTheRowsNumber)
         ASSERT_TRUE(window->controller().playlist().AddSong(p));
     clickRow(2);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowPoint(2));
-    EXPECT_EQ(window->controller().state().CurrentSong, 2);
+    EXPECT_EQ(window->controller().playOrder().Current(), 2);
     EXPECT_EQ(engine.calls(), (QStringList{"MediaFile /m/b.mp3", "MediaPlay"}));
     EXPECT_EQ(engine.MediaState(), MediaEngine::Playing);
     EXPECT_TRUE(model().IsBold(2));
@@ -560,7 +560,7 @@ TEST_F(PlaylistWindow, DoubleClickPlaysTheSongOfTheRowsNumber)
     list->clearSelection();
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(40, list->viewport()->height() - 4));
     EXPECT_TRUE(engine.calls().isEmpty());
-    EXPECT_EQ(window->controller().state().CurrentSong, 2);
+    EXPECT_EQ(window->controller().playOrder().Current(), 2);
 }
 
 TEST_F(PlaylistWindow, AFileManagersDropAddsFilesWalksFoldersAndOpensPlaylists)

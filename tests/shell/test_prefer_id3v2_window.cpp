@@ -241,7 +241,7 @@ TEST_F(PreferId3v2Window, TheSongLabelAndTheCaptionFollowTheCurrentRowsTextsRead
     window = start();
     window->show();
     const PlaylistModel &model = window->controller().playlist().model();
-    ASSERT_EQ(window->controller().state().CurrentSong, 1);
+    ASSERT_EQ(window->controller().playOrder().Current(), 1);
     auto *label = child<QLabel>(*window, "Label1");
     ASSERT_TRUE(label);
     const auto namesRowOne = [&] {

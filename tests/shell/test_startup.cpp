@@ -98,7 +98,7 @@ TEST_F(Startup, EngineFirstThenSettingsThenBitmapsThenPlaylistLast)
         EXPECT_EQ(s.engineCalls, 1) << s.text.toStdString();
     // The playlist came last and showed its first song without playing it.
     EXPECT_EQ(engine.calls(), (QStringList{QStringLiteral("MediaVolume 0"), QStringLiteral("MediaFile ") + tune}));
-    EXPECT_EQ(w->controller().state().CurrentSong, 1);
+    EXPECT_EQ(w->controller().playOrder().Current(), 1);
 }
 
 struct FolderCase
@@ -144,7 +144,7 @@ TEST_F(Startup, MissingSettingsFileLeavesEverythingAsBuilt)
     EXPECT_FALSE(s.bSaveSettings || s.bSavePlaylist || s.bScrollTitle || s.bConfirmDelete);
     EXPECT_TRUE(s.sPlayerName.isEmpty());
     EXPECT_TRUE(s.bStoppedByUser);
-    EXPECT_EQ(s.CurrentSong, 1);
+    EXPECT_EQ(w->controller().playOrder().Current(), 1);
     EXPECT_FALSE(child<QCheckBox>(*w, "cbRepeat")->isChecked());
     EXPECT_FALSE(child<QCheckBox>(*w, "cbShuffle")->isChecked());
     EXPECT_EQ(child<QSlider>(*w, "Slider1")->value(), 0);
@@ -176,7 +176,7 @@ TEST_F(Startup, MissingPlaylistFileStartsEmptyWithNoSongShown)
     EXPECT_EQ(w->controller().playlist().model().Count(), 0);
     EXPECT_TRUE(child<QLabel>(*w, "Label1")->text().isEmpty());
     EXPECT_EQ(engine.calls(), QStringList{QStringLiteral("MediaVolume 0")});
-    EXPECT_EQ(w->controller().state().CurrentSong, 1);
+    EXPECT_EQ(w->controller().playOrder().Current(), 1);
 }
 
 TEST_F(Startup, PlaylistFileShowsItsFirstSongWithoutPlaying)
@@ -185,7 +185,7 @@ TEST_F(Startup, PlaylistFileShowsItsFirstSongWithoutPlaying)
     writePlaylist({a, b});
     auto w = start();
     EXPECT_EQ(w->controller().playlist().model().Count(), 2);
-    EXPECT_EQ(w->controller().state().CurrentSong, 1);
+    EXPECT_EQ(w->controller().playOrder().Current(), 1);
     EXPECT_EQ(engine.MediaFile(), a);
     EXPECT_FALSE(engine.calls().contains(QStringLiteral("MediaPlay")));
     EXPECT_FALSE(child<QLabel>(*w, "Label1")->text().isEmpty());
@@ -370,7 +370,7 @@ TEST_F(Startup, ALongSavedListShowsItsFirstRowsAtOnceAndTheRestFillInBesideTheWi
     auto w = start();
     const PlaylistModel &model = w->controller().playlist().model();
     ASSERT_EQ(model.Count(), count);
-    EXPECT_EQ(w->controller().state().CurrentSong, 1);
+    EXPECT_EQ(w->controller().playOrder().Current(), 1);
     // No event has run since start-up: what the window first paints.
     for (int k = 1; k <= count; ++k) {
         const bool read = k <= Playlist::kRestoredAtOnce;

@@ -100,7 +100,7 @@ TEST_F(TransportWiring, EachButtonRunsItsOwnCommandAndTheStateBringsItsPictures)
         engine.clearCalls();
         click(s.button, s.mouse);
         EXPECT_EQ(engine.calls(), s.calls) << s.button;
-        EXPECT_EQ(window->controller().state().CurrentSong, s.current) << s.button;
+        EXPECT_EQ(window->controller().playOrder().Current(), s.current) << s.button;
         EXPECT_EQ(window->controller().state().bStoppedByUser, s.stoppedByUser) << s.button;
         EXPECT_EQ(picture("imgStop"), file(s.stop)) << s.button << " " << s.stop;
         EXPECT_EQ(picture("imgPlay"), file(s.play)) << s.button << " " << s.play;
@@ -125,7 +125,7 @@ TEST_F(TransportWiring, OnlyATickedBoxTurnsRepeatOrShuffleOn)
     for (const Case &c : cases) {
         child<QCheckBox>(*window, "cbRepeat")->setCheckState(c.repeat);
         child<QCheckBox>(*window, "cbShuffle")->setCheckState(c.shuffle);
-        window->controller().state().CurrentSong = 3;
+        window->controller().playlist().order().makeCurrent(3);
         engine.clearCalls();
         click("imgNext");
         EXPECT_EQ(engine.calls().contains(QStringLiteral("MediaPlay")), c.plays)
@@ -407,7 +407,7 @@ TEST_F(TransportWiring, WhenTheListHasPlayedToItsEndOrIsStoppedTheKnobIsBackAtTh
         else
             engine.scriptEnd();
         tick();
-        EXPECT_EQ(window->controller().state().CurrentSong, c.stop ? 2 : 1);
+        EXPECT_EQ(window->controller().playOrder().Current(), c.stop ? 2 : 1);
         EXPECT_TRUE(child<QLabel>(*window, "Label2")->text().endsWith(QLatin1String("0:00/0:00")))
             << child<QLabel>(*window, "Label2")->text().toStdString();
         EXPECT_EQ(seek.knob->x(), 0);
@@ -467,11 +467,11 @@ TEST_F(TransportWiring, ASongShorterThanHalfASecondPlaysWithoutTroublingTheSeekB
     tick(); // the empty range takes the position without moving the knob
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(seek.knob->x(), knobAt);
-    EXPECT_EQ(window->controller().state().CurrentSong, 1);  // still playing: no end reported yet
+    EXPECT_EQ(window->controller().playOrder().Current(), 1);  // still playing: no end reported yet
     engine.scriptEnd();
     tick();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(window->controller().state().CurrentSong, 2);
+    EXPECT_EQ(window->controller().playOrder().Current(), 2);
 }
 
 TEST_F(TransportWiring, WithoutTheSliderLibraryThePlayerStillPlays)

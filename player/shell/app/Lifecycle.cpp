@@ -57,7 +57,6 @@ common::Outcome<> startup(MediaEngine &engine, PlayerState &state, LifecycleStep
     engine.setMediaVolume(0);
 
     state.bStoppedByUser = true;
-    state.CurrentSong = 1;
     state.PlaylistFontColor = -1;
     state.OtherFontColor = -1;
 

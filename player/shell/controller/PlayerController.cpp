@@ -38,7 +38,7 @@ constexpr int kLargestPanel = 60000;
 PlayerController::PlayerController(PlayerServices services, PlayerView &view)
     : services_(std::move(services)), view_(view), skin_(*static_cast<SkinHost *>(this)),
       playlist_(*static_cast<PlaylistHost *>(this)),
-      transport_(services_.engine, *static_cast<TransportHost *>(this)),
+      transport_(services_.engine, *static_cast<TransportHost *>(this), playlist_.order()),
       status_(services_.engine, *static_cast<TransportHost *>(this), transport_),
       playlistFore_(static_cast<qint32>(0x80000008)), // the system's window text
       playlistBack_(static_cast<qint32>(0x80000005)), // the system's window
@@ -52,19 +52,15 @@ PlayerController::PlayerController(PlayerServices services, PlayerView &view)
         std::fputs(QStringLiteral("quenlo: there is no sound output (%1); songs play on silently\n")
                        .arg(reason).toLocal8Bit().constData(), stderr);
     });
-    // The song queued to follow the current one is chosen again whenever what the end-of-song rule
-    // reads changes: the rows (added, removed, moved, sorted, cleared), Shuffle and Repeat.
-    PlaylistModel *rows = &playlist_.model();
-    const auto listChanged = [this] { transport_.PlaylistChanged(); };
-    connect(rows, &QAbstractItemModel::rowsInserted, this, listChanged);
-    connect(rows, &QAbstractItemModel::rowsRemoved, this, listChanged);
-    connect(rows, &QAbstractItemModel::rowsMoved, this, listChanged);
-    connect(rows, &QAbstractItemModel::modelReset, this, listChanged);
-    connect(rows, &QAbstractItemModel::layoutChanged, this, listChanged);
-    connect(this, &PlayerController::ControlsChanged, this, [this] { transport_.QueueNext(); });
+    // Repeat and Shuffle are the play order's: the boxes show them, whoever set them.
+    connect(&playlist_.order(), &PlayOrder::Changed, this, [this] {
+        view_.setCheckState(PlayerCheck::cbRepeat, playlist_.order().RepeatState());
+        view_.setCheckState(PlayerCheck::cbShuffle, playlist_.order().ShuffleState());
+        Q_EMIT ControlsChanged();
+    });
     // A row's texts read again (the tag editor, "Prefer ID3v2 tags", Refresh) reach the song label
     // and the caption too.
-    connect(rows, &QAbstractItemModel::dataChanged, this,
+    connect(&playlist_.model(), &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
                 if (from.column() <= PlaylistModel::ArtistColumn && to.column() >= PlaylistModel::TitleColumn
                     && (roles.isEmpty() || roles.contains(Qt::DisplayRole)))
@@ -402,10 +398,18 @@ void PlayerController::setWindowBackColor(qint32 color)
         setBackColor(control, color);
 }
 
-int PlayerController::repeatState() const { return view_.checkState(PlayerCheck::cbRepeat); }
-void PlayerController::setRepeatState(int state) { view_.setCheckState(PlayerCheck::cbRepeat, state); }
-int PlayerController::shuffleState() const { return view_.checkState(PlayerCheck::cbShuffle); }
-void PlayerController::setShuffleState(int state) { view_.setCheckState(PlayerCheck::cbShuffle, state); }
+int PlayerController::repeatState() const { return playlist_.order().RepeatState(); }
+void PlayerController::setRepeatState(int state) { setCheck(PlayerCheck::cbRepeat, state); }
+int PlayerController::shuffleState() const { return playlist_.order().ShuffleState(); }
+void PlayerController::setShuffleState(int state) { setCheck(PlayerCheck::cbShuffle, state); }
+
+void PlayerController::setCheck(PlayerCheck box, int state)
+{
+    if (box == PlayerCheck::cbRepeat)
+        playlist_.order().setRepeatState(state);
+    else
+        playlist_.order().setShuffleState(state);
+}
 int PlayerController::volumePosition() const { return view_.sliderValue(PlayerSlider::Slider1); }
 void PlayerController::setVolumePosition(int position) { view_.setSliderValue(PlayerSlider::Slider1, position); }
 int PlayerController::balancePosition() const { return view_.sliderValue(PlayerSlider::Slider2); }
@@ -418,8 +422,6 @@ int PlayerController::SelectedSong() const { return view_.SelectedSong(); }
 QString PlayerController::SongTitle(int row) const { return playlist_.model().Title(row); }
 QString PlayerController::SongArtist(int row) const { return playlist_.model().Artist(row); }
 QString PlayerController::SongPath(int row) const { return playlist_.model().Path(row); }
-void PlayerController::setSongBold(int row, bool bold) { playlist_.model().setSongBold(row, bold); }
-void PlayerController::clearSongBold() { playlist_.model().ClearBold(); }
 
 void PlayerController::setSongUnplayable(int row, const QString &reason)
 {
@@ -430,8 +432,6 @@ void PlayerController::selectAndShowSong(int row) { view_.selectAndShowSong(row)
 void PlayerController::setSongLabel(const QString &text) { view_.setSongLabel(text); }
 void PlayerController::setStatusLabel(const QString &text) { view_.setStatusLabel(text); }
 void PlayerController::setCaption(const QString &text) { view_.setCaption(text); }
-bool PlayerController::RepeatChecked() const { return view_.checkState(PlayerCheck::cbRepeat) == 1; }
-bool PlayerController::ShuffleChecked() const { return view_.checkState(PlayerCheck::cbShuffle) == 1; }
 void PlayerController::setSeekMax(int32_t max) { view_.setSeekMax(max); }
 void PlayerController::setSeekMin(int32_t min) { view_.setSeekMin(min); }
 void PlayerController::setSeekValue(float value) { view_.setSeekValue(value); }

@@ -137,12 +137,12 @@ public:
 
     // The selected row's "Number"; 0 when no row is selected.
     int SelectedSong() const override;
-    bool RepeatChecked() const override;
-    bool ShuffleChecked() const override;
-    int16_t CurrentSong() const override { return state_.CurrentSong; }
-    // The desktop's controls: as a click on a box leaves it, as the user's own move of the volume.
-    void setRepeat(bool on) { view_.setChecked(PlayerCheck::cbRepeat, on); }
-    void setShuffle(bool on) { view_.setChecked(PlayerCheck::cbShuffle, on); }
+    // The current song, Repeat and Shuffle, and what plays next.
+    const PlayOrder &playOrder() const { return playlist_.order(); }
+    // Repeat or Shuffle set (0 off, 1 on, 2 greyed): by a click on its box, by the desktop's
+    // controls; the box shows what is kept.
+    void setCheck(PlayerCheck box, int state);
+    // The desktop's controls: as the user's own move of the volume.
     int volumePosition() const override;
     void moveVolume(int position) { view_.moveSliderAsUser(PlayerSlider::Slider1, position); }
     // The caption as the options dialog sets it: the record's title and the window's.
@@ -206,8 +206,6 @@ private:
     QString SongTitle(int row) const override;
     QString SongArtist(int row) const override;
     QString SongPath(int row) const override;
-    void setSongBold(int row, bool bold) override;
-    void clearSongBold() override;
     void setSongUnplayable(int row, const QString &reason) override;
     void selectAndShowSong(int row) override;
     void setSongLabel(const QString &text) override;
@@ -217,7 +215,6 @@ private:
     QString sFormTitle() const override { return state_.sFormTitle; }
     void setFormTitle(const QString &text) override { state_.sFormTitle = text; }
     bool bScrollTitle() const override { return state_.bScrollTitle; }
-    void setCurrentSong(int16_t row) override { state_.CurrentSong = row; }
     bool bStoppedByUser() const override { return state_.bStoppedByUser; }
     void setStoppedByUser(bool stopped) override { state_.bStoppedByUser = stopped; }
     void setSeekMax(int32_t max) override;

@@ -43,14 +43,14 @@ PlayerMprisHost::PlayerMprisHost(PlayerController &player)
     QObject::connect(model, &PlaylistModel::rowsRemoved, &service, changed);
     QObject::connect(model, &PlaylistModel::modelReset, &service, changed);
     QObject::connect(model, &PlaylistModel::dataChanged, &service, [this] {
-        const int row = player_.state().CurrentSong;
+        const int row = player_.playOrder().Current();
         const PlaylistModel &songs = player_.playlist().model();
         if (row >= 1 && row <= songs.Count() && songs.Path(row) == shownPath_)
             rememberShown(row);
         service_.PlayerChanged();
     });
     // Start-up has shown its first song before the service was there.
-    const int row = player_.state().CurrentSong;
+    const int row = player_.playOrder().Current();
     if (row >= 1 && row <= model->Count() && model->Path(row) == player_.engine().MediaFile())
         rememberShown(row);
     // Without a session bus, or with every name taken, the player simply has no desktop controls.
@@ -111,8 +111,8 @@ double PlayerMprisHost::PositionSeconds() const
 }
 
 int PlayerMprisHost::SongCount() const { return player_.playlist().model().Count(); }
-bool PlayerMprisHost::RepeatOn() const { return player_.RepeatChecked(); }
-bool PlayerMprisHost::ShuffleOn() const { return player_.ShuffleChecked(); }
+bool PlayerMprisHost::RepeatOn() const { return player_.playOrder().Repeat(); }
+bool PlayerMprisHost::ShuffleOn() const { return player_.playOrder().Shuffle(); }
 int PlayerMprisHost::VolumePosition() const { return player_.volumePosition(); }
 
 // ---- what the desktop asks: the commands the window's buttons and keys run ----
@@ -123,8 +123,8 @@ void PlayerMprisHost::StopButton() { player_.runCommand(WindowCommand::Stop); }
 void PlayerMprisHost::NextButton() { player_.runCommand(WindowCommand::Next); }
 void PlayerMprisHost::PreviousButton() { player_.runCommand(WindowCommand::Previous); }
 void PlayerMprisHost::SeekTo(double seconds) { player_.SeekTo(seconds); }
-void PlayerMprisHost::SetRepeat(bool on) { player_.setRepeat(on); }
-void PlayerMprisHost::SetShuffle(bool on) { player_.setShuffle(on); }
+void PlayerMprisHost::SetRepeat(bool on) { player_.setCheck(PlayerCheck::cbRepeat, on ? 1 : 0); }
+void PlayerMprisHost::SetShuffle(bool on) { player_.setCheck(PlayerCheck::cbShuffle, on ? 1 : 0); }
 void PlayerMprisHost::MoveVolume(int position) { player_.moveVolume(position); }
 
 void PlayerMprisHost::OpenFile(const QString &path, std::function<void(bool taken)> done)

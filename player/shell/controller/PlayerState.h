@@ -13,7 +13,6 @@ struct PlayerState
     QString sPlayerName;
     QString sFormTitle;
 
-    std::int16_t CurrentSong = 1;
     bool bStoppedByUser = true;
     QString sAppPath;   // the install folder, always ending in "/"
     QString sImagePath; // the skin folder, sAppPath + "images/"

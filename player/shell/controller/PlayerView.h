@@ -50,11 +50,9 @@ public:
     virtual void setFont(TextControl control, const QFont &font) = 0;
 
     // ---- check boxes and sliders ----
-    // States as the settings file writes them: 0 off, 1 on, 2 greyed.
-    virtual int checkState(PlayerCheck box) const = 0;
+    // Shows Repeat's or Shuffle's state as the play order keeps it: 0 off, 1 on, 2 greyed. A
+    // click on a box goes to PlayerController::setCheck with the state it leaves.
     virtual void setCheckState(PlayerCheck box, int state) = 0;
-    // As a click leaves it: checked or not, never grey.
-    virtual void setChecked(PlayerCheck box, bool on) = 0;
     virtual int sliderValue(PlayerSlider slider) const = 0;
     // A value set by the program: the engine does not hear it.
     virtual void setSliderValue(PlayerSlider slider, int value) = 0;

@@ -159,9 +159,12 @@ void frmMain::connectControls()
     connect(c_.cmdShowPlaylist, &PanelLabel::released, player,
             [player] { player->guarded([&] { player->skin().MouseUp(SkinControl::cmdShowPlaylist); }); });
 
-    // What the desktop's controls show of the boxes and the volume, whoever changed them.
-    connect(c_.cbRepeat, &QCheckBox::stateChanged, player, &PlayerController::ControlsChanged);
-    connect(c_.cbShuffle, &QCheckBox::stateChanged, player, &PlayerController::ControlsChanged);
+    // A box's new state is the controller's to keep (it shows it back; the same state changes
+    // nothing). What the desktop's controls show of the volume, whoever changed it.
+    for (const PlayerCheck box : {PlayerCheck::cbRepeat, PlayerCheck::cbShuffle})
+        connect(c_.checkBox(box), &QCheckBox::stateChanged, player, [player, box](int state) {
+            player->setCheck(box, state == Qt::Checked ? 1 : state == Qt::PartiallyChecked ? 2 : 0);
+        });
     connect(c_.Slider1, &QSlider::valueChanged, player, &PlayerController::ControlsChanged);
 }
 
@@ -347,24 +350,9 @@ void frmMain::setFont(TextControl control, const QFont &font) { c_.textWidget(co
 
 // ---- PlayerView: check boxes and sliders ----
 
-int frmMain::checkState(PlayerCheck box) const
-{
-    switch (c_.checkBox(box)->checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    case Qt::Unchecked: break;
-    }
-    return 0;
-}
-
 void frmMain::setCheckState(PlayerCheck box, int state)
 {
     c_.checkBox(box)->setCheckState(state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
-}
-
-void frmMain::setChecked(PlayerCheck box, bool on)
-{
-    c_.checkBox(box)->setChecked(on);
 }
 
 int frmMain::sliderValue(PlayerSlider slider) const

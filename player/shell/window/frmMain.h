@@ -64,9 +64,7 @@ private:
     void setShowPlaylistTextColor(const QColor &color) override;
     QFont font(TextControl control) const override;
     void setFont(TextControl control, const QFont &font) override;
-    int checkState(PlayerCheck box) const override;
     void setCheckState(PlayerCheck box, int state) override;
-    void setChecked(PlayerCheck box, bool on) override;
     int sliderValue(PlayerSlider slider) const override;
     void setSliderValue(PlayerSlider slider, int value) override;
     void moveSliderAsUser(PlayerSlider slider, int value) override;
