@@ -8,6 +8,7 @@
 #include "player/desktop/SingleInstance.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PlayerHome.h"
+#include "tests/support/SessionBus.h"
 #include "tests/support/SlowDisk.h"
 #include "tests/support/TaggedFixtures.h"
 #include "tests/shell/ChildProcess.h"
@@ -630,6 +631,36 @@ protected:
         return processes.back().get();
     }
 
+    // The player started on 400 songs, a playlist far longer than it may write (it inherits a limit
+    // on the size of the files it writes), with settings far shorter, dated long ago so that their
+    // save shows in their date. Null, and the test failed, when that cannot be set up.
+    QProcess *startUnableToSaveThePlaylist(const QString &name)
+    {
+        constexpr rlim_t kWriteLimit = 16 * 1024;
+        EXPECT_LT(QFileInfo(settings()).size(), qint64(kWriteLimit) / 2);
+        QStringList songs{"-e"};
+        for (int i = 0; i < 400; ++i)
+            songs << music + "album/three.wav";
+        QFile dated(settings());
+        if (!dated.open(QIODevice::ReadWrite)
+            || !dated.setFileTime(QDateTime::fromSecsSinceEpoch(kLongAgo), QFileDevice::FileModificationTime)) {
+            ADD_FAILURE() << "cannot date " << settings().toStdString();
+            return nullptr;
+        }
+        dated.close();
+        const fixtures::FileSizeLimit limit(kWriteLimit);
+        if (!limit.ok()) {
+            ADD_FAILURE() << "no limit on the size of files written";
+            return nullptr;
+        }
+        return startLogged(songs, name);
+    }
+
+    QString settings() const { return installFolder + "/images/skin.ini"; }
+    bool settingsSaved() const { return QFileInfo(settings()).lastModified().toSecsSinceEpoch() > kLongAgo; }
+
+    static constexpr qint64 kLongAgo = 946684800;
+
     bool gstreamerUp(const QString &name)
     {
         return QTest::qWaitFor(
@@ -689,61 +720,26 @@ TEST_F(SignalWhileWaiting, AStartUpNoticeHoldsNothingUpAndTheEndSavesAsExitDoes)
 
 TEST_F(SignalWhileWaiting, AShutDownMessageGoesToStandardErrorAndTheRestIsSaved)
 {
-    // A playlist far longer than the player may write, settings far shorter.
-    constexpr rlim_t kLimit = 16 * 1024;
-    const QString settings = installFolder + "/images/skin.ini";
-    ASSERT_LT(QFileInfo(settings).size(), qint64(kLimit) / 2);
-    QStringList songs{"-e"};
-    for (int i = 0; i < 400; ++i)
-        songs << music + "album/three.wav";
-    // The settings file is dated long ago: its save shows in its date.
-    QFile dated(settings);
-    ASSERT_TRUE(dated.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(dated.setFileTime(QDateTime::fromSecsSinceEpoch(946684800), QFileDevice::FileModificationTime));
-    dated.close();
-    QProcess *player = nullptr;
-    {
-        fixtures::FileSizeLimit limit(kLimit); // the player inherits it
-        ASSERT_TRUE(limit.ok());
-        player = startLogged(songs, "shutdown");
-    }
+    QProcess *player = startUnableToSaveThePlaylist("shutdown");
+    ASSERT_TRUE(player);
     ASSERT_TRUE(listening());
     const QString said = signalAndEnd(player);
     // The playlist the user had is not kept: the program says so and fails.
     EXPECT_EQ(player->exitCode(), 1) << said.toStdString();
     EXPECT_TRUE(said.contains("playlist.mpl")) << said.toStdString(); // what the box would have said
-    EXPECT_GT(QFileInfo(settings).lastModified().toSecsSinceEpoch(), 946684800);
+    EXPECT_TRUE(settingsSaved());
 }
 
 TEST_F(SignalWhileWaiting, AShutDownMessageThatWaitsClosesAndTheRestIsSaved)
 {
     // The shut-down begins by the desktop's Quit, on a bus of this test's own; the playlist cannot
     // be written, and the box that says so waits for a click.
-    QProcess bus;
-    bus.start(QStandardPaths::findExecutable("dbus-daemon"), {"--session", "--nofork", "--nopidfile", "--print-address=1"});
-    ASSERT_TRUE(bus.waitForStarted(kPatience));
-    QByteArray address;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        address += bus.readAllStandardOutput();
-        return address.contains('\n');
-    }, kPatience));
-    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(address.trimmed()));
-    constexpr rlim_t kLimit = 16 * 1024;
-    const QString settings = installFolder + "/images/skin.ini";
-    ASSERT_LT(QFileInfo(settings).size(), qint64(kLimit) / 2);
-    QStringList songs{"-e"};
-    for (int i = 0; i < 400; ++i)
-        songs << music + "album/three.wav";
-    QFile dated(settings);
-    ASSERT_TRUE(dated.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(dated.setFileTime(QDateTime::fromSecsSinceEpoch(946684800), QFileDevice::FileModificationTime));
-    dated.close();
-    QProcess *player = nullptr;
-    {
-        fixtures::FileSizeLimit limit(kLimit);
-        ASSERT_TRUE(limit.ok());
-        player = startLogged(songs, "quit");
-    }
+    fixtures::SessionBus bus;
+    QString why;
+    ASSERT_TRUE(bus.start(&why)) << why.toStdString();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    QProcess *player = startUnableToSaveThePlaylist("quit");
+    ASSERT_TRUE(player);
     ASSERT_TRUE(listening());
     QProcess quit;
     quit.setProcessEnvironment(env);
@@ -757,9 +753,7 @@ TEST_F(SignalWhileWaiting, AShutDownMessageThatWaitsClosesAndTheRestIsSaved)
     ASSERT_EQ(player->state(), QProcess::Running) << "the shut-down did not wait for its box";
     const QString said = signalAndEnd(player);
     EXPECT_EQ(player->exitCode(), 1) << said.toStdString();
-    EXPECT_GT(QFileInfo(settings).lastModified().toSecsSinceEpoch(), 946684800) << said.toStdString();
-    bus.terminate();
-    bus.waitForFinished(kPatience);
+    EXPECT_TRUE(settingsSaved()) << said.toStdString();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "tests/shell/ChildProcess.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PlayerHome.h"
+#include "tests/support/SessionBus.h"
 #include "tests/support/TaggedFixtures.h"
 
 #include <QDir>
@@ -41,27 +42,20 @@ protected:
         ASSERT_TRUE(QDir().mkpath(root.filePath("music")));
         installFolder = root.installFolder;
         ASSERT_TRUE(x.start(&why)) << why.toStdString();
-        bus.start(programPath("dbus-daemon"), {"--session", "--nofork", "--nopidfile", "--print-address=1"});
-        ASSERT_TRUE(bus.waitForStarted(kPatience));
-        QByteArray address;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            address += bus.readAllStandardOutput();
-            return address.contains('\n');
-        }, kPatience));
+        ASSERT_TRUE(bus.start(&why)) << why.toStdString();
 
         env = root.env;
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("DISPLAY", x.display);
-        env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(address.trimmed()));
+        env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
     }
 
     void TearDown() override
     {
-        for (QProcess *process : {&player, &bus})
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished(kPatience);
-            }
+        if (player.state() != QProcess::NotRunning) {
+            player.kill();
+            player.waitForFinished(kPatience);
+        }
     }
 
     QProcess *start(QProcess &process, const QStringList &args)
@@ -108,7 +102,7 @@ protected:
     fixtures::PlayerHome root;
     QString installFolder;
     child_process::XServer x;
-    QProcess bus;
+    fixtures::SessionBus bus;
     QProcessEnvironment env;
     QProcess player;
 };

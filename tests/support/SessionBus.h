@@ -1,0 +1,26 @@
+#pragma once
+// A session bus of the test's own (dbus-daemon), for the processes the test starts: neither the
+// user's bus nor another test's is touched. Ended with the object.
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+
+namespace fixtures {
+
+class SessionBus
+{
+public:
+    ~SessionBus();
+
+    // Starts the daemon and reads its address; false, with why, when it does not come up.
+    bool start(QString *why);
+
+    // What DBUS_SESSION_BUS_ADDRESS names for a process on this bus.
+    QString address() const { return address_; }
+
+private:
+    QProcess daemon_;
+    QString address_;
+};
+
+} // namespace fixtures
