@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStringList>
 
 #include <chrono>
@@ -136,25 +135,8 @@ InstanceClaim::~InstanceClaim()
 
 namespace {
 
-// What a start sees of the lock: who holds it and when it was last refreshed. A change is a sign
-// of life.
-struct LockSight
-{
-    qint64 pid = 0;
-    qint64 modifiedNs = -1;
-
-    static LockSight Of(const QLockFile &lock, const QString &path)
-    {
-        LockSight sight;
-        QString host, app;
-        lock.getLockInfo(&sight.pid, &host, &app);
-        struct stat info{};
-        if (::stat(QFile::encodeName(path).constData(), &info) == 0)
-            sight.modifiedNs = qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-        return sight;
-    }
-    bool operator==(const LockSight &) const = default;
-};
+// What a start sees of the lock: when it was last refreshed (or taken). A change is a sign of life.
+using LockSight = qint64;
 
 } // namespace
 
@@ -191,13 +173,13 @@ InstanceClaim::Outcome InstanceClaim::claim(const QByteArray &request, int patie
 
     locks_.clear();
     for (const QString &folder : files_.folders)
-        locks_.push_back(std::make_unique<QLockFile>(InstanceFiles::In(folder).lock));
+        locks_.push_back(std::make_unique<common::FileLock>(InstanceFiles::In(folder).lock));
     const auto giveUp = [&](Outcome outcome) {
         unlockAll();
         locks_.clear();
         return outcome;
     };
-    LockSight seen;
+    LockSight seen = -1;
     QDeadlineTimer patience(patienceMs);
     // The locks before `next` are held, or were passed over as not private; always in one order,
     // so two starts never each hold one the other waits for.
@@ -208,12 +190,12 @@ InstanceClaim::Outcome InstanceClaim::claim(const QByteArray &request, int patie
                 ++next;
                 continue;
             }
-            QLockFile &lock = *locks_[size_t(next)];
-            if (lock.tryLock(0)) {
+            const common::Outcome<common::FileLock::Taken> taken = locks_[size_t(next)]->tryLock();
+            if (taken && *taken == common::FileLock::Taken::Held) {
                 ++next;
                 continue;
             }
-            if (lock.error() != QLockFile::LockFailedError) {
+            if (!taken) {
                 if (chosen(next)) {
                     error_ = QStringLiteral("quenlo: cannot create %1; running without the check for a running player")
                                  .arg(files_.lock);
@@ -229,7 +211,7 @@ InstanceClaim::Outcome InstanceClaim::claim(const QByteArray &request, int patie
             const Outcome outcome = handOver();
             if (outcome != Outcome::Primary)
                 return giveUp(outcome);
-            std::erase_if(locks_, [](const std::unique_ptr<QLockFile> &lock) { return !lock->isLocked(); });
+            std::erase_if(locks_, [](const std::unique_ptr<common::FileLock> &lock) { return !lock->isLocked(); });
             startHeartbeat();
             return outcome;
         }
@@ -237,8 +219,8 @@ InstanceClaim::Outcome InstanceClaim::claim(const QByteArray &request, int patie
         if (const Outcome outcome = handOver(); outcome != Outcome::Primary)
             return giveUp(outcome);
         const QString waitedFor = InstanceFiles::In(files_.folders[next]).lock;
-        const LockSight now = LockSight::Of(*locks_[size_t(next)], waitedFor);
-        if (!(now == seen)) {
+        const LockSight now = common::FileLock::ModifiedNs(waitedFor);
+        if (now != seen) {
             seen = now;
             patience.setRemainingTime(patienceMs);
         } else if (patience.hasExpired()) {
@@ -253,14 +235,12 @@ InstanceClaim::Outcome InstanceClaim::claim(const QByteArray &request, int patie
 void InstanceClaim::startHeartbeat()
 {
     stopping_ = false;
-    std::vector<QByteArray> paths;
-    for (const auto &lock : locks_)
-        paths.push_back(QFile::encodeName(lock->fileName()));
-    heartbeat_ = std::thread([this, paths] {
+    // The locks stay as they are while the heartbeat runs: it ends before any is let go.
+    heartbeat_ = std::thread([this] {
         std::unique_lock<std::mutex> guard(heartbeatMutex_);
         while (!heartbeatStop_.wait_for(guard, std::chrono::milliseconds(kHeartbeatMs), [this] { return stopping_; }))
-            for (const QByteArray &path : paths)
-                ::utimensat(AT_FDCWD, path.constData(), nullptr, 0);
+            for (const auto &lock : locks_)
+                lock->touch();
     });
 }
 
@@ -279,8 +259,7 @@ void InstanceClaim::stopHeartbeat()
 void InstanceClaim::unlockAll()
 {
     for (const auto &lock : locks_)
-        if (lock->isLocked())
-            lock->unlock();
+        lock->unlock();
 }
 
 void InstanceClaim::release()
@@ -295,8 +274,7 @@ void InstanceClaim::holdUntilExit(int patienceMs)
     // A start that holds a lock now only checks for a listener; the wait is short. The same order
     // as the election's.
     for (const auto &lock : locks_)
-        if (!lock->isLocked())
-            lock->tryLock(patienceMs);
+        (void)lock->tryLock(patienceMs);
 }
 
 } // namespace desktop

@@ -9,11 +9,15 @@
 // A socket left behind by a player that was killed refuses connections; the next start, holding
 // the lock, removes it and listens in its place.
 //
+// The lock is the kernel's (common/FileLock.h): a killed player's goes with it, and taking it
+// costs no disk sync.
+//
 // Waiting for the lock, a start looks every few milliseconds both for the lock and for a player
 // that listens, so the starts of one moment all hand over as soon as the first listens. A player
 // coming up shows it is alive by refreshing its lock file's time until it listens; a start waits
 // as long as that goes on, and gives up only on a lock that stays unchanged for its whole patience
 // (a player whose shut-down does not end).
+#include "player/common/FileLock.h"
 #include "player/desktop/OpenRequest.h"
 
 #include <QString>
@@ -24,8 +28,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-class QLockFile;
 
 namespace desktop {
 
@@ -100,7 +102,7 @@ private:
 
     InstanceFiles files_;
     // One for each of `files_.folders` that was private when the election ran; held ones locked.
-    std::vector<std::unique_ptr<QLockFile>> locks_;
+    std::vector<std::unique_ptr<common::FileLock>> locks_;
     QString error_;
     std::thread heartbeat_;
     std::mutex heartbeatMutex_;

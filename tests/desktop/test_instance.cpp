@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -200,8 +199,8 @@ TEST_F(InstanceTest, TheFirstClaimIsThePlayerAndLaterOnesHandOver)
     InstanceClaim first(files);
     ASSERT_EQ(first.claim(EncodeOpenRequest({{}, true}), kLong), InstanceClaim::Outcome::Primary);
     // Until it listens, the player holds the lock.
-    QLockFile other(files.lock);
-    EXPECT_FALSE(other.tryLock(0));
+    common::FileLock other(files.lock);
+    EXPECT_EQ(*other.tryLock(), common::FileLock::Taken::Busy);
 
     InstanceServer server;
     ASSERT_TRUE(server.listen(files.socket).ok());

@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -316,8 +315,9 @@ TEST_F(PlayerProcesses, AKilledPlayerDoesNotStopTheNextStart)
     // And a lock left by a process killed while it held it.
     const pid_t holder = ::fork();
     if (holder == 0) {
-        QLockFile lock(files.lock);
-        if (lock.tryLock(0))
+        common::FileLock lock(files.lock);
+        const common::Outcome<common::FileLock::Taken> taken = lock.tryLock();
+        if (taken && *taken == common::FileLock::Taken::Held)
             ::raise(SIGKILL);
         ::_exit(1);
     }
