@@ -284,14 +284,18 @@ void AudaciousHandOver(benchmark::State &state)
 }
 
 // The instance check's part of the player's own start-up and shut-down, in this process: command
-// line, no player found, lock, listening, the session, and letting go at the end.
-void InstanceCheckAtStartUp(benchmark::State &state)
+// line, no player found, lock, listening, the session, and letting go at the end. The runtime
+// folder is in memory (as /run/user is), or on the disk (in the temporary folder, as where there
+// is no runtime folder), where anything synced to the disk shows.
+void InstanceCheckAtStartUp(benchmark::State &state, bool onDisk)
 {
-    QTemporaryDir runtime(QStringLiteral("/dev/shm/quenlo-check-XXXXXX"));
+    QTemporaryDir runtime(onDisk ? QDir::tempPath() + QStringLiteral("/quenlo-check-XXXXXX")
+                                 : QStringLiteral("/dev/shm/quenlo-check-XXXXXX"));
     if (!runtime.isValid()) {
-        state.SkipWithError("no /dev/shm for a runtime folder in memory");
+        state.SkipWithError("no folder for the runtime folder");
         return;
     }
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     class Host : public DesktopHost
     {
@@ -323,7 +327,8 @@ int main(int argc, char **argv)
     scene = &shared;
     benchmark::RegisterBenchmark("QuenloHandOver", QuenloHandOver)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark("AudaciousHandOver", AudaciousHandOver)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-    benchmark::RegisterBenchmark("InstanceCheckAtStartUp", InstanceCheckAtStartUp)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("InstanceCheckAtStartUp/memory", InstanceCheckAtStartUp, false)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("InstanceCheckAtStartUp/disk", InstanceCheckAtStartUp, true)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
