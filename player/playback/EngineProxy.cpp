@@ -170,7 +170,10 @@ void EngineProxy::setMediaFile(const QString &path)
     snap_.error.clear();
     snap_.duration = 0.0;
     snap_.position = 0.0;
-    positionSetBy_ = give([path](MediaEngine &e) { e.setMediaFile(path); }, true);
+    // A click that overtakes opens (Stop, Next...) given after this, even before the engine's
+    // thread comes to this open, makes it moot.
+    const unsigned overtakesThen = overtakesValue()->load();
+    positionSetBy_ = give([path, overtakesThen](MediaEngine &e) { e.setMediaFileAsked(path, overtakesThen); }, true);
     lastOpen_ = positionSetBy_;
 }
 

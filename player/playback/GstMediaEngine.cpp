@@ -34,6 +34,11 @@ constexpr std::chrono::milliseconds kClockRunning{200};
 // An estimated length stays this far ahead of the place played (more than the half second that
 // rounding the position adds), so that it never makes the song end early.
 constexpr double kEstimateLead = 2.0;
+// How long an open waits for the first frames of an MP3's length scan to estimate its length from;
+// without them in time, the song opens with its length unknown and learns it from the scan.
+constexpr std::chrono::milliseconds kEstimateWait{100};
+// The lengths found by scans that are kept, one a file.
+constexpr qsizetype kKnownLengthsKept = 1024;
 
 bool isKind(const QString &path, file_kinds::Kind kind)
 {
@@ -58,9 +63,8 @@ GstMediaEngine::~GstMediaEngine()
     pipeline_.reset();
 }
 
-void GstMediaEngine::setLengthScan(std::chrono::milliseconds budget, std::function<void(std::uint64_t)> hook)
+void GstMediaEngine::setLengthScanHook(std::function<void(std::uint64_t)> hook)
 {
-    lengthScanBudget_ = budget;
     lengthScanHook_ = std::move(hook);
 }
 
@@ -144,7 +148,7 @@ bool GstMediaEngine::reopenAt(double seconds, bool play)
     std::unique_ptr<MediaPipeline> before = holdForChange();
     song_ = Song{};
     song_.noFollow = noFollow;
-    const bool opened = open(path);
+    const bool opened = open(path, overtakesValue()->load());
     before.reset();
     if (!opened) {
         resetPipeline();
@@ -181,12 +185,13 @@ bool GstMediaEngine::startPlaying()
 void GstMediaEngine::setMediaFile(const QString &path)
 {
     // Every file opens on a pipeline of its own, the one before kept until then (see holdForChange).
+    const unsigned overtakesThen = overtakesWhenAsked();
     std::unique_ptr<MediaPipeline> before = holdForChange();
     file_ = path;
     song_ = Song{};
     ++opens_;
     error_.clear();
-    const bool opened = !path.isEmpty() && open(path);
+    const bool opened = !path.isEmpty() && open(path, overtakesThen);
     before.reset();
     if (opened) {
         error_.clear(); // a device that would not start, then the silent output that did
@@ -197,8 +202,14 @@ void GstMediaEngine::setMediaFile(const QString &path)
     setState(opened ? Stopped : NoFile);
 }
 
-bool GstMediaEngine::open(const QString &path)
+bool GstMediaEngine::open(const QString &path, unsigned overtakesThen)
 {
+    // A command given since the open was asked for makes it moot (see MediaEngine::overtakeOpen):
+    // the file is not opened, and nothing is wrong with it.
+    const std::shared_ptr<std::atomic<unsigned>> overtakes = overtakesValue();
+    const auto overtaken = [overtakes, overtakesThen] { return overtakes->load() != overtakesThen; };
+    if (overtaken())
+        return fail(QString());
     // What is plainly not a playable file is turned away before GStreamer sees it; a FIFO or a device
     // node could otherwise block the open, and a name holding a NUL would open the file named by
     // the part before it.
@@ -215,9 +226,6 @@ bool GstMediaEngine::open(const QString &path)
     if (!info.isReadable() || !file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("The file cannot be read."));
     file.close();
-    // A command given meanwhile that overtakes the open (see MediaEngine::overtakeOpen).
-    const std::shared_ptr<std::atomic<unsigned>> overtakes = overtakesValue();
-    const auto overtaken = [overtakes, mark = overtakes->load()] { return overtakes->load() != mark; };
     bool midi = false;
     const QString refusal = MidiRefusal(info.absoluteFilePath(), info.size(), &midi);
     if (!refusal.isEmpty())
@@ -255,34 +263,63 @@ bool GstMediaEngine::open(const QString &path)
     if (pipeline_->audioStreams() < 1)
         return fail(QStringLiteral("The file holds no sound.")); // a picture, say, that prerolls
 
-    if (const auto duration = pipeline_->duration())
+    if (const auto duration = pipeline_->duration()) {
         song_.duration = *duration;
-    else if (pipeline_->holds("mpegaudioparse"))
-        // An MP3 without a Xing/Info frame tells its length only once every frame has been seen.
+    } else if (pipeline_->holds("mpegaudioparse")) {
+        // An MP3 without a Xing/Info frame tells its length only once every frame has been seen;
+        // it plays meanwhile, and its stream's end tells the length should the scan never do so.
         scanLength(path, info.size());
+        return true;
+    }
     return song_.duration > 0.0 || fail(QStringLiteral("The length of the file cannot be found."));
 }
 
 void GstMediaEngine::scanLength(const QString &path, qint64 size)
 {
-    auto scan = std::make_unique<Mp3LengthScan>(path, size, lengthScanHook_);
-    if (const auto exact = scan->waitExact(lengthScanBudget_)) {
-        song_.duration = *exact;
+    if (const auto known = knownLength(path)) {
+        song_.duration = *known;
         return;
     }
-    // A long file on a slow machine: it opens with an estimate, and the length is put right when
-    // the scan is through (or GStreamer learns it while playing), so it is never refused for that.
-    const auto estimate = scan->estimate(std::chrono::milliseconds(kOpenTimeoutMs));
-    if (!estimate)
-        return;
-    song_.duration = *estimate;
+    // The scan runs beside the engine: a long file, a slow disk or a loaded machine never holds
+    // the engine (and the place it reports) at a song change. The file opens with an estimate
+    // from the scan's first frames, which come in a few milliseconds from a local disk, or with
+    // no length yet; the exact length follows when the scan is through (or GStreamer learns it
+    // while playing), so the song is never refused for that.
+    auto scan = std::make_unique<Mp3LengthScan>(path, size, lengthScanHook_);
     song_.durationExact = false;
+    if (const auto estimate = scan->estimate(kEstimateWait))
+        song_.duration = *estimate;
     const unsigned open = opens_;
-    scan->whenExact([this, open](double seconds) {
-        QMetaObject::invokeMethod(this, [this, open, seconds] { learnDuration(open, seconds, true); },
-                                  Qt::QueuedConnection);
+    scan->whenExact([this, open, path](double seconds) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, open, path, seconds] {
+                rememberLength(path, seconds);
+                learnDuration(open, seconds, true);
+            },
+            Qt::QueuedConnection);
     });
     song_.lengthScan = std::move(scan);
+}
+
+std::optional<double> GstMediaEngine::knownLength(const QString &path) const
+{
+    const auto known = knownLengths_.constFind(path);
+    if (known == knownLengths_.cend())
+        return std::nullopt;
+    const QFileInfo info(path);
+    if (info.size() != known->size || info.lastModified().toMSecsSinceEpoch() != known->modifiedMs)
+        return std::nullopt; // the file changed since: its length is found afresh
+    return known->seconds;
+}
+
+void GstMediaEngine::rememberLength(const QString &path, double seconds)
+{
+    // A few files' worth is all a listening needs; the memory stays small over a long one.
+    if (knownLengths_.size() >= kKnownLengthsKept)
+        knownLengths_.clear();
+    const QFileInfo info(path);
+    knownLengths_.insert(path, KnownLength{info.size(), info.lastModified().toMSecsSinceEpoch(), seconds});
 }
 
 void GstMediaEngine::learnDuration(unsigned open, double seconds, bool exact)
@@ -301,8 +338,10 @@ double GstMediaEngine::MediaDuration() const
     if (state_ == NoFile)
         return 0.0;
     // An estimate may be short; it must never make the song end early, so it stays ahead of the
-    // place played. The end of the stream ends the song instead.
-    return song_.durationExact ? song_.duration : std::max(song_.duration, MediaPosition() + kEstimateLead);
+    // place played. The end of the stream ends the song instead. A length not known yet is none.
+    if (song_.durationExact || !(song_.duration > 0.0))
+        return song_.duration;
+    return std::max(song_.duration, MediaPosition() + kEstimateLead);
 }
 
 double GstMediaEngine::placeLimit() const

@@ -13,9 +13,10 @@
 // Who owns what: the engine, its pipeline and its length scan belong to the thread the engine lives
 // on (in the player, the engine's own thread behind EngineProxy; in tests, often the test's).
 // Every call, every bus message it acts on and every notice it raises are on that thread; its
-// calls wait there for a preroll (up to 1 s, 5 s for MIDI), a seek to settle (500 ms) and an MP3's
-// length scan (1 s). GStreamer's streaming threads only post to it, through the pipeline's bus
-// link; the length scan's thread posts its result the same way; pipelines are brought down by the
+// calls wait there for a preroll (up to 1 s, 5 s for MIDI) and a seek to settle (500 ms), never for
+// an MP3's length scan, which runs beside it and posts its result back: the song opens with the
+// length found before for the same file, or an estimate, or none yet. GStreamer's streaming
+// threads only post to it, through the pipeline's bus link; pipelines are brought down by the
 // teardown workers (BoundedTeardown). The choice of the next file is read on a streaming thread
 // (playbin's about-to-finish) from the value the window writes (NextSong, under its mutex).
 #include "player/playback/BusLink.h"
@@ -23,6 +24,7 @@
 #include "player/playback/PositionClock.h"
 #include "player/playback/ReplayGain.h"
 
+#include <QHash>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -73,10 +75,9 @@ public:
     int MediaReplayGain() const override { return int(replayGainMode_); }
     void setMediaEqualizer(const EqualizerGains &gains) override;
 
-    // How long an open waits for the scan that finds the length of an MP3 without a Xing/Info frame
-    // (1 s) before it opens the file with an estimate, and a hook every frame of that scan passes
-    // (on a streaming thread). Tests make the scan slow with it.
-    void setLengthScan(std::chrono::milliseconds budget, std::function<void(std::uint64_t frame)> hook = {});
+    // A hook every frame of the scan that finds the length of an MP3 without a Xing/Info frame
+    // passes (on a streaming thread). Tests make the scan slow with it, or count the scans.
+    void setLengthScanHook(std::function<void(std::uint64_t frame)> hook);
 
 private:
     // What belongs to the file open, and goes with it: a new file (an open, a song that follows)
@@ -97,7 +98,9 @@ private:
         std::unique_ptr<Mp3LengthScan> lengthScan; // finding the exact length of an MP3
     };
 
-    bool open(const QString &path);
+    // overtakesThen: the count of overtaking commands when the open was asked for; one given since
+    // makes the open moot, whether it came before the open started or while it runs.
+    bool open(const QString &path, unsigned overtakesThen);
     // Keeps why the open failed; returns false for the caller to pass on.
     bool fail(const QString &reason)
     {
@@ -105,9 +108,20 @@ private:
         return false;
     }
     bool buildPipeline(bool silentSink);
+    // The length of an MP3 that does not tell it: the one a scan found before for the same file,
+    // else an estimate from a scan started now (or none yet), its exact length following later.
     void scanLength(const QString &path, qint64 size);
     // Takes a length learnt after the open of number `open`, when that file is still the one open.
     void learnDuration(unsigned open, double seconds, bool exact);
+    // The lengths scans found, by file, for as long as the file stays as it was.
+    struct KnownLength
+    {
+        qint64 size = 0;
+        qint64 modifiedMs = 0;
+        double seconds = 0.0;
+    };
+    std::optional<double> knownLength(const QString &path) const;
+    void rememberLength(const QString &path, double seconds);
     // Clears what a failed open left half set up (from a half-made state, READY would keep the
     // broken stream for the next).
     void resetPipeline();
@@ -155,8 +169,8 @@ private:
     Song song_;
     // Samples the place while a song plays (see PositionClock).
     QTimer clockTimer_{this};
-    std::chrono::milliseconds lengthScanBudget_{1000};
     std::function<void(std::uint64_t)> lengthScanHook_;
+    QHash<QString, KnownLength> knownLengths_;
     int volume_ = 0;
     int balance_ = 0;
     ReplayGainMode replayGainMode_ = ReplayGainMode::Off;

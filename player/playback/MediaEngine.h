@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The play states (Stopped, Paused, Playing, NoFile) are PlayStates'.
 class MediaEngine : public QObject, public PlayStates
@@ -96,6 +97,17 @@ public:
     // the proxy hands the engine its own value, as it does the next song's.
     void shareOvertakes(std::shared_ptr<std::atomic<unsigned>> overtakes) { overtakes_ = std::move(overtakes); }
     const std::shared_ptr<std::atomic<unsigned>> &overtakesValue() const { return overtakes_; }
+    // setMediaFile for an open asked for earlier, when the count stood at overtakesThen: a command
+    // that raised it since, even before this open started (while the engine's thread was still
+    // busy), makes it moot just the same. The proxy opens this way.
+    void setMediaFileAsked(const QString &path, unsigned overtakesThen)
+    {
+        askedAt_ = overtakesThen;
+        setMediaFile(path);
+        askedAt_.reset();
+    }
+    // The count an open in hand compares with: when it was asked for, else now.
+    unsigned overtakesWhenAsked() const { return askedAt_ ? *askedAt_ : overtakes_->load(); }
 
     // Start-up options: accepted and kept, nothing more is asked of them.
     void setMediaOption1017(bool on) { option1017_ = on; }
@@ -124,6 +136,7 @@ Q_SIGNALS:
 private:
     std::shared_ptr<NextSong> next_ = std::make_shared<NextSong>();
     std::shared_ptr<std::atomic<unsigned>> overtakes_ = std::make_shared<std::atomic<unsigned>>(0);
+    std::optional<unsigned> askedAt_;
     int replayGain_ = 0;
     EqualizerGains equalizer_;
     bool option1017_ = false;

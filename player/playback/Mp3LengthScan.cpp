@@ -151,7 +151,8 @@ std::optional<double> Mp3LengthScan::estimate(std::chrono::milliseconds timeout)
     t.changed.wait_for(lock, timeout, [&] { return t.finished || t.failed || t.frames >= kFramesForEstimate; });
     if (t.finished)
         return t.exactSeconds();
-    if (t.frames == 0 || t.bytes == 0 || t.endNs == 0)
+    // A frame or two would tell the bit rate of a variable-rate file's first notes only.
+    if (t.frames < kFramesForEstimate || t.bytes == 0 || t.endNs == 0)
         return std::nullopt;
     // Seconds per byte of the frames seen, over every byte from the first frame on.
     const double audioBytes = double(std::max<std::int64_t>(t.fileSize - std::int64_t(t.firstOffset), 0));

@@ -28,7 +28,7 @@ public:
     // Waits at most budget for the pass to end: the exact length in seconds, or nullopt.
     std::optional<double> waitExact(std::chrono::milliseconds budget);
     // Waits at most timeout for the first frames and estimates the length from their bit rate and
-    // the file's size (the exact length when the pass has ended meanwhile); nullopt when no frame came.
+    // the file's size (the exact length when the pass has ended meanwhile); nullopt when too few came.
     std::optional<double> estimate(std::chrono::milliseconds timeout);
     // Calls done (on a streaming thread, or at once when the pass is through already) with the exact
     // length once the pass ends; never after this object is gone. Not called when the pass fails.

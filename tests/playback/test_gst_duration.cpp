@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,9 @@ struct DurationCase
     const char *file;
     std::function<bool(const QString &)> make;
     double seconds; // the length of the sound put in
+    // An MP3 that does not tell its length: it is scanned beside the engine, and the exact length
+    // may come a moment after the open, told by MediaDurationChanged.
+    bool scanned = false;
 };
 
 void PrintTo(const DurationCase &c, std::ostream *os)
@@ -43,9 +47,14 @@ TEST_P(GstDuration, IsKnownRightAfterTheOpen)
     ASSERT_TRUE(c.make(path)) << "could not make " << c.file;
 
     GstMediaEngine engine(capture.sinkFactory(false));
+    bool told = false;
+    QObject::connect(&engine, &MediaEngine::MediaDurationChanged, [&] { told = true; });
     engine.setMediaFile(path);
     EXPECT_EQ(engine.MediaFile(), path);
     EXPECT_EQ(engine.MediaState(), MediaEngine::Stopped);
+    if (c.scanned) {
+        ASSERT_TRUE(gsttest::waitUntil([&] { return told; }, 20000));
+    }
     EXPECT_NEAR(engine.MediaDuration(), c.seconds, 0.05);
     EXPECT_NEAR(engine.MediaPosition(), 0.0, 0.01);
 }
@@ -55,9 +64,9 @@ const DurationCase kCases[] = {
     {"Mp3Vbr", "vbr.mp3", [](const QString &p) { return fixtures::makeMp3(p, 2.5, 440, {"-V", "2"}); }, 2.5},
     // Without the Xing/Info frame nothing in the file's head tells the length.
     {"Mp3CbrWithoutXingFrame", "plain.mp3",
-     [](const QString &p) { return fixtures::makeMp3(p, 2.5, 440, {"-t", "-b", "128"}); }, 2.5},
+     [](const QString &p) { return fixtures::makeMp3(p, 2.5, 440, {"-t", "-b", "128"}); }, 2.5, true},
     {"Mp3VbrWithoutXingFrame", "plainvbr.mp3",
-     [](const QString &p) { return fixtures::makeMp3(p, 2.5, 440, {"-t", "-V", "2"}); }, 2.5},
+     [](const QString &p) { return fixtures::makeMp3(p, 2.5, 440, {"-t", "-V", "2"}); }, 2.5, true},
     {"Mp3Mono22kHz", "mono.mp3",
      [](const QString &p) { return fixtures::makeMp3(p, 1.5, 440, {"-m", "m", "--resample", "22.05", "-b", "64"}); }, 1.5},
     {"WaveStereo", "tone.wav", [](const QString &p) { return fixtures::makeToneWav(p, 2.5); }, 2.5},
@@ -90,21 +99,29 @@ TEST(GstDurationOracle, MatchesAFullDecodeOfAVbrMp3WithoutXingFrame)
 
     AudioCapture capture;
     GstMediaEngine engine(capture.sinkFactory(false));
+    bool told = false;
+    QObject::connect(&engine, &MediaEngine::MediaDurationChanged, [&] { told = true; });
     engine.setMediaFile(path);
+    ASSERT_TRUE(gsttest::waitUntil([&] { return told; }, 20000));
     EXPECT_NEAR(engine.MediaDuration(), oracle, 0.03);
 }
 
-// Holds the length scan's streaming thread past its first frames until opened: the scan of a long
-// file on a slow machine, in a short one.
+// Holds the length scan's streaming thread past its first frames (past `from`) until opened: the
+// scan of a long file on a slow machine, in a short one. Counts the scans that begin.
 struct SlowScan
 {
+    explicit SlowScan(std::uint64_t from = 60) : from(from) {}
+    const std::uint64_t from;
     std::mutex mutex;
     std::condition_variable opened;
     bool open = false;
+    std::atomic<int> begun{0};
 
     void frame(std::uint64_t number)
     {
-        if (number <= 60)
+        if (number == 1)
+            ++begun;
+        if (number <= from)
             return;
         std::unique_lock lock(mutex);
         opened.wait(lock, [this] { return open; });
@@ -129,7 +146,7 @@ protected:
         ASSERT_TRUE(fixtures::run("soxi", {"-D", path}, &out));
         oracle = out.trimmed().toDouble();
         ASSERT_NEAR(oracle, 12.0, 0.1);
-        engine.setLengthScan(std::chrono::milliseconds(0), [scan = slow](std::uint64_t n) { scan->frame(n); });
+        engine.setLengthScanHook([scan = slow](std::uint64_t n) { scan->frame(n); });
         QObject::connect(&engine, &MediaEngine::MediaDurationChanged, &receiver,
                          [this] { changes.push_back(engine.MediaDuration()); });
     }
@@ -190,6 +207,65 @@ TEST_F(GstDurationSlowScan, AnEstimateThatRunsShortNeverEndsTheSongEarly)
     engine.setMediaPosition(engine.MediaDuration() - 0.5);
     const double position = engine.MediaPosition();
     EXPECT_GT(engine.MediaDuration(), position + 1.0);
+}
+
+TEST_F(GstDurationSlowScan, AFileScannedOnceIsKnownAtEveryLaterOpenWithoutAScan)
+{
+    engine.setMediaFile(path);
+    slow->release();
+    ASSERT_TRUE(gsttest::waitUntil([&] { return !changes.empty() && std::abs(changes.back() - oracle) < 0.03; }, 20000));
+    ASSERT_NEAR(engine.MediaDuration(), oracle, 0.03);
+    ASSERT_EQ(slow->begun, 1);
+    changes.clear();
+
+    // Another file between, then the first again: its length is there at once, exact, unscanned.
+    const QString other = dir.filePath("other.wav");
+    ASSERT_TRUE(fixtures::makeToneWav(other, 1.0));
+    engine.setMediaFile(other);
+    engine.setMediaFile(path);
+    ASSERT_EQ(engine.MediaState(), MediaEngine::Stopped);
+    EXPECT_NEAR(engine.MediaDuration(), oracle, 0.03);
+    gsttest::spin(200);
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(slow->begun, 1);
+
+    // A file changed since is scanned afresh: a shorter song written over it.
+    ASSERT_TRUE(fixtures::makeMp3(path, 4.0, 440, {"--nohist", "-V", "5", "-t"}));
+    engine.setMediaFile(other);
+    engine.setMediaFile(path);
+    ASSERT_TRUE(gsttest::waitUntil([&] { return !changes.empty() && std::abs(engine.MediaDuration() - 4.0) < 0.1; }, 20000));
+    EXPECT_EQ(slow->begun, 2);
+}
+
+TEST(GstDurationScanHeld, ASongWhoseScanGivesNothingYetOpensAndLearnsItsLengthLater)
+{
+    // The scan's first frame is held (a disk that does not answer the scan's reads): the open
+    // neither waits for it nor refuses the song; the length comes when the scan is through.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("held.mp3");
+    ASSERT_TRUE(fixtures::makeMp3(path, 3.0, 440, {"-t", "-V", "4"}));
+    QByteArray out;
+    ASSERT_TRUE(fixtures::run("soxi", {"-D", path}, &out));
+    const double oracle = out.trimmed().toDouble();
+    auto held = std::make_shared<SlowScan>(0);
+    AudioCapture capture;
+    GstMediaEngine engine(capture.sinkFactory(true)); // in real time: it is still playing when the scan ends
+    engine.setLengthScanHook([held](std::uint64_t n) { held->frame(n); });
+    std::vector<double> changes;
+    QObject::connect(&engine, &MediaEngine::MediaDurationChanged, [&] { changes.push_back(engine.MediaDuration()); });
+
+    engine.setMediaFile(path);
+    ASSERT_EQ(engine.MediaState(), MediaEngine::Stopped) << engine.MediaError().toStdString();
+    EXPECT_EQ(engine.MediaDuration(), 0.0); // not known yet, and not made up
+    EXPECT_TRUE(changes.empty());
+    // It plays meanwhile (what the parser estimates as it plays may come, the scan's answer not).
+    engine.MediaPlay();
+    ASSERT_TRUE(gsttest::waitUntil([&] { return capture.seconds() >= 0.2; }, 20000));
+    ASSERT_EQ(engine.MediaState(), MediaEngine::Playing);
+
+    held->release();
+    ASSERT_TRUE(gsttest::waitUntil([&] { return !changes.empty() && std::abs(changes.back() - oracle) < 0.03; }, 20000));
+    EXPECT_NEAR(engine.MediaDuration(), oracle, 0.03);
 }
 
 TEST(GstDurationSequence, EachOpenReportsItsOwnFile)

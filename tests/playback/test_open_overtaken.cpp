@@ -54,6 +54,19 @@ struct PrerollGate
     }
 };
 
+// A sink whose preroll waits at the gate.
+GstElement *makeGatedSink(PrerollGate &gate)
+{
+    GstElement *sink = gst_element_factory_make("fakesink", nullptr);
+    g_object_set(sink, "signal-handoffs", TRUE, "sync", FALSE, nullptr);
+    g_signal_connect(sink, "preroll-handoff",
+                     G_CALLBACK(+[](GstElement *, GstBuffer *, GstPad *, gpointer data) {
+                         static_cast<PrerollGate *>(data)->pass();
+                     }),
+                     &gate);
+    return sink;
+}
+
 class OpenOvertaken : public ::testing::Test
 {
 protected:
@@ -68,14 +81,7 @@ protected:
             return std::make_unique<GstMediaEngine>([this]() -> GstElement * {
                 if (sinks++ > 0)
                     return capture.makeSink(true);
-                GstElement *sink = gst_element_factory_make("fakesink", nullptr);
-                g_object_set(sink, "signal-handoffs", TRUE, "sync", FALSE, nullptr);
-                g_signal_connect(sink, "preroll-handoff",
-                                 G_CALLBACK(+[](GstElement *, GstBuffer *, GstPad *, gpointer data) {
-                                     static_cast<PrerollGate *>(data)->pass();
-                                 }),
-                                 &gate);
-                return sink;
+                return makeGatedSink(gate);
             });
         });
         transport = std::make_unique<Transport>(*engine, host, host.order);
@@ -144,6 +150,40 @@ TEST_F(OpenOvertaken, TheEngineEndsWhileTheOpenStillHangs)
     safety.join();
     EXPECT_TRUE(stillShut);
     EXPECT_FALSE(openedByTheTest);
+}
+
+TEST(OpenOvertakenBeforeItStarts, AClickGivenWhileTheOpenWaitsItsTurnGivesItUpToo)
+{
+    // The open is asked for while the engine's thread is still busy with what came before, and a
+    // click overtakes it before it has begun: it never begins (its preroll would hang at the gate).
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString slow = dir.filePath("slow.mid");
+    ASSERT_TRUE(fixtures::makeMidi(slow, 1.0));
+    PrerollGate preroll;
+    PrerollGate busy;
+    EngineProxy engine([&] { return std::make_unique<GstMediaEngine>([&] { return makeGatedSink(preroll); }); });
+    ASSERT_TRUE(waitUntil([&] { return engine.isSettled(); }, kLongWaitMs));
+    engine.onEngine([&](MediaEngine &) { busy.pass(); });
+    ASSERT_TRUE(waitUntil([&] { return busy.held == 1; }, kLongWaitMs));
+
+    engine.setMediaFile(slow);
+    EXPECT_TRUE(engine.overtakeOpen());
+    busy.release();
+    const bool settled = waitUntil([&] { return engine.isSettled(); }, kLongWaitMs);
+    preroll.release(); // whatever happened, nothing is left hanging
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(preroll.held, 0);
+    EXPECT_EQ(engine.MediaState(), MediaEngine::NoFile);
+    // Not tried, so nothing is wrong with it.
+    EXPECT_TRUE(engine.MediaError().isEmpty()) << engine.MediaError().toStdString();
+
+    // The next open asked for plays on as always.
+    const QString next = dir.filePath("next.wav");
+    ASSERT_TRUE(fixtures::makeToneWav(next, 1.0));
+    engine.setMediaFile(next);
+    ASSERT_TRUE(waitUntil([&] { return engine.isSettled(); }, kLongWaitMs));
+    EXPECT_EQ(engine.MediaState(), MediaEngine::Stopped) << engine.MediaError().toStdString();
 }
 
 } // namespace
