@@ -77,11 +77,11 @@ class NullPlaylistHost : public PlaylistHost
 public:
     void ShowCurrentSong(int16_t) override {}
     void PlaySong(int16_t) override {}
-    bool bConfirmDelete() const override { return false; }
+    bool confirmDelete() const override { return false; }
     QStringList OpenFileNames(const QString &) override { return {}; }
     QString SaveFileName(const QString &) override { return {}; }
     bool AskYesNo(const QString &, const QString &) override { return true; }
-    void ShowMessage(const QString &) override {}
+    void showMessage(const QString &) override {}
     std::unique_ptr<PlaylistProgress> StartProgress(const QString &) override { return nullptr; }
     void ShowPlaylistMenu(const QPoint &) override {}
 };

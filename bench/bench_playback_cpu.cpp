@@ -45,10 +45,10 @@ public:
     void setSongLabel(const QString &text) override { label1_ = text; }
     void setStatusLabel(const QString &text) override { label2_ = text; }
     void setCaption(const QString &text) override { caption_ = text; }
-    QString sPlayerName() const override { return QStringLiteral("Quenlo"); }
+    QString playerName() const override { return QStringLiteral("Quenlo"); }
     QString sFormTitle() const override { return formTitle_; }
     void setFormTitle(const QString &text) override { formTitle_ = text; }
-    bool bScrollTitle() const override { return true; }
+    bool scrollTitle() const override { return true; }
     bool bStoppedByUser() const override { return stopped_; }
     void setStoppedByUser(bool stopped) override { stopped_ = stopped; }
     void setSeekMax(int32_t) override {}

@@ -42,7 +42,7 @@ void StatusDisplay::Tick()
     const QString word = StatusWord(state);
 
     // 2. The caption runs leftwards one character per tick.
-    if (host_.bScrollTitle()) {
+    if (host_.scrollTitle()) {
         const QString title = host_.sFormTitle();
         if (!title.isEmpty())
             host_.setFormTitle(RotateCaption(title));

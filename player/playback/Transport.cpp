@@ -97,7 +97,7 @@ void Transport::showTexts()
 {
     host_.setSongLabel(QStringLiteral("Current Song: ") + shown_.title + QStringLiteral(" by ") + shown_.artist);
 
-    const QString caption = host_.sPlayerName() + QStringLiteral(" - [") + shown_.title + QLatin1Char('-')
+    const QString caption = host_.playerName() + QStringLiteral(" - [") + shown_.title + QLatin1Char('-')
                             + shown_.artist + QStringLiteral("]  ");
     host_.setFormTitle(caption);
     host_.setCaption(caption);

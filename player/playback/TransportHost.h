@@ -32,10 +32,10 @@ public:
     virtual void setCaption(const QString &text) = 0;            // the window caption
 
     // --- player state record ---
-    virtual QString sPlayerName() const = 0;                     // player title, first part of the caption
+    virtual QString playerName() const = 0;                      // player title, first part of the caption
     virtual QString sFormTitle() const = 0;                      // caption text as last built or rotated
     virtual void setFormTitle(const QString &text) = 0;          // store sFormTitle (does not touch the caption)
-    virtual bool bScrollTitle() const = 0;                       // caption scrolling on
+    virtual bool scrollTitle() const = 0;                        // caption scrolling on
     virtual bool bStoppedByUser() const = 0;                     // true: a stopped engine is not a song's end
     virtual void setStoppedByUser(bool stopped) = 0;             // store bStoppedByUser
 

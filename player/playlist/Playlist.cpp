@@ -99,7 +99,7 @@ void Playlist::fromEventLoop(Step step) noexcept
     try {
         step();
     } catch (const std::exception &e) {
-        host_.ShowMessage(QString::fromUtf8(e.what()));
+        host_.showMessage(QString::fromUtf8(e.what()));
     }
 }
 
@@ -128,7 +128,7 @@ void Playlist::tellLeftOut(bool full, int undecodable, int passedOver, int tooLo
     if (tooLong > 0)
         notices << TooLongMessage(tooLong);
     if (!notices.isEmpty())
-        host_.ShowMessage(notices.join(QStringLiteral("\n\n")));
+        host_.showMessage(notices.join(QStringLiteral("\n\n")));
 }
 QString Playlist::SkippedNamesMessage(int count)
 {
@@ -361,7 +361,7 @@ void Playlist::endWalk()
     if (outcome.playlistRead && model_.Count() >= 1)
         host_.ShowCurrentSong(1);
     if (!outcome.failures.isEmpty())
-        host_.ShowMessage(outcome.failures.join(QLatin1Char('\n')));
+        host_.showMessage(outcome.failures.join(QLatin1Char('\n')));
     if (walk.then)
         walk.then();
 }
@@ -461,7 +461,7 @@ void Playlist::DeleteSong(int n)
 {
     if (n < 1 || n > model_.Count())
         return;
-    if (host_.bConfirmDelete()) {
+    if (host_.confirmDelete()) {
         const QString text = QStringLiteral("Are you sure you want to remove this song from your playlist?\r\n"
                                             "The song will still be on your computer at:\r\n")
                              + model_.Path(n);
@@ -481,7 +481,7 @@ void Playlist::DeleteSongs(std::vector<int> ns)
             DeleteSong(ns.front());
         return;
     }
-    if (host_.bConfirmDelete()) {
+    if (host_.confirmDelete()) {
         const QString text = QStringLiteral("Are you sure you want to remove these %1 songs from your playlist?\r\n"
                                             "The songs will still be on your computer.")
                                  .arg(ns.size());
@@ -516,5 +516,5 @@ void Playlist::SaveCommand()
     if (name.isEmpty())
         return;
     if (const common::Outcome<> saved = SavePlaylist(name); !saved)
-        host_.ShowMessage(saved.message());
+        host_.showMessage(saved.message());
 }

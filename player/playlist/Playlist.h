@@ -149,11 +149,11 @@ public:
     void ReverseOrder();    // rows rebuilt
 
     // --- removing ---
-    // Removes song n (1-based) after the confirmation box when bConfirmDelete is on. An n outside
+    // Removes song n (1-based) after the confirmation box when confirmDelete is on. An n outside
     // the playlist (0: no song selected) does nothing.
     void DeleteSong(int n);
     // Removes the songs numbered in ns (numbers outside the playlist and repeats are left out) after
-    // one confirmation naming how many, when bConfirmDelete is on. One song goes as DeleteSong does.
+    // one confirmation naming how many, when confirmDelete is on. One song goes as DeleteSong does.
     // As for one, the current song's mark stays with its row and its number stays.
     void DeleteSongs(std::vector<int> ns);
     void Clear();

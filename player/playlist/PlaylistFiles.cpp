@@ -103,7 +103,7 @@ common::Outcome<> Playlist::SavePlaylist(const QString &path) const
         const QString text = written.leftOut == 1
                                  ? QStringLiteral("%1 song was left out of the playlist \"%2\": its name holds %3.")
                                  : QStringLiteral("%1 songs were left out of the playlist \"%2\": their names hold %3.");
-        host_.ShowMessage(text.arg(QString::number(written.leftOut), path, playlist_formats::LeftOutReason(format)));
+        host_.showMessage(text.arg(QString::number(written.leftOut), path, playlist_formats::LeftOutReason(format)));
     }
     return common::Done;
 }

@@ -29,7 +29,7 @@ public:
     // --- transport and player state ---
     virtual void ShowCurrentSong(int16_t index) = 0;  // make index current, open it, don't play
     virtual void PlaySong(int16_t index) = 0;         // make index current and play it
-    virtual bool bConfirmDelete() const = 0;          // ask before removing a song
+    virtual bool confirmDelete() const = 0;           // ask before removing a song
 
     // --- dialogs (all modal) ---
     // The open dialog with the given filter ("Text (*.x);;Text (*.y)"): the files and folders chosen,
@@ -40,7 +40,7 @@ public:
     // A question box with the question icon, Yes and No, Yes the default; true for Yes.
     virtual bool AskYesNo(const QString &title, const QString &text) = 0;
     // A message box with an OK button that tells the user why something could not be done.
-    virtual void ShowMessage(const QString &text) = 0;
+    virtual void showMessage(const QString &text) = 0;
     // Progress for a walk or load that may take long; may return nullptr (no progress shown).
     virtual std::unique_ptr<PlaylistProgress> StartProgress(const QString &label) = 0;
 

@@ -23,7 +23,9 @@ QString PreviewCaption(const QString &playerName, const std::optional<CaptionSon
 
 void TitleTyped(OptionsHost &host, const QString &typedTitle)
 {
-    host.setPlayerName(typedTitle);
+    PlayerOptions options = host.options();
+    options.playerName = typedTitle;
+    host.setOptions(options);
     host.setFormTitleAndCaption(PreviewCaption(typedTitle, host.selectedSong()));
 }
 

@@ -19,7 +19,7 @@ bool IsCharacterKey(const QString &text, bool withShortcutModifier = false);
 QString PreviewCaption(const QString &playerName, const std::optional<CaptionSong> &song);
 
 // What the dialog does after a character key has changed the title box: the typed title becomes
-// sPlayerName, and sFormTitle and the caption become the preview.
+// the player name, and sFormTitle and the caption become the preview.
 void TitleTyped(OptionsHost &host, const QString &typedTitle);
 
 } // namespace options

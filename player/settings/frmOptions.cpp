@@ -104,7 +104,11 @@ frmOptions::frmOptions(OptionsHost &host, QWidget *parent)
     cboReplayGain->setAccessibleName(Label2->text());
 
     // Scrolling follows the box at once, whether the user or the loading below ticks it.
-    connect(cbScroll, &QCheckBox::toggled, this, [this](bool ticked) { host_.setScrollTitle(ticked); });
+    connect(cbScroll, &QCheckBox::toggled, this, [this](bool ticked) {
+        PlayerOptions options = host_.options();
+        options.scrollTitle = ticked;
+        host_.setOptions(options);
+    });
 
     Form_Load();
 }
@@ -125,35 +129,38 @@ frmOptions *frmOptions::ShowOptions(QPointer<frmOptions> &open, OptionsHost &hos
 
 void frmOptions::Form_Load()
 {
-    Text1->setText(host_.sPlayerName());
-    if (host_.bScrollTitle())
+    const PlayerOptions options = host_.options();
+    Text1->setText(options.playerName);
+    if (options.scrollTitle)
         cbScroll->setChecked(true);
-    if (host_.bSaveSettings())
+    if (options.saveSettings)
         cbSave->setChecked(true);
-    if (host_.bSavePlaylist())
+    if (options.savePlaylist)
         cbSavePlaylist->setChecked(true);
-    if (host_.bConfirmDelete())
+    if (options.confirmDelete)
         cbDelete->setChecked(true);
-    if (host_.bPreferID3v2())
+    if (options.preferId3v2)
         cbPreferID3v2->setChecked(true);
-    if (host_.bMoreFormats())
+    if (options.moreFormats)
         cbMoreFormats->setChecked(true);
-    if (host_.bGapless())
+    if (options.gapless)
         cbGapless->setChecked(true);
-    cboReplayGain->setCurrentIndex(std::clamp(host_.ReplayGain(), 0, 2));
+    cboReplayGain->setCurrentIndex(std::clamp(options.replayGain, 0, 2));
 }
 
 void frmOptions::Form_Unload()
 {
-    host_.setSavePlaylist(cbSavePlaylist->checkState() != Qt::Unchecked);
-    host_.setSaveSettings(cbSave->checkState() != Qt::Unchecked);
-    host_.setConfirmDelete(cbDelete->checkState() != Qt::Unchecked);
-    host_.setScrollTitle(cbScroll->checkState() != Qt::Unchecked);
-    host_.setPreferID3v2(cbPreferID3v2->checkState() != Qt::Unchecked);
-    host_.setMoreFormats(cbMoreFormats->checkState() != Qt::Unchecked);
-    host_.setGapless(cbGapless->checkState() != Qt::Unchecked);
-    host_.setReplayGain(cboReplayGain->currentIndex());
-    host_.setPlayerName(Text1->text());
+    PlayerOptions options = host_.options();
+    options.savePlaylist = cbSavePlaylist->checkState() != Qt::Unchecked;
+    options.saveSettings = cbSave->checkState() != Qt::Unchecked;
+    options.confirmDelete = cbDelete->checkState() != Qt::Unchecked;
+    options.scrollTitle = cbScroll->checkState() != Qt::Unchecked;
+    options.preferId3v2 = cbPreferID3v2->checkState() != Qt::Unchecked;
+    options.moreFormats = cbMoreFormats->checkState() != Qt::Unchecked;
+    options.gapless = cbGapless->checkState() != Qt::Unchecked;
+    options.replayGain = cboReplayGain->currentIndex();
+    options.playerName = Text1->text();
+    host_.setOptions(options);
 }
 
 void frmOptions::closeEvent(QCloseEvent *event)

@@ -320,7 +320,7 @@ TEST_F(Mpris, TheVolumeIsTheSlidersAsAnAmplitudeAndAWriteIsAUsersMove)
 
     // What the bus set is saved with the settings, as the user's own move would be.
     ctl({QStringLiteral("volume"), QStringLiteral("0.5")});
-    window->controller().state().bSaveSettings = true;
+    window->controller().state().options.saveSettings = true;
     window->close();
     const QString ini = QString::fromUtf8(fixtures::readAll(images + QStringLiteral("skin.ini")));
     EXPECT_TRUE(ini.contains(QStringLiteral("-602 //"))) << ini.toStdString();
@@ -679,8 +679,8 @@ TEST_F(Mpris, RaiseShowsTheWindowAndQuitRunsTheExitsShutDown)
     EXPECT_TRUE(waitUntil([&] { return !window->isMinimized() && window->isVisible(); }));
 
     // Exit's shut-down: with its options on, the playlist and the settings are written.
-    window->controller().state().bSavePlaylist = true;
-    window->controller().state().bSaveSettings = true;
+    window->controller().state().options.savePlaylist = true;
+    window->controller().state().options.saveSettings = true;
     box("cbRepeat")->setChecked(true);
     QFile::remove(images + QStringLiteral("skin.ini"));
     window->controller().playlist().model().RemoveSong(2);

@@ -26,9 +26,9 @@ public:
     // --- what the test sets up ---
     std::vector<FakeRow> rows;
     int selected = 0;
-    QString playerName = QStringLiteral("Quenlo");
+    QString playerTitle = QStringLiteral("Quenlo");
     QString formTitle;
-    bool scrollTitle = false;
+    bool titleScrolls = false;
     PlayOrder order;
     bool stoppedByUser = true;
     int32_t percent = 0;
@@ -106,10 +106,10 @@ public:
         ++captionWrites;
     }
 
-    QString sPlayerName() const override { return playerName; }
+    QString playerName() const override { return playerTitle; }
     QString sFormTitle() const override { return formTitle; }
     void setFormTitle(const QString &text) override { formTitle = text; }
-    bool bScrollTitle() const override { return scrollTitle; }
+    bool scrollTitle() const override { return titleScrolls; }
     bool bStoppedByUser() const override { return stoppedByUser; }
     void setStoppedByUser(bool stopped) override { stoppedByUser = stopped; }
 

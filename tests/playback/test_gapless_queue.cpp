@@ -71,7 +71,7 @@ TEST_F(GaplessQueue, WithShuffleTheQueuedSongIsDrawnOnceAndNeverTheOneOn)
 
 TEST_F(GaplessQueue, TheWindowSwitchesWhenTheNextSongsStreamStartsNotBefore)
 {
-    host.scrollTitle = false;
+    host.titleScrolls = false;
     transport.PlaySong(2);
     ASSERT_EQ(transport.QueuedSong(), 3);
     engine.clearCalls();

@@ -324,9 +324,9 @@ TEST_F(StatusTest, ASongThatCannotBeOpenedIsSkippedAtTheNextTick)
 
 TEST_F(StatusTest, TheCaptionRunsLeftOneCharacterPerTick)
 {
-    host.scrollTitle = true;
+    host.titleScrolls = true;
     host.rows = {{"T", "A", "/music/t.mp3"}};
-    host.playerName = "Q";
+    host.playerTitle = "Q";
     transport.ShowCurrentSong(1);
     ASSERT_EQ(host.formTitle, "Q - [T-A]  ");
 
@@ -343,7 +343,7 @@ TEST_F(StatusTest, TheCaptionRunsLeftOneCharacterPerTick)
 
 TEST_F(StatusTest, ShortAndEmptyCaptionsAreStillWrittenWhileScrolling)
 {
-    host.scrollTitle = true;
+    host.titleScrolls = true;
     for (const char *text : {"x", ""}) {
         host.formTitle = text;
         host.caption = "old";
@@ -358,7 +358,7 @@ TEST_F(StatusTest, ShortAndEmptyCaptionsAreStillWrittenWhileScrolling)
 
 TEST_F(StatusTest, WithoutScrollingTheCaptionIsLeftAlone)
 {
-    host.scrollTitle = false;
+    host.titleScrolls = false;
     transport.ShowCurrentSong(1);
     const QString title = host.formTitle;
     const int writes = host.captionWrites;

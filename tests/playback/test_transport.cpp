@@ -44,7 +44,7 @@ QStringList opened(const QString &path)
 TEST_F(TransportTest, ShowCurrentSongOpensShowsAndHighlightsWithoutPlaying)
 {
     host.addSongs(3);
-    host.playerName = QStringLiteral("My Player");
+    host.playerTitle = QStringLiteral("My Player");
     engine.setDurationFor(FakeTransportHost::pathOf(2), 227.4);
 
     transport.ShowCurrentSong(2);
@@ -180,7 +180,7 @@ TEST_F(TransportTest, RowTextsReadAgainReachTheLabelAndCaptionOfTheSongShown)
         SCOPED_TRACE(c.what);
         host.rows.clear();
         host.addSongs(3);
-        host.scrollTitle = true;
+        host.titleScrolls = true;
         startAt(2);
         host.selected = 3;
         const int captionWrites = host.captionWrites;

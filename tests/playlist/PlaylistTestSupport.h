@@ -35,14 +35,14 @@ inline QString id3(const QString &text)
 class FakeHost : public PlaylistHost
 {
 public:
-    bool confirmDelete = false;
+    bool confirmsDelete = false;
     std::deque<bool> answers;          // next AskYesNo answers; No when empty
     QString openName, saveName;        // what the dialogs return
     QStringList openNames;             // several names for the open dialog
     int cancelAfter = -1;              // KeepGoing returns false once this many songs are found
 
     std::vector<int> shown, played;    // ShowCurrentSong / PlaySong arguments
-    QStringList messages;              // ShowMessage texts
+    QStringList messages;              // showMessage texts
     QStringList questions;             // AskYesNo title + "|" + text
     QStringList filters;               // filters given to the dialogs
     std::vector<QPoint> menus;         // ShowPlaylistMenu points
@@ -50,7 +50,7 @@ public:
 
     void ShowCurrentSong(int16_t index) override { shown.push_back(index); }
     void PlaySong(int16_t index) override { played.push_back(index); }
-    bool bConfirmDelete() const override { return confirmDelete; }
+    bool confirmDelete() const override { return confirmsDelete; }
     // openNames when given, else openName alone (none when it is empty).
     QStringList OpenFileNames(const QString &filter) override
     {
@@ -69,7 +69,7 @@ public:
         answers.pop_front();
         return a;
     }
-    void ShowMessage(const QString &text) override { messages << text; }
+    void showMessage(const QString &text) override { messages << text; }
     std::unique_ptr<PlaylistProgress> StartProgress(const QString &) override
     {
         ++progressStarts;

@@ -108,7 +108,7 @@ TEST(DeleteSongs, AsksOnceNamingHowManyOrAsForOneSong)
         FakeHost host;
         Playlist playlist(host);
         playlist.model().Append(songs(5));
-        host.confirmDelete = c.confirm;
+        host.confirmsDelete = c.confirm;
         host.answers = c.answers;
         playlist.DeleteSongs(c.remove);
         EXPECT_EQ(host.questions, c.questions) << c.name;
@@ -174,7 +174,7 @@ TEST_F(Several, DeleteRemovesEverySelectedRowAfterOneQuestion)
 {
     fill(10);
     playlist.order().makeCurrent(7); // the current song, below the rows that go
-    host.confirmDelete = true;
+    host.confirmsDelete = true;
     host.answers = {true};
     click(2);
     click(4, Qt::ShiftModifier);
@@ -193,7 +193,7 @@ TEST_F(Several, DeleteRemovesEverySelectedRowAfterOneQuestion)
 TEST_F(Several, CtrlAAndDeleteEmpty32767Rows)
 {
     fill(PlaylistModel::kMaxSongs);
-    host.confirmDelete = true;
+    host.confirmsDelete = true;
     host.answers = {false, true};
     view.setFocus();
     QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);

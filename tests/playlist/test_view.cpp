@@ -118,7 +118,7 @@ TEST_F(View, DeleteKeyRemovesTheSelectedSong)
             playlist.AddSong(p);
         playlist.order().makeCurrent(3);
         host.questions.clear();
-        host.confirmDelete = c.confirm;
+        host.confirmsDelete = c.confirm;
         host.answers = c.answers;
         view.selectAndShowSong(2);
         QTest::keyClick(&view, Qt::Key_Delete, c.modifiers);
@@ -136,7 +136,7 @@ TEST_F(View, DeleteKeyRemovesTheSelectedSong)
 
 TEST_F(View, WithoutASelectedRowDeleteAndDoubleClickDoNothing)
 {
-    host.confirmDelete = true;
+    host.confirmsDelete = true;
     view.clearSelection();
     QTest::keyClick(&view, Qt::Key_Delete);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, belowRows());

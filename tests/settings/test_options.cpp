@@ -23,44 +23,26 @@
 
 namespace {
 
-struct Record
-{
-    bool bSaveSettings = false;
-    bool bSavePlaylist = false;
-    bool bScrollTitle = false;
-    bool bConfirmDelete = false;
-    QString sPlayerName;
-    bool operator==(const Record &) const = default;
-};
+using Record = PlayerOptions;
 
-std::ostream &operator<<(std::ostream &out, const Record &r)
+} // namespace
+
+// Where the test's expectations find it when they print a record.
+std::ostream &operator<<(std::ostream &out, const PlayerOptions &r)
 {
-    return out << "{save " << r.bSaveSettings << ", playlist " << r.bSavePlaylist << ", scroll "
-               << r.bScrollTitle << ", confirm " << r.bConfirmDelete << ", \""
-               << r.sPlayerName.toStdString() << "\"}";
+    return out << "{save " << r.saveSettings << ", playlist " << r.savePlaylist << ", scroll " << r.scrollTitle
+               << ", confirm " << r.confirmDelete << ", \"" << r.playerName.toStdString() << "\", prefer "
+               << r.preferId3v2 << ", more " << r.moreFormats << ", gapless " << r.gapless << ", gain "
+               << r.replayGain << "}";
 }
+
+namespace {
 
 class FakeOptionsHost : public OptionsHost
 {
 public:
-    bool bSaveSettings() const override { return record.bSaveSettings; }
-    void setSaveSettings(bool on) override { record.bSaveSettings = on; }
-    bool bSavePlaylist() const override { return record.bSavePlaylist; }
-    void setSavePlaylist(bool on) override { record.bSavePlaylist = on; }
-    bool bScrollTitle() const override { return record.bScrollTitle; }
-    void setScrollTitle(bool on) override { record.bScrollTitle = on; }
-    bool bConfirmDelete() const override { return record.bConfirmDelete; }
-    void setConfirmDelete(bool on) override { record.bConfirmDelete = on; }
-    bool bPreferID3v2() const override { return preferId3v2; }
-    void setPreferID3v2(bool on) override { preferId3v2 = on; }
-    bool bMoreFormats() const override { return moreFormats; }
-    void setMoreFormats(bool on) override { moreFormats = on; }
-    bool bGapless() const override { return gapless; }
-    void setGapless(bool on) override { gapless = on; }
-    int ReplayGain() const override { return replayGain; }
-    void setReplayGain(int mode) override { replayGain = mode; }
-    QString sPlayerName() const override { return record.sPlayerName; }
-    void setPlayerName(const QString &name) override { record.sPlayerName = name; }
+    PlayerOptions options() const override { return record; }
+    void setOptions(const PlayerOptions &options) override { record = options; }
     void setFormTitleAndCaption(const QString &text) override
     {
         sFormTitle = text;
@@ -73,11 +55,9 @@ public:
         return songs[std::size_t(selected - 1)];
     }
 
+    FakeOptionsHost() { record.preferId3v2 = record.moreFormats = record.gapless = false; }
+
     Record record;
-    bool preferId3v2 = false;
-    bool moreFormats = false;
-    bool gapless = false;
-    int replayGain = 0;
     QString sFormTitle = QStringLiteral("untouched");
     QStringList captions;
     std::vector<CaptionSong> songs = {{"Intro", "Nobody"}, {"Second", "Someone"}, {"Song", "Band"}};
@@ -114,11 +94,11 @@ TEST_P(OpenCloseTest, OpeningFillsTheControlsAndClosingUntouchedKeepsTheRecord)
     host.record = start;
     frmOptions &d = open();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Player Options"));
-    EXPECT_EQ(d.Text1->text(), start.sPlayerName);
-    EXPECT_EQ(d.cbSave->isChecked(), start.bSaveSettings);
-    EXPECT_EQ(d.cbSavePlaylist->isChecked(), start.bSavePlaylist);
-    EXPECT_EQ(d.cbScroll->isChecked(), start.bScrollTitle);
-    EXPECT_EQ(d.cbDelete->isChecked(), start.bConfirmDelete);
+    EXPECT_EQ(d.Text1->text(), start.playerName);
+    EXPECT_EQ(d.cbSave->isChecked(), start.saveSettings);
+    EXPECT_EQ(d.cbSavePlaylist->isChecked(), start.savePlaylist);
+    EXPECT_EQ(d.cbScroll->isChecked(), start.scrollTitle);
+    EXPECT_EQ(d.cbDelete->isChecked(), start.confirmDelete);
     closeDialog();
     EXPECT_EQ(host.record, start);
     EXPECT_EQ(host.sFormTitle, QStringLiteral("untouched")) << "closing does not rebuild the caption";
@@ -246,27 +226,27 @@ TEST_F(OptionsDialogTest, TheStoredSwitchesOpenAsTheHostHasThemAndCloseIntoIt)
     struct Case
     {
         const char *name;
-        bool FakeOptionsHost::*option;
-        bool FakeOptionsHost::*other;
+        bool Record::*option;
+        bool Record::*other;
         QCheckBox *frmOptions::*box;
     };
     const Case cases[] = {
-        {"cbPreferID3v2", &FakeOptionsHost::preferId3v2, &FakeOptionsHost::moreFormats, &frmOptions::cbPreferID3v2},
-        {"cbMoreFormats", &FakeOptionsHost::moreFormats, &FakeOptionsHost::preferId3v2, &frmOptions::cbMoreFormats},
-        {"cbGapless", &FakeOptionsHost::gapless, &FakeOptionsHost::moreFormats, &frmOptions::cbGapless},
+        {"cbPreferID3v2", &Record::preferId3v2, &Record::moreFormats, &frmOptions::cbPreferID3v2},
+        {"cbMoreFormats", &Record::moreFormats, &Record::preferId3v2, &frmOptions::cbMoreFormats},
+        {"cbGapless", &Record::gapless, &Record::moreFormats, &frmOptions::cbGapless},
     };
     for (const Case &c : cases) {
         for (bool start : {false, true}) {
-            host.*(c.option) = start;
-            host.*(c.other) = false;
+            host.record.*(c.option) = start;
+            host.record.*(c.other) = false;
             frmOptions &d = open();
             d.show();
             EXPECT_EQ((d.*(c.box))->isChecked(), start) << c.name;
             clickBox(d.*(c.box));
-            EXPECT_EQ(host.*(c.option), start) << c.name;
+            EXPECT_EQ(host.record.*(c.option), start) << c.name;
             closeDialog();
-            EXPECT_EQ(host.*(c.option), !start) << c.name;
-            EXPECT_FALSE(host.*(c.other)) << c.name;
+            EXPECT_EQ(host.record.*(c.option), !start) << c.name;
+            EXPECT_FALSE(host.record.*(c.other)) << c.name;
         }
     }
 }
@@ -276,7 +256,7 @@ TEST_F(OptionsDialogTest, TheStoredSwitchesOpenAsTheHostHasThemAndCloseIntoIt)
 TEST_F(OptionsDialogTest, TheReplayGainChoiceOpensAsTheHostHasItAndClosesIntoIt)
 {
     for (int start = 0; start < 3; ++start) {
-        host.replayGain = start;
+        host.record.replayGain = start;
         frmOptions &d = open();
         d.show();
         ASSERT_EQ(d.cboReplayGain->count(), 3);
@@ -290,9 +270,9 @@ TEST_F(OptionsDialogTest, TheReplayGainChoiceOpensAsTheHostHasItAndClosesIntoIt)
         d.cboReplayGain->setFocus();
         QTest::keyClick(d.cboReplayGain, chosen == 0 ? Qt::Key_Home : Qt::Key_Down);
         EXPECT_EQ(d.cboReplayGain->currentIndex(), chosen);
-        EXPECT_EQ(host.replayGain, start);
+        EXPECT_EQ(host.record.replayGain, start);
         closeDialog();
-        EXPECT_EQ(host.replayGain, chosen);
+        EXPECT_EQ(host.record.replayGain, chosen);
     }
 }
 
@@ -301,12 +281,12 @@ TEST_F(OptionsDialogTest, ScrollTitleActsAtOnce)
     frmOptions &d = open();
     d.show();
     clickBox(d.cbScroll);
-    EXPECT_TRUE(host.record.bScrollTitle) << "before the dialog closes";
+    EXPECT_TRUE(host.record.scrollTitle) << "before the dialog closes";
     clickBox(d.cbScroll);
-    EXPECT_FALSE(host.record.bScrollTitle);
+    EXPECT_FALSE(host.record.scrollTitle);
     clickBox(d.cbScroll);
     closeDialog();
-    EXPECT_TRUE(host.record.bScrollTitle);
+    EXPECT_TRUE(host.record.scrollTitle);
 }
 
 TEST_F(OptionsDialogTest, TypingPreviewsTheCaptionWithTheSelectedSong)
@@ -316,12 +296,12 @@ TEST_F(OptionsDialogTest, TypingPreviewsTheCaptionWithTheSelectedSong)
     QTest::keyClicks(d.Text1, QStringLiteral("Mix"));
     EXPECT_EQ(host.captions, (QStringList{"M - [Song-Band]  ", "Mi - [Song-Band]  ", "Mix - [Song-Band]  "}));
     EXPECT_EQ(host.sFormTitle, QStringLiteral("Mix - [Song-Band]  "));
-    EXPECT_EQ(host.record.sPlayerName, QStringLiteral("Mix")) << "a typed title is taken at once";
+    EXPECT_EQ(host.record.playerName, QStringLiteral("Mix")) << "a typed title is taken at once";
 
     QTest::keyClick(d.Text1, Qt::Key_Backspace);
     EXPECT_EQ(d.Text1->text(), QStringLiteral("Mi"));
     EXPECT_EQ(host.sFormTitle, QStringLiteral("Mi - [Song-Band]  "));
-    EXPECT_EQ(host.record.sPlayerName, QStringLiteral("Mi"));
+    EXPECT_EQ(host.record.playerName, QStringLiteral("Mi"));
 
     // Enter reaches the box as a character too: the preview is rebuilt, the text stays.
     QTest::keyClick(d.Text1, Qt::Key_Return);
@@ -331,7 +311,7 @@ TEST_F(OptionsDialogTest, TypingPreviewsTheCaptionWithTheSelectedSong)
 
 TEST_F(OptionsDialogTest, ThePreviewFollowsTheRowSelectedAtEachKey)
 {
-    host.record.sPlayerName = QStringLiteral("Q");
+    host.record.playerName = QStringLiteral("Q");
     host.selected = 1;
     frmOptions &d = open();
     d.Text1->end(false);
@@ -354,12 +334,12 @@ TEST_F(OptionsDialogTest, TypingWithNoSelectedRowShowsThePlayerTitleAlone)
     QTest::keyClick(d.Text1, Qt::Key_Backspace);
     EXPECT_EQ(host.sFormTitle, QString());
     QTest::keyClick(d.Text1, Qt::Key_Backspace); // on an empty box
-    EXPECT_EQ(host.record.sPlayerName, QString());
+    EXPECT_EQ(host.record.playerName, QString());
 }
 
 TEST_F(OptionsDialogTest, KeysThatAreNoCharactersLeaveTheCaptionAlone)
 {
-    host.record.sPlayerName = QStringLiteral("Abc");
+    host.record.playerName = QStringLiteral("Abc");
     host.selected = 3;
     frmOptions &d = open();
     d.Text1->home(false);
@@ -369,9 +349,9 @@ TEST_F(OptionsDialogTest, KeysThatAreNoCharactersLeaveTheCaptionAlone)
     QTest::keyClick(d.Text1, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(d.Text1->text(), QStringLiteral("bc"));
     EXPECT_TRUE(host.captions.isEmpty()) << host.captions.join(" | ").toStdString();
-    EXPECT_EQ(host.record.sPlayerName, QStringLiteral("Abc"));
+    EXPECT_EQ(host.record.playerName, QStringLiteral("Abc"));
     closeDialog();
-    EXPECT_EQ(host.record.sPlayerName, QStringLiteral("bc")) << "the close takes what the box holds";
+    EXPECT_EQ(host.record.playerName, QStringLiteral("bc")) << "the close takes what the box holds";
 }
 
 TEST_F(OptionsDialogTest, ReopeningBringsTheOpenDialogToTheFrontUnchanged)

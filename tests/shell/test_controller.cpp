@@ -5,6 +5,11 @@
 
 #include "tests/support/FakeMediaEngine.h"
 #include "player/settings/ColorValue.h"
+#include "player/settings/MoreFormatsSetting.h"
+#include "player/settings/PlaybackSettings.h"
+#include "player/settings/PreferId3v2Setting.h"
+#include "player/settings/Registry.h"
+#include "player/settings/RegistryQuery.h"
 #include "player/shell/controller/PlayerController.h"
 
 #include <QPixmap>
@@ -67,9 +72,7 @@ public:
     QFont font(TextControl control) const override { return fonts.count(control) ? fonts.at(control) : QFont(); }
     void setFont(TextControl control, const QFont &font) override { fonts[control] = font; }
     void setCheckState(PlayerCheck box, int state) override { checks[int(box)] = state; }
-    int sliderValue(PlayerSlider slider) const override { return sliders[int(slider)]; }
     void setSliderValue(PlayerSlider slider, int value) override { sliders[int(slider)] = value; }
-    void moveSliderAsUser(PlayerSlider slider, int value) override { sliders[int(slider)] = value; }
     void setSeekMax(int32_t) override {}
     void setSeekMin(int32_t) override {}
     void setSeekValue(float) override {}
@@ -108,9 +111,11 @@ public:
     QSizeF screenRoom() const override { return {1e9, 1e9}; }
     std::optional<QPoint> windowPlace() const override { return std::nullopt; }
     void placeWindow(std::optional<QPoint>) override {}
-    bool playlistHidden() const override { return false; }
-    bool compactChecked() const override { return compact; }
-    void setCompactChecked(bool on) override { compact = on; }
+    void setCompactChecked(bool on) override
+    {
+        compact = on;
+        log << (on ? QStringLiteral("compact marked") : QStringLiteral("compact unmarked"));
+    }
     void raiseWindow() override { log << QStringLiteral("raise"); }
     void closeWindow() override { log << QStringLiteral("close"); }
     void windowUnloading() override { log << QStringLiteral("unloading"); }
@@ -172,7 +177,7 @@ TEST_F(Controller, StartsAndEndsOnTheViewAlone)
 
     // Shut-down: the desktop hears first, then the window's dialogs close, then the list is saved.
     ASSERT_TRUE(QFile::remove(app + QStringLiteral("playlist.mpl")));
-    p.state().bSavePlaylist = true;
+    p.state().options.savePlaylist = true;
     view.log.clear();
     p.Form_Unload();
     EXPECT_EQ(order, QStringList{QStringLiteral("Unloading")});
@@ -195,16 +200,18 @@ TEST_F(Controller, TheSlideRunsInStepsAndIgnoresAToggleMeanwhile)
     view.onPaint = [&] {
         busyPaints += p.Busy() && p.sliding();
         // A toggle that arrives during the slide (a click, a menu item) is ignored.
-        p.TogglePlaylist(true);
+        p.TogglePlaylist();
     };
 
-    p.TogglePlaylist(false);
+    p.TogglePlaylist();
     QStringList expected{QStringLiteral("begin hide")};
     for (int i = 0; i < WindowGeometry::kSlideSteps; ++i)
         expected << QStringLiteral("place") << QStringLiteral("paint");
     expected << QStringLiteral("end hidden");
     EXPECT_EQ(view.log, expected);
     EXPECT_EQ(busyPaints, WindowGeometry::kSlideSteps);
+    EXPECT_TRUE(p.playlistHidden());
+    EXPECT_FALSE(p.canResizeHeight()) << "the bottom edge is the playlist's, and it is away";
     EXPECT_FALSE(p.sliding());
     EXPECT_FALSE(p.Busy());
     // The row went up by the playlist panel's height, the step the geometry takes per slide.
@@ -215,14 +222,152 @@ TEST_F(Controller, TheSlideRunsInStepsAndIgnoresAToggleMeanwhile)
     // And back down again.
     view.onPaint = nullptr;
     view.log.clear();
-    p.TogglePlaylist(true);
+    p.TogglePlaylist();
     EXPECT_EQ(view.log.first(), QStringLiteral("begin show"));
     EXPECT_EQ(view.log.last(), QStringLiteral("end shown"));
     EXPECT_NEAR(p.windowGeometry().rowTop(0), start, 0.5);
+    EXPECT_FALSE(p.playlistHidden());
+    EXPECT_TRUE(p.canResizeHeight());
 
     // A dialog of the player keeps requests from outside waiting too.
     view.modal = true;
     EXPECT_TRUE(p.Busy());
+}
+
+TEST_F(Controller, TheCompactViewIsTheControllersAndItsMarkIsShown)
+{
+    PlayerController &p = make();
+    const float fullTop = p.windowGeometry().stripTop();
+    p.ToggleCompact();
+    EXPECT_TRUE(p.compact());
+    EXPECT_EQ(view.log, (QStringList{QStringLiteral("compact marked"), QStringLiteral("place")}));
+    EXPECT_FALSE(p.canResizeHeight()) << "the compact strip has no bottom edge to drag";
+    EXPECT_TRUE(p.canResizeWidth());
+    EXPECT_NE(p.windowGeometry().stripTop(), fullTop);
+    view.log.clear();
+    p.ToggleCompact();
+    EXPECT_FALSE(p.compact());
+    EXPECT_EQ(view.log, (QStringList{QStringLiteral("compact unmarked"), QStringLiteral("place")}));
+    EXPECT_TRUE(p.canResizeHeight());
+}
+
+// The settings file's lines as the shipped one has them, some changed: the line numbers are the
+// file's (7 Confirm Delete, 8 Save Playlist, 9 Save Settings, 10 Scroll Title, 13 Volume, 14
+// Balance, 15 Player Title).
+QByteArray settingsWith(const QString &shipped, const std::map<int, QByteArray> &changed)
+{
+    QList<QByteArray> lines = fixtures::readAll(shipped).split('\n');
+    for (const auto &[number, text] : changed)
+        lines[number - 1] = text + "\r";
+    return lines.join('\n');
+}
+
+// What the settings file and the user's store hold reaches the view, the playlist, the transport and
+// the engine at start, and the controller answers from what it keeps.
+TEST_F(Controller, TheViewIsToldTheStoredStateAtStart)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray volume, balance;
+        int shownVolume, shownBalance;
+    };
+    const Case cases[] = {
+        {"within the sliders' ranges", "-1200", "300", -1200, 300},
+        {"held within them", "500", "-4000", 0, -3000},
+        {"the ends", "-3000", "3000", -3000, 3000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(fixtures::writeAll(images + QStringLiteral("skin.ini"),
+                                       settingsWith(skinSource() + QStringLiteral("/skin.ini"),
+                                                    {{7, "False //Confirm Delete"},
+                                                     {10, "True //Scroll Title"},
+                                                     {13, c.volume + " //Volume"},
+                                                     {14, c.balance + " //Balance"},
+                                                     {15, "Mine //Player Title"}})));
+        WritePreferID3v2(RegistryStore(store), false);
+        WriteGapless(RegistryStore(store), false);
+        WriteReplayGain(RegistryStore(store), 2);
+        view = RecordingView();
+        PlayerController &p = make();
+        QSignalSpy controls(&p, &PlayerController::ControlsChanged);
+        ASSERT_TRUE(p.Form_Load());
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+
+        EXPECT_EQ(view.sliders[int(PlayerSlider::Slider1)], c.shownVolume);
+        EXPECT_EQ(view.sliders[int(PlayerSlider::Slider2)], c.shownBalance);
+        EXPECT_EQ(p.volumePosition(), c.shownVolume);
+        EXPECT_EQ(p.balancePosition(), c.shownBalance);
+        EXPECT_EQ(controls.count(), c.shownVolume != 0 ? 1 : 0) << "the desktop hears of a volume that changed";
+        EXPECT_FALSE(view.compact);
+        EXPECT_FALSE(p.compact());
+        EXPECT_FALSE(p.playlistHidden());
+
+        PlayerOptions expected;
+        expected.saveSettings = true;
+        expected.savePlaylist = true;
+        expected.scrollTitle = true;
+        expected.confirmDelete = false;
+        expected.playerName = QStringLiteral("Mine");
+        expected.preferId3v2 = false;
+        expected.moreFormats = true; // nothing stored
+        expected.gapless = false;
+        expected.replayGain = 2;
+        EXPECT_EQ(p.options(), expected);
+        EXPECT_FALSE(p.playlist().PreferId3v2());
+        EXPECT_TRUE(p.playlist().MoreFormats());
+        EXPECT_FALSE(p.transport().Gapless());
+        EXPECT_EQ(engine.MediaReplayGain(), 2);
+        player.reset();
+    }
+}
+
+// A change made through the controller is kept by it, shown, heard by the engine and stored; what a
+// view's control might hold meanwhile is never read back.
+TEST_F(Controller, AChangeThroughTheControllerIsKeptAndStored)
+{
+    PlayerController &p = make();
+    ASSERT_TRUE(p.Form_Load());
+    ASSERT_TRUE(p.options().saveSettings) << "the shipped settings save on the way out";
+    QSignalSpy controls(&p, &PlayerController::ControlsChanged);
+    engine.clearCalls();
+
+    p.moveVolume(-700);
+    p.moveBalance(-250);
+    p.moveVolume(-9000); // past the slider's end: held at it
+    EXPECT_EQ(view.sliders[int(PlayerSlider::Slider1)], -3000);
+    EXPECT_EQ(view.sliders[int(PlayerSlider::Slider2)], -250);
+    EXPECT_EQ(controls.count(), 2);
+    EXPECT_EQ(engine.calls(), (QStringList{QStringLiteral("MediaVolume -700"), QStringLiteral("MediaBalance -250"),
+                                           QStringLiteral("MediaVolume -3000")}));
+    p.moveVolume(-700);
+
+    const RegistryStore kept(store);
+    const QVariant nothing(qint32(-1));
+    ASSERT_EQ(ReadRegistryValue(kept, kRegistryKeyPath, kGaplessValue, nothing), nothing);
+    PlayerOptions options = p.options();
+    options.gapless = false;
+    options.replayGain = 1;
+    options.scrollTitle = true;
+    options.playerName = QStringLiteral("Other");
+    p.setOptions(options);
+    EXPECT_EQ(p.options(), options);
+    EXPECT_FALSE(p.transport().Gapless());
+    EXPECT_EQ(engine.MediaReplayGain(), 1);
+    EXPECT_FALSE(ReadGapless(kept));
+    EXPECT_EQ(ReadReplayGain(kept), 1);
+    // What did not change is not written.
+    EXPECT_EQ(ReadRegistryValue(kept, kRegistryKeyPath, kMoreFormatsValue, nothing), nothing);
+    EXPECT_EQ(ReadRegistryValue(kept, kRegistryKeyPath, kPreferId3v2Value, nothing), nothing);
+
+    // Whatever the view's sliders say now, the settings file gets what the controller keeps.
+    view.sliders[0] = view.sliders[1] = 5;
+    p.Form_Unload();
+    const QByteArray saved = fixtures::readAll(images + QStringLiteral("skin.ini"));
+    for (const char *line : {"-700 //Volume", "-250 //Balance", "True //Scroll Title", "Other //Player Title"})
+        EXPECT_TRUE(saved.contains(line)) << line << "\n" << saved.toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 TEST_F(Controller, ColoursKeepTheirValuesAndPaintOnlyTheirControl)

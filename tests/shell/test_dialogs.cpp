@@ -162,7 +162,7 @@ TEST_F(Dialogs, OptionsTypingWithAnEmptyPlaylistShowsTheTitleAlone)
     ASSERT_TRUE(options);
     QTest::keyClicks(options->Text1, QStringLiteral("Solo"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Solo"));
-    EXPECT_EQ(window->controller().state().sPlayerName, QStringLiteral("Solo"));
+    EXPECT_EQ(window->controller().state().options.playerName, QStringLiteral("Solo"));
 }
 
 TEST_F(Dialogs, OptionsChosenAgainComesToTheFrontUnchanged)
@@ -180,7 +180,7 @@ TEST_F(Dialogs, OptionsChosenAgainComesToTheFrontUnchanged)
     EXPECT_EQ(window->findChild<frmOptions *>(), options);
     EXPECT_TRUE(options->cbDelete->isChecked()) << "not reloaded";
     EXPECT_TRUE(QTest::qWaitForWindowActive(options)) << "brought to the front";
-    EXPECT_FALSE(window->controller().state().bConfirmDelete) << "reaches the record when the dialog closes";
+    EXPECT_FALSE(window->controller().state().options.confirmDelete) << "reaches the record when the dialog closes";
 }
 
 TEST_F(Dialogs, ScrollTitleActsWhileTheDialogIsOpen)
@@ -205,11 +205,11 @@ TEST_F(Dialogs, ScrollTitleActsWhileTheDialogIsOpen)
     auto *options = window->findChild<frmOptions *>();
     ASSERT_TRUE(options);
     options->cbScroll->click();
-    EXPECT_TRUE(window->controller().state().bScrollTitle);
+    EXPECT_TRUE(window->controller().state().options.scrollTitle);
     tick();
     EXPECT_EQ(window->windowTitle(), RotateCaption(caption)) << "rotates at the next tick, the dialog open";
     options->cbScroll->click();
-    EXPECT_FALSE(window->controller().state().bScrollTitle);
+    EXPECT_FALSE(window->controller().state().options.scrollTitle);
     tick();
     EXPECT_EQ(window->windowTitle(), RotateCaption(caption)) << "stops where it is";
     EXPECT_TRUE(options->isVisible());
@@ -226,12 +226,12 @@ TEST_F(Dialogs, ClosingTheWindowWithTheOptionsOpenAppliesAndSavesThem)
     options->cbSavePlaylist->setChecked(true);
     options->cbDelete->setChecked(true);
     options->Text1->setText(QStringLiteral("Pasted Title")); // no key: only the close takes it
-    EXPECT_FALSE(window->controller().state().bSaveSettings);
+    EXPECT_FALSE(window->controller().state().options.saveSettings);
 
     ASSERT_TRUE(window->close());
     EXPECT_FALSE(options && options->isVisible()) << "the dialog closes with the window";
-    EXPECT_TRUE(window->controller().state().bSaveSettings);
-    EXPECT_EQ(window->controller().state().sPlayerName, QStringLiteral("Pasted Title"));
+    EXPECT_TRUE(window->controller().state().options.saveSettings);
+    EXPECT_EQ(window->controller().state().options.playerName, QStringLiteral("Pasted Title"));
     // Shut-down ran after the dialog had applied its options: both files were written.
     const QStringList values = savedValues();
     ASSERT_EQ(values.size(), 15);
@@ -245,7 +245,7 @@ TEST_F(Dialogs, ClosingTheWindowWithTheOptionsOpenAppliesAndSavesThem)
 
 TEST_F(Dialogs, UntickingSaveSettingsDeletesTheSettingsFileAtExit)
 {
-    window->controller().state().bSaveSettings = true;
+    window->controller().state().options.saveSettings = true;
     ASSERT_TRUE(fixtures::writeAll(images + "skin.ini", "stale"));
     trigger("mnuOptions");
     auto *options = window->findChild<frmOptions *>();
@@ -253,7 +253,7 @@ TEST_F(Dialogs, UntickingSaveSettingsDeletesTheSettingsFileAtExit)
     EXPECT_TRUE(options->cbSave->isChecked());
     options->cbSave->click();
     options->close();
-    EXPECT_FALSE(window->controller().state().bSaveSettings);
+    EXPECT_FALSE(window->controller().state().options.saveSettings);
     window->close();
     EXPECT_FALSE(QFile::exists(images + "skin.ini"));
 }
@@ -262,7 +262,7 @@ TEST_F(Dialogs, UntickingSaveSettingsDeletesTheSettingsFileAtExit)
 
 TEST_F(Dialogs, PlaylistCommandsReachTheListAndTheSettingsFile)
 {
-    window->controller().state().bSaveSettings = true;
+    window->controller().state().options.saveSettings = true;
     const QString family = QFont(QStringLiteral("DejaVu Serif")).family();
     choosers.fonts = {FontChoice{family, 12, true, true}};
     choosers.colors = {0x0000FF, 0x00FF00};
@@ -296,7 +296,7 @@ TEST_F(Dialogs, PlaylistCommandsReachTheListAndTheSettingsFile)
 // start: every colour of the list and of the other text, column headers included.
 TEST_F(Dialogs, ColourCommandsLookAsTheSettingsRestoreThem)
 {
-    window->controller().state().bSaveSettings = true;
+    window->controller().state().options.saveSettings = true;
     choosers.colors = {0x0000FF, 0x00FF00, 0xFF8000, 0x203040};
     for (const char *command : {"mnuFontColor", "mnuBackColor", "mnuFontColor2", "mnuBackColor2"})
         trigger(command);
@@ -317,7 +317,7 @@ TEST_F(Dialogs, ColourCommandsLookAsTheSettingsRestoreThem)
 
 TEST_F(Dialogs, OtherTextCommandsReachBothLabelsBothBoxesAndTheWindow)
 {
-    window->controller().state().bSaveSettings = true;
+    window->controller().state().options.saveSettings = true;
     const QString family = QFont(QStringLiteral("DejaVu Sans Mono")).family();
     auto *repeat = child<QCheckBox>(*window, "cbRepeat");
     const FontChoice repeatFont{repeat->font().family(), repeat->font().pointSizeF(), false, false};

@@ -66,7 +66,7 @@ protected:
         ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
         for (const char *path : {"/m/one.wav", "/m/two.wav", "/m/three.wav"})
             ASSERT_TRUE(window->controller().playlist().AddSong(QString::fromLatin1(path)));
-        window->controller().state().bConfirmDelete = false;
+        window->controller().state().options.confirmDelete = false;
         window->show();
         window->activateWindow();
         ASSERT_TRUE(becomesActive(window.get()));
@@ -463,8 +463,8 @@ TEST_F(Keys, CtrlOAndCtrlSOpenThePlaylistsDialogs)
 
 TEST_F(Keys, CtrlQEndsThePlayerAsExitDoes)
 {
-    window->controller().state().bSavePlaylist = true;
-    window->controller().state().bSaveSettings = true;
+    window->controller().state().options.savePlaylist = true;
+    window->controller().state().options.saveSettings = true;
     QFile::remove(images + "skin.ini");
     press(Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(window->isVisible());
@@ -576,14 +576,14 @@ TEST_F(Keys, TypingInTheOptionsDialogTypesAndRunsNoKey)
 
 TEST_F(Keys, EscClosesTheOptionsDialogAsItsCloseButtonDoes)
 {
-    window->controller().state().sPlayerName = QStringLiteral("Old");
-    window->controller().state().bSavePlaylist = false;
+    window->controller().state().options.playerName = QStringLiteral("Old");
+    window->controller().state().options.savePlaylist = false;
     for (const bool inTheTitleBox : {true, false}) {
         child<QAction>(*window, "mnuOptions")->trigger();
         QPointer<frmOptions> options = window->findChild<frmOptions *>();
         ASSERT_TRUE(options);
         ASSERT_TRUE(becomesActive(options));
-        options->cbSavePlaylist->setChecked(!window->controller().state().bSavePlaylist);
+        options->cbSavePlaylist->setChecked(!window->controller().state().options.savePlaylist);
         const bool wanted = options->cbSavePlaylist->isChecked();
         if (inTheTitleBox) {
             options->Text1->setFocus();
@@ -594,8 +594,8 @@ TEST_F(Keys, EscClosesTheOptionsDialogAsItsCloseButtonDoes)
         press(Qt::Key_Escape);
         EXPECT_TRUE(QTest::qWaitFor([&] { return options.isNull(); })) << "closed and gone";
         // Closing applies every control, as the close button's close does.
-        EXPECT_EQ(window->controller().state().bSavePlaylist, wanted);
-        EXPECT_EQ(window->controller().state().sPlayerName, QStringLiteral("New"));
+        EXPECT_EQ(window->controller().state().options.savePlaylist, wanted);
+        EXPECT_EQ(window->controller().state().options.playerName, QStringLiteral("New"));
         EXPECT_TRUE(window->isVisible());
         window->activateWindow();
         ASSERT_TRUE(becomesActive(window.get()));

@@ -192,8 +192,8 @@ TEST_P(Shutdown, WritesOrDeletesEachFileByItsOption)
         touch(playlist);
         touch(settings);
     }
-    state.bSavePlaylist = c.savePlaylist;
-    state.bSaveSettings = c.saveSettings;
+    state.options.savePlaylist = c.savePlaylist;
+    state.options.saveSettings = c.saveSettings;
     EXPECT_TRUE(lifecycle::shutdown(state, steps));
     EXPECT_EQ(steps.log.join(QLatin1Char('|')).replace(app, QStringLiteral("<app>/")),
               QString::fromLatin1(c.expectedLog));
@@ -216,7 +216,7 @@ TEST_F(Lifecycle, ShutdownGoesOnPastAFailedSaveAndAFailedDelete)
     state.sImagePath = app + QStringLiteral("images/");
     // A folder where the settings file should be cannot be deleted as a file.
     ASSERT_TRUE(QDir().mkpath(app + QStringLiteral("images/skin.ini/keep")));
-    state.bSavePlaylist = true;
+    state.options.savePlaylist = true;
     steps.playlistFails = true;
     EXPECT_FALSE(lifecycle::shutdown(state, steps));
     ASSERT_EQ(steps.log.size(), 4);
@@ -230,7 +230,7 @@ TEST_F(Lifecycle, AFailedSettingsSaveIsToldAndShutdownGoesOn)
 {
     state.sAppPath = app;
     state.sImagePath = app + QStringLiteral("images/");
-    state.bSaveSettings = true;
+    state.options.saveSettings = true;
     steps.failingSteps = QStringList{QStringLiteral("SaveINIFile")};
     EXPECT_FALSE(lifecycle::shutdown(state, steps));
     EXPECT_EQ(steps.log, (QStringList{QStringLiteral("SaveINIFile"), QStringLiteral("message Broken in SaveINIFile"),

@@ -312,7 +312,7 @@ TEST_F(PlaylistWindow, DeleteAsksAsConfiguredAndRemovesTheSelectedSong)
         ASSERT_EQ(list->SelectedSong(), 2);
         list->setFocus();
         engine.clearCalls();
-        window->controller().state().bConfirmDelete = c.confirm;
+        window->controller().state().options.confirmDelete = c.confirm;
 
         bool asked = false;
         if (c.answer != QMessageBox::NoButton) {
@@ -363,7 +363,7 @@ TEST_F(PlaylistWindow, OnlyTheCurrentRowIsBoldAfterRemovalsAboveIt)
         songs << dir.filePath(QStringLiteral("m/%1.wav").arg(i));
     for (const QString &p : songs)
         ASSERT_TRUE(touch(p) && window->controller().playlist().AddSong(p));
-    window->controller().state().bConfirmDelete = false;
+    window->controller().state().options.confirmDelete = false;
     clickRow(3);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowPoint(3));
     ASSERT_EQ(boldRows(model()), std::vector<int>{3});
@@ -397,7 +397,7 @@ TEST_F(PlaylistWindow, SeveralSelectedSongsGoAfterOneQuestionAndThePlayingSongPl
     clickRow(4);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowPoint(4));
     ASSERT_TRUE(model().IsBold(4));
-    window->controller().state().bConfirmDelete = true;
+    window->controller().state().options.confirmDelete = true;
 
     struct Case
     {
@@ -505,7 +505,7 @@ TEST_F(PlaylistWindow, ClearButtonAndItemEmptyTheListWhileTheSongPlaysOn)
         const QString songLabel = child<QLabel>(*window, "Label1")->text();
         const QString caption = window->windowTitle();
         engine.clearCalls();
-        window->controller().state().bConfirmDelete = true;  // clearing never asks
+        window->controller().state().options.confirmDelete = true;  // clearing never asks
         if (std::string(how) == "cmdClear")
             QTest::mouseClick(child<QPushButton>(*window, how), Qt::LeftButton);
         else

@@ -198,7 +198,7 @@ TEST_F(PreferId3v2Window, OnFromTheFirstStartOffAndOnAgainReadTheListedRowsAgain
     EXPECT_TRUE(rowsBecome(v2Cyrillic, v2Japanese));
 
     // skin.ini keeps its fifteen lines: the option is not among them.
-    window->controller().state().bSaveSettings = true;
+    window->controller().state().options.saveSettings = true;
     ASSERT_TRUE(window->close());
     window.reset();
     const QByteArray ini = fixtures::readAll(images + "skin.ini");
@@ -250,7 +250,7 @@ TEST_F(PreferId3v2Window, TheSongLabelAndTheCaptionFollowTheCurrentRowsTextsRead
         // The caption may have scrolled on: it is read round, from any place.
         const QString caption = window->windowTitle();
         return label->text() == QStringLiteral("Current Song: ") + title + QStringLiteral(" by ") + artist
-               && (caption + caption).contains(window->controller().state().sPlayerName + " - [" + title + '-' + artist + "]  ");
+               && (caption + caption).contains(window->controller().state().options.playerName + " - [" + title + '-' + artist + "]  ");
     };
     ASSERT_EQ(row(1), tag(cyrillic, "v2"));
     ASSERT_TRUE(namesRowOne());
@@ -273,7 +273,7 @@ TEST_F(PreferId3v2Window, ASecondStartReadsTheStoredOptionBeforeTheLastPlaylist)
 {
     window = start();
     toggleInOptions(true);
-    window->controller().state().bSavePlaylist = true;
+    window->controller().state().options.savePlaylist = true;
     ASSERT_TRUE(window->close());
     window.reset();
 

@@ -161,7 +161,7 @@ TEST_F(WindowFixture, FifosNamedLikeSkinPicturesAreReportedAndStartUpGoesOn)
 
 TEST_F(SkinWindow, ShowPlaylistLabelTakesThePlaylistColourWhilePressed)
 {
-    window->controller().TogglePlaylist(false);
+    window->controller().TogglePlaylist();
     auto *label = child<QLabel>(*window, "cmdShowPlaylist");
     ASSERT_TRUE(label && label->isVisibleTo(window.get()));
     const QColor playlist = child(*window, "lstPlayList1")->palette().color(QPalette::Text);

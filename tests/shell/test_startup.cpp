@@ -141,8 +141,8 @@ TEST_F(Startup, MissingSettingsFileLeavesEverythingAsBuilt)
     auto w = start();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     const PlayerState &s = w->controller().state();
-    EXPECT_FALSE(s.bSaveSettings || s.bSavePlaylist || s.bScrollTitle || s.bConfirmDelete);
-    EXPECT_TRUE(s.sPlayerName.isEmpty());
+    EXPECT_FALSE(s.options.saveSettings || s.options.savePlaylist || s.options.scrollTitle || s.options.confirmDelete);
+    EXPECT_TRUE(s.options.playerName.isEmpty());
     EXPECT_TRUE(s.bStoppedByUser);
     EXPECT_EQ(w->controller().playOrder().Current(), 1);
     EXPECT_FALSE(child<QCheckBox>(*w, "cbRepeat")->isChecked());
@@ -165,9 +165,9 @@ TEST_F(Startup, ShippedSettingsAreApplied)
 {
     auto w = start();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(w->controller().state().bSaveSettings);
-    EXPECT_TRUE(w->controller().state().bSavePlaylist);
-    EXPECT_EQ(w->controller().state().sPlayerName, QStringLiteral("Quenlo"));
+    EXPECT_TRUE(w->controller().state().options.saveSettings);
+    EXPECT_TRUE(w->controller().state().options.savePlaylist);
+    EXPECT_EQ(w->controller().state().options.playerName, QStringLiteral("Quenlo"));
 }
 
 TEST_F(Startup, MissingPlaylistFileStartsEmptyWithNoSongShown)
@@ -216,11 +216,11 @@ TEST_F(Startup, RefreshRereadsSettingsAndSkinAndKeepsThePlaylist)
     }
     for (QWidget *target : {static_cast<QWidget *>(w.get()), child(*w, "cbRepeat"), child(*w, "cbShuffle")})
         EXPECT_EQ(target->palette().color(QPalette::Window), QColor(0, 0, 255)) << target->objectName().toStdString();
-    EXPECT_FALSE(w->controller().state().bConfirmDelete);
-    EXPECT_TRUE(w->controller().state().bScrollTitle);
+    EXPECT_FALSE(w->controller().state().options.confirmDelete);
+    EXPECT_TRUE(w->controller().state().options.scrollTitle);
     EXPECT_TRUE(child<QCheckBox>(*w, "cbRepeat")->isChecked());
     EXPECT_EQ(child<QSlider>(*w, "Slider1")->value(), -1500);
-    EXPECT_EQ(w->controller().state().sPlayerName, QStringLiteral("Rock"));
+    EXPECT_EQ(w->controller().state().options.playerName, QStringLiteral("Rock"));
     // The caption takes up the new title only at the next song change.
     EXPECT_EQ(w->windowTitle(), caption);
     EXPECT_EQ(w->controller().playlist().model().Count(), 1);
@@ -302,9 +302,9 @@ TEST_F(Startup, ExitWithBothOptionsOnRewritesBothFiles)
     const QString a = song("a.wav");
     writePlaylist({a, a});
     auto w = start();
-    w->controller().state().bConfirmDelete = false; // the shipped settings ask first; no one is there to answer
+    w->controller().state().options.confirmDelete = false; // the shipped settings ask first; no one is there to answer
     w->controller().playlist().DeleteSong(2);
-    w->controller().state().sPlayerName = QStringLiteral("Mine");
+    w->controller().state().options.playerName = QStringLiteral("Mine");
     child<QAction>(*w, "mnuExit")->trigger();
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(fixtures::readAll(app + QStringLiteral("playlist.mpl")), a.toUtf8() + "\r\n");
@@ -317,8 +317,8 @@ TEST_F(Startup, ExitWithBothOptionsOffDeletesBothFiles)
 {
     writePlaylist({song("a.wav")});
     auto w = start();
-    w->controller().state().bSavePlaylist = false;
-    w->controller().state().bSaveSettings = false;
+    w->controller().state().options.savePlaylist = false;
+    w->controller().state().options.saveSettings = false;
     w->close();
     EXPECT_FALSE(QFileInfo::exists(app + QStringLiteral("playlist.mpl")));
     EXPECT_FALSE(QFileInfo::exists(images + QStringLiteral("skin.ini")));
@@ -332,8 +332,8 @@ TEST_F(Startup, SettingsThatCannotBeWrittenDoNotKeepTheProgramFromEnding)
     // Something that is not a file now stands where the settings go.
     ASSERT_TRUE(QFile::remove(images + QStringLiteral("skin.ini")));
     ASSERT_TRUE(QDir().mkpath(images + QStringLiteral("skin.ini/occupied")));
-    w->controller().state().bSavePlaylist = true;
-    w->controller().state().bSaveSettings = true;
+    w->controller().state().options.savePlaylist = true;
+    w->controller().state().options.saveSettings = true;
     w->show();
     EXPECT_TRUE(w->close());
     EXPECT_FALSE(w->isVisible());

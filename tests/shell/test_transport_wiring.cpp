@@ -154,7 +154,7 @@ TEST_F(TransportWiring, TheCurrentSongIsShownInTheLabelsAndTheCaptionWhichScroll
     EXPECT_EQ(child<QLabel>(*window, "Label2")->text(), QStringLiteral("Playing                 1:05/3:47"));
     EXPECT_EQ(window->windowTitle(), caption); // scrolling is off in the shipped settings
 
-    window->controller().state().bScrollTitle = true;
+    window->controller().state().options.scrollTitle = true;
     tick();
     EXPECT_EQ(window->windowTitle(), caption.mid(1) + caption.left(1));
     EXPECT_EQ(window->controller().state().sFormTitle, window->windowTitle());

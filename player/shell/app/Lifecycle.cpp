@@ -81,10 +81,10 @@ bool shutdown(const PlayerState &state, LifecycleSteps &steps) noexcept
 {
     const bool playlistKept = tryStep(steps, [&] {
         const QString playlist = install::startupPlaylist(state.sAppPath);
-        return state.bSavePlaylist ? steps.SavePlaylist(playlist) : removeIfPresent(playlist);
+        return state.options.savePlaylist ? steps.SavePlaylist(playlist) : removeIfPresent(playlist);
     });
     const bool settingsKept = tryStep(steps, [&] {
-        if (!state.bSaveSettings)
+        if (!state.options.saveSettings)
             return removeIfPresent(install::settingsFile(state.sImagePath));
         return steps.SaveINIFile();
     });

@@ -3,11 +3,8 @@
 #include "player/playback/MediaEngine.h"
 #include "player/settings/ColorValue.h"
 #include "player/settings/EqualizerSetting.h"
-#include "player/settings/MoreFormatsSetting.h"
 #include "player/settings/PlaylistHeightSetting.h"
 #include "player/settings/WindowPlaceSetting.h"
-#include "player/settings/PlaybackSettings.h"
-#include "player/settings/PreferId3v2Setting.h"
 #include "player/settings/SettingsFile.h"
 #include "player/shell/controller/Guarded.h"
 #include "player/shell/controller/PlayerMprisHost.h"
@@ -81,11 +78,9 @@ PlayerController::~PlayerController() = default;
 
 common::Outcome<> PlayerController::Form_Load()
 {
-    // Before start-up loads the last playlist, whose rows the option shapes.
-    playlist_.setPreferId3v2(ReadPreferID3v2(registryStore()));
-    playlist_.setMoreFormats(ReadMoreFormats(registryStore()));
-    transport_.setGapless(ReadGapless(registryStore()));
-    services_.engine.setMediaReplayGain(ReadReplayGain(registryStore()));
+    // Before start-up loads the last playlist, whose rows the options shape.
+    state_.options = WithStoredOptions(state_.options, registryStore());
+    applyOptions(std::nullopt);
     // An equalizer left off or flat asks nothing of the engine.
     if (const EqualizerGains gains = ReadEqualizer(registryStore()).gains(); gains != EqualizerGains{})
         services_.engine.setMediaEqualizer(gains);
@@ -263,25 +258,27 @@ bool PlayerController::AwaitsUser() const
 
 // ---- the views ----
 
-void PlayerController::TogglePlaylist(bool currentlyHidden)
+void PlayerController::TogglePlaylist()
 {
     if (sliding_)
         return;
     sliding_ = true;
-    const auto direction = currentlyHidden ? WindowGeometry::Slide::Show : WindowGeometry::Slide::Hide;
-    view_.beginSlide(currentlyHidden);
+    const bool showing = playlistHidden_;
+    const auto direction = showing ? WindowGeometry::Slide::Show : WindowGeometry::Slide::Hide;
+    view_.beginSlide(showing);
     for (int i = 0; i < WindowGeometry::kSlideSteps; ++i) {
         geometry_.slideStep(direction, view_.panelHeight(SkinControl::Picture4));
         view_.placeMovingParts(geometry_);
         view_.paintSlideStep();
     }
-    view_.endSlide(currentlyHidden);
+    playlistHidden_ = !showing;
+    view_.endSlide(showing);
     sliding_ = false;
 }
 
 bool PlayerController::canResizeHeight() const
 {
-    return !sliding_ && !view_.compactChecked() && !view_.playlistHidden();
+    return !sliding_ && !compact_ && !playlistHidden_;
 }
 
 void PlayerController::ResizeWindow(float widthTwips, float heightTwips)
@@ -308,14 +305,78 @@ void PlayerController::growWindow(float widthGrowth, float heightGrowth, QSizeF 
 
 void PlayerController::ToggleCompact()
 {
-    if (!view_.compactChecked()) {
+    compact_ = !compact_;
+    if (compact_)
         geometry_.toCompact(view_.panelHeight(SkinControl::Picture3));
-        view_.setCompactChecked(true);
-    } else {
+    else
         geometry_.toFull(view_.panelHeight(SkinControl::Picture2));
-        view_.setCompactChecked(false);
-    }
+    view_.setCompactChecked(compact_);
     view_.placeMovingParts(geometry_);
+}
+
+// ---- the volume and the balance ----
+
+bool PlayerController::keepSlider(PlayerSlider slider, int &kept, int position)
+{
+    const SliderRange range = sliderRange(slider);
+    position = std::clamp(position, range.min, range.max);
+    const bool changed = position != kept;
+    kept = position;
+    view_.setSliderValue(slider, position);
+    return changed;
+}
+
+void PlayerController::moveVolume(int position)
+{
+    const bool changed = keepSlider(PlayerSlider::Slider1, volume_, position);
+    transport_.Slider1_Scroll(volume_);
+    if (changed)
+        Q_EMIT ControlsChanged();
+}
+
+void PlayerController::moveBalance(int position)
+{
+    keepSlider(PlayerSlider::Slider2, balance_, position);
+    transport_.Slider2_Scroll(balance_);
+}
+
+// The settings file's values are shown; the engine goes on at the volume it has.
+void PlayerController::setVolumePosition(int position)
+{
+    if (keepSlider(PlayerSlider::Slider1, volume_, position))
+        Q_EMIT ControlsChanged();
+}
+
+void PlayerController::setBalancePosition(int position) { keepSlider(PlayerSlider::Slider2, balance_, position); }
+
+// ---- the options ----
+
+void PlayerController::setOptions(const PlayerOptions &options)
+{
+    const PlayerOptions before = state_.options;
+    state_.options = options;
+    StoreChangedOptions(registryStore(), before, options);
+    applyOptions(before);
+}
+
+void PlayerController::applyOptions(const std::optional<PlayerOptions> &before)
+{
+    const PlayerOptions &now = state_.options;
+    const auto changed = [&](auto field) { return !before || (*before).*field != now.*field; };
+    // Walks, drops and loads from now on follow it; rows already made stay.
+    if (changed(&PlayerOptions::moreFormats))
+        playlist_.setMoreFormats(now.moreFormats);
+    // The song playing is followed as the option now says, and takes its gain at once.
+    if (changed(&PlayerOptions::gapless))
+        transport_.setGapless(now.gapless);
+    if (changed(&PlayerOptions::replayGain))
+        services_.engine.setMediaReplayGain(now.replayGain);
+    // Songs added from now on are read with it, and the rows listed already are read again.
+    if (changed(&PlayerOptions::preferId3v2)) {
+        playlist_.setPreferId3v2(now.preferId3v2);
+        if (before)
+            playlist_.RereadTexts();
+    }
 }
 
 void PlayerController::setFormTitleAndCaption(const QString &text)
@@ -410,10 +471,6 @@ void PlayerController::setCheck(PlayerCheck box, int state)
     else
         playlist_.order().setShuffleState(state);
 }
-int PlayerController::volumePosition() const { return view_.sliderValue(PlayerSlider::Slider1); }
-void PlayerController::setVolumePosition(int position) { view_.setSliderValue(PlayerSlider::Slider1, position); }
-int PlayerController::balancePosition() const { return view_.sliderValue(PlayerSlider::Slider2); }
-void PlayerController::setBalancePosition(int position) { view_.setSliderValue(PlayerSlider::Slider2, position); }
 
 // ---- TransportHost ----
 

@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class MediaEngine;
 class PlayerMprisHost;
@@ -74,8 +75,9 @@ public:
 
     // Runs one handler; an error that escapes it is shown and the program goes on.
     void guarded(const std::function<void()> &handler) noexcept;
-    // An error or notice for the user: the services' sink, or a modal box over the window; once
-    // an end signal came, standard error (nobody is left to click a box away).
+    // An error or notice for the user (the playlist's and start-up's too): the services' sink, or a
+    // modal box over the window; once an end signal came, standard error (nobody is left to click a
+    // box away).
     void showMessage(const QString &text) override;
 
     // An end signal came, in whatever state the player is: from now on nothing waits for a click.
@@ -98,9 +100,12 @@ public:
     void Command2_Click();
 
     // The view toggles, as the menu items and the "Show Playlist" label run them. A toggle that
-    // arrives while the playlist slides is ignored.
-    void TogglePlaylist(bool currentlyHidden);
+    // arrives while the playlist slides is ignored. The controller keeps which view is shown and
+    // tells the window its marks.
+    void TogglePlaylist();
     void ToggleCompact();
+    bool playlistHidden() const { return playlistHidden_; }
+    bool compact() const { return compact_; }
     bool sliding() const { return sliding_; }
     // The user's drag of the window's right or bottom edge, to a window `widthTwips` wide and
     // `heightTwips` tall, held within the screen's room (PlayerView::screenRoom). The width: the
@@ -142,9 +147,19 @@ public:
     // Repeat or Shuffle set (0 off, 1 on, 2 greyed): by a click on its box, by the desktop's
     // controls; the box shows what is kept.
     void setCheck(PlayerCheck box, int state);
-    // The desktop's controls: as the user's own move of the volume.
-    int volumePosition() const override;
-    void moveVolume(int position) { view_.moveSliderAsUser(PlayerSlider::Slider1, position); }
+    // The volume and the balance, kept here (the sliders only show them). A move by the user, on
+    // the window's slider or through the desktop's controls: held within the slider's range, shown,
+    // and heard by the engine.
+    int volumePosition() const override { return volume_; }
+    void moveVolume(int position);
+    int balancePosition() const override { return balance_; }
+    void moveBalance(int position);
+
+    // The options record, and the options as the options dialog leaves them: the playlist, the
+    // transport and the engine hear what changed, and the user's store keeps what changed of its
+    // part.
+    const PlayerOptions &options() const { return state_.options; }
+    void setOptions(const PlayerOptions &options);
     // The caption as the options dialog sets it: the record's title and the window's.
     void setFormTitleAndCaption(const QString &text);
 
@@ -183,23 +198,23 @@ private:
     void setOtherFontName(const QString &name) override;
     qint32 windowBackColor() const override { return windowBack_; }
     void setWindowBackColor(qint32 color) override;
-    bool confirmDelete() const override { return state_.bConfirmDelete; }
-    void setConfirmDelete(bool on) override { state_.bConfirmDelete = on; }
-    bool savePlaylist() const override { return state_.bSavePlaylist; }
-    void setSavePlaylist(bool on) override { state_.bSavePlaylist = on; }
-    bool saveSettings() const override { return state_.bSaveSettings; }
-    void setSaveSettings(bool on) override { state_.bSaveSettings = on; }
-    bool scrollTitle() const override { return state_.bScrollTitle; }
-    void setScrollTitle(bool on) override { state_.bScrollTitle = on; }
+    // Also the playlist's and the transport's: one name for each option.
+    bool confirmDelete() const override { return state_.options.confirmDelete; }
+    void setConfirmDelete(bool on) override { state_.options.confirmDelete = on; }
+    bool savePlaylist() const override { return state_.options.savePlaylist; }
+    void setSavePlaylist(bool on) override { state_.options.savePlaylist = on; }
+    bool saveSettings() const override { return state_.options.saveSettings; }
+    void setSaveSettings(bool on) override { state_.options.saveSettings = on; }
+    bool scrollTitle() const override { return state_.options.scrollTitle; }
+    void setScrollTitle(bool on) override { state_.options.scrollTitle = on; }
     int repeatState() const override;
     void setRepeatState(int state) override;
     int shuffleState() const override;
     void setShuffleState(int state) override;
     void setVolumePosition(int position) override;
-    int balancePosition() const override;
     void setBalancePosition(int position) override;
-    QString playerName() const override { return state_.sPlayerName; }
-    void setPlayerName(const QString &name) override { state_.sPlayerName = name; }
+    QString playerName() const override { return state_.options.playerName; }
+    void setPlayerName(const QString &name) override { state_.options.playerName = name; }
 
     // TransportHost
     int SongCount() const override;
@@ -211,10 +226,8 @@ private:
     void setSongLabel(const QString &text) override;
     void setStatusLabel(const QString &text) override;
     void setCaption(const QString &text) override;
-    QString sPlayerName() const override { return state_.sPlayerName; }
     QString sFormTitle() const override { return state_.sFormTitle; }
     void setFormTitle(const QString &text) override { state_.sFormTitle = text; }
-    bool bScrollTitle() const override { return state_.bScrollTitle; }
     bool bStoppedByUser() const override { return state_.bStoppedByUser; }
     void setStoppedByUser(bool stopped) override { state_.bStoppedByUser = stopped; }
     void setSeekMax(int32_t max) override;
@@ -226,11 +239,9 @@ private:
     // PlaylistHost
     void ShowCurrentSong(int16_t index) override;
     void PlaySong(int16_t index) override;
-    bool bConfirmDelete() const override { return state_.bConfirmDelete; }
     QStringList OpenFileNames(const QString &filter) override;
     QString SaveFileName(const QString &filter) override;
     bool AskYesNo(const QString &title, const QString &text) override;
-    void ShowMessage(const QString &text) override { showMessage(text); }
     std::unique_ptr<PlaylistProgress> StartProgress(const QString &label) override;
     void ShowPlaylistMenu(const QPoint &globalPos) override;
 
@@ -246,6 +257,11 @@ private:
 
     // The window's width and the playlist's height, as grown by the user, held within `room`.
     void growWindow(float widthGrowth, float heightGrowth, QSizeF room);
+    // The playlist, the transport and the engine told the options that differ from `before`; all
+    // of them without it.
+    void applyOptions(const std::optional<PlayerOptions> &before);
+    // Sets a slider's value held within its range and shows it; whether the value changed.
+    bool keepSlider(PlayerSlider slider, int &kept, int position);
 
     PlayerServices services_;
     PlayerView &view_;
@@ -258,6 +274,10 @@ private:
     // Where the open and save dialogs start, for this run.
     DialogFolders dialogFolders_;
     bool sliding_ = false;
+    bool playlistHidden_ = false;
+    bool compact_ = false;
+    int volume_ = 0;
+    int balance_ = 0;
     bool loaded_ = false; // start-up is done
     // The window's sizes and place, the playlist and the settings, as the options say.
     void keepOnEnd() noexcept;

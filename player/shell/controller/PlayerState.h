@@ -1,16 +1,15 @@
 #pragma once
-// The player state record: one per run, owned by the main window. The first six fields are the ones
-// the options dialog and the settings file read and write; the drag fields live in DragTracker.
+// The player state record: one per run, owned by the controller. `options` is what the options
+// dialog, the settings file and the user's store read and write; the drag fields live in
+// DragTracker.
+#include "player/settings/PlayerOptions.h"
+
 #include <QString>
 #include <cstdint>
 
 struct PlayerState
 {
-    bool bSaveSettings = false;
-    bool bSavePlaylist = false;
-    bool bScrollTitle = false;
-    bool bConfirmDelete = false;
-    QString sPlayerName;
+    PlayerOptions options;
     QString sFormTitle;
 
     bool bStoppedByUser = true;

@@ -25,6 +25,18 @@ class WindowGeometry;
 enum class PlayerCheck { cbRepeat, cbShuffle };
 enum class PlayerSlider { Slider1, Slider2 };
 
+// A small slider's values: the volume from -3000 (silent) to 0 (full), the balance from -3000 (left)
+// to 3000 (right).
+struct SliderRange
+{
+    int min;
+    int max;
+};
+constexpr SliderRange sliderRange(PlayerSlider slider)
+{
+    return slider == PlayerSlider::Slider1 ? SliderRange{-3000, 0} : SliderRange{-3000, 3000};
+}
+
 class PlayerView
 {
 public:
@@ -53,11 +65,8 @@ public:
     // Shows Repeat's or Shuffle's state as the play order keeps it: 0 off, 1 on, 2 greyed. A
     // click on a box goes to PlayerController::setCheck with the state it leaves.
     virtual void setCheckState(PlayerCheck box, int state) = 0;
-    virtual int sliderValue(PlayerSlider slider) const = 0;
-    // A value set by the program: the engine does not hear it.
+    // The value the controller keeps, shown; the engine hears it from the controller.
     virtual void setSliderValue(PlayerSlider slider, int value) = 0;
-    // As the user's move: the slider's own action runs, and with it the handler of a move.
-    virtual void moveSliderAsUser(PlayerSlider slider, int value) = 0;
 
     // ---- the seek bar (an empty bar without the slider library) ----
     virtual void setSeekMax(int32_t max) = 0;
@@ -98,14 +107,12 @@ public:
     // when no place is given), held within the screen's available area.
     virtual std::optional<QPoint> windowPlace() const = 0;
     virtual void placeWindow(std::optional<QPoint> topLeft) = 0;
-    // Whether the playlist is slid away (the marks of "Hide Playlist").
-    virtual bool playlistHidden() const = 0;
-    // The playlist's slide: which panel hides before it, one painted step, the marks after it.
+    // The playlist's slide: which panel hides before it, one painted step, the marks of "Hide
+    // Playlist" after it.
     virtual void beginSlide(bool showing) = 0;
     virtual void paintSlideStep() = 0;
     virtual void endSlide(bool shown) = 0;
     // The check mark of "&Compact View".
-    virtual bool compactChecked() const = 0;
     virtual void setCompactChecked(bool on) = 0;
 
     // ---- the window itself ----

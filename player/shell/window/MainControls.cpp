@@ -144,7 +144,8 @@ MainControls::MainControls(QWidget *window, Playlist &playlist, PlaylistHost &ho
             widget = label;
         } else if (n == "Slider1" || n == "Slider2") {
             auto *slider = new QSlider(Qt::Horizontal, parent);
-            slider->setRange(-3000, n == "Slider1" ? 0 : 3000);
+            const SliderRange range = sliderRange(n == "Slider1" ? PlayerSlider::Slider1 : PlayerSlider::Slider2);
+            slider->setRange(range.min, range.max);
             slider->setSingleStep(1);
             slider->setPageStep(5);
             slider->setValue(0);

@@ -3,9 +3,6 @@
 #include "player/playback/MediaEngine.h"
 #include "player/playlist/PlaylistMenu.h"
 #include "player/settings/ColorValue.h"
-#include "player/settings/MoreFormatsSetting.h"
-#include "player/settings/PlaybackSettings.h"
-#include "player/settings/PreferId3v2Setting.h"
 #include "player/shell/controller/PlayerController.h"
 #include "player/shell/window/DialogPlacement.h"
 #include "player/shell/window/FocusReturn.h"
@@ -68,62 +65,8 @@ void PlayerDialogs::closeOptions()
 
 // ---- OptionsHost ----
 
-bool PlayerDialogs::bSaveSettings() const { return player_.state().bSaveSettings; }
-void PlayerDialogs::setSaveSettings(bool on) { player_.state().bSaveSettings = on; }
-bool PlayerDialogs::bSavePlaylist() const { return player_.state().bSavePlaylist; }
-void PlayerDialogs::setSavePlaylist(bool on) { player_.state().bSavePlaylist = on; }
-bool PlayerDialogs::bScrollTitle() const { return player_.state().bScrollTitle; }
-void PlayerDialogs::setScrollTitle(bool on) { player_.state().bScrollTitle = on; }
-bool PlayerDialogs::bConfirmDelete() const { return player_.state().bConfirmDelete; }
-void PlayerDialogs::setConfirmDelete(bool on) { player_.state().bConfirmDelete = on; }
-bool PlayerDialogs::bPreferID3v2() const { return player_.playlist().PreferId3v2(); }
-
-void PlayerDialogs::setPreferID3v2(bool on)
-{
-    // Stored when it changes; songs added from now on are read with it, and the rows listed
-    // already are read again with it.
-    if (on == player_.playlist().PreferId3v2())
-        return;
-    player_.playlist().setPreferId3v2(on);
-    WritePreferID3v2(player_.registryStore(), on);
-    player_.playlist().RereadTexts();
-}
-
-bool PlayerDialogs::bMoreFormats() const { return player_.playlist().MoreFormats(); }
-
-void PlayerDialogs::setMoreFormats(bool on)
-{
-    // Stored when it changes; walks, drops and loads from now on follow it. Rows already made stay.
-    if (on == player_.playlist().MoreFormats())
-        return;
-    player_.playlist().setMoreFormats(on);
-    WriteMoreFormats(player_.registryStore(), on);
-}
-
-bool PlayerDialogs::bGapless() const { return player_.transport().Gapless(); }
-
-void PlayerDialogs::setGapless(bool on)
-{
-    // Stored when it changes; the song playing is followed as the option now says.
-    if (on == player_.transport().Gapless())
-        return;
-    player_.transport().setGapless(on);
-    WriteGapless(player_.registryStore(), on);
-}
-
-int PlayerDialogs::ReplayGain() const { return player_.engine().MediaReplayGain(); }
-
-void PlayerDialogs::setReplayGain(int mode)
-{
-    // Stored when it changes; the song playing takes it at once.
-    if (mode == player_.engine().MediaReplayGain())
-        return;
-    player_.engine().setMediaReplayGain(mode);
-    WriteReplayGain(player_.registryStore(), mode);
-}
-
-QString PlayerDialogs::sPlayerName() const { return player_.state().sPlayerName; }
-void PlayerDialogs::setPlayerName(const QString &name) { player_.state().sPlayerName = name; }
+PlayerOptions PlayerDialogs::options() const { return player_.options(); }
+void PlayerDialogs::setOptions(const PlayerOptions &options) { player_.setOptions(options); }
 void PlayerDialogs::setFormTitleAndCaption(const QString &text) { player_.setFormTitleAndCaption(text); }
 
 std::optional<CaptionSong> PlayerDialogs::selectedSong() const

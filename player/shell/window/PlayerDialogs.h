@@ -33,8 +33,6 @@ public:
     // record before shut-down saves them.
     void closeOptions();
 
-    // The options dialog while it is open, else null.
-    frmOptions *options() const { return options_; }
     // The equalizer while it is open, else null.
     frmEqualizer *equalizer() const { return equalizer_; }
 
@@ -44,24 +42,8 @@ private:
     void changeFont(TextControl control, Change change);
 
     // OptionsHost
-    bool bSaveSettings() const override;
-    void setSaveSettings(bool on) override;
-    bool bSavePlaylist() const override;
-    void setSavePlaylist(bool on) override;
-    bool bScrollTitle() const override;
-    void setScrollTitle(bool on) override;
-    bool bConfirmDelete() const override;
-    void setConfirmDelete(bool on) override;
-    bool bPreferID3v2() const override;
-    void setPreferID3v2(bool on) override;
-    bool bMoreFormats() const override;
-    void setMoreFormats(bool on) override;
-    bool bGapless() const override;
-    void setGapless(bool on) override;
-    int ReplayGain() const override;
-    void setReplayGain(int mode) override;
-    QString sPlayerName() const override;
-    void setPlayerName(const QString &name) override;
+    PlayerOptions options() const override;
+    void setOptions(const PlayerOptions &options) override;
     void setFormTitleAndCaption(const QString &text) override;
     std::optional<CaptionSong> selectedSong() const override;
 

@@ -57,8 +57,8 @@ float heightInTwips(const QWidget *widget)
     return static_cast<float>(twips::fromPixels(widget->height()));
 }
 
-// The mark of a checkable item is the view state, and only the toggle itself may change it; Qt flips
-// it before telling us, so it is put back and the handler learns the state as it was.
+// The mark of a checkable item shows the controller's view state, and only the controller may change
+// it; Qt flips it before telling us, so it is put back before the handler runs.
 template <class Handler>
 void onMarkedItem(QAction *item, QObject *context, Handler handler)
 {
@@ -67,7 +67,7 @@ void onMarkedItem(QAction *item, QObject *context, Handler handler)
             const QSignalBlocker block(item);
             item->setChecked(!nowChecked);
         }
-        handler(!nowChecked);
+        handler();
     });
 }
 
@@ -108,15 +108,14 @@ frmMain::~frmMain() = default;
 void frmMain::connectControls()
 {
     PlayerController *player = &controller_;
-    const auto toggle = [player](bool hidden) { player->guarded([&] { player->TogglePlaylist(hidden); }); };
+    const auto toggle = [player] { player->guarded([&] { player->TogglePlaylist(); }); };
     onMarkedItem(menus_.mnuHidePlaylist2, player, toggle);
     onMarkedItem(c_.mnuSort->mnuHidePlaylist, player, toggle);
-    onMarkedItem(menus_.mnuCompact, player, [player](bool) { player->guarded([&] { player->ToggleCompact(); }); });
+    onMarkedItem(menus_.mnuCompact, player, [player] { player->guarded([&] { player->ToggleCompact(); }); });
     connect(menus_.mnuFullView, &QAction::triggered, player,
             [player] { player->guarded([&] { player->ToggleCompact(); }); });
     connect(menus_.mnuExit, &QAction::triggered, player, [player] { player->runCommand(WindowCommand::Exit); });
-    connect(c_.cmdShowPlaylist, &PanelLabel::clicked, player,
-            [this, toggle] { toggle(c_.mnuSort->mnuHidePlaylist->isChecked()); });
+    connect(c_.cmdShowPlaylist, &PanelLabel::clicked, player, toggle);
     connect(c_.Command2, &QPushButton::clicked, player, [player] { player->Command2_Click(); });
     connect(c_.Command1, &QPushButton::clicked, player, [player] { player->runCommand(WindowCommand::Open); });
     connect(c_.cmdSave, &QPushButton::clicked, player, [player] { player->runCommand(WindowCommand::Save); });
@@ -129,7 +128,7 @@ void frmMain::connectControls()
         connect(panel, &PanelLabel::pressed, this, [this, panel](Qt::MouseButton button, QPointF at) {
             if (button != Qt::RightButton)
                 return;
-            QMenu *menu = panel == c_.Picture3 && menus_.mnuCompact->isChecked() ? menus_.mnuControls : menus_.mnuForm;
+            QMenu *menu = panel == c_.Picture3 && controller_.compact() ? menus_.mnuControls : menus_.mnuForm;
             menu->popup(at.toPoint());
         });
     }
@@ -160,12 +159,11 @@ void frmMain::connectControls()
             [player] { player->guarded([&] { player->skin().MouseUp(SkinControl::cmdShowPlaylist); }); });
 
     // A box's new state is the controller's to keep (it shows it back; the same state changes
-    // nothing). What the desktop's controls show of the volume, whoever changed it.
+    // nothing). The controller tells the desktop's controls of the volume it keeps.
     for (const PlayerCheck box : {PlayerCheck::cbRepeat, PlayerCheck::cbShuffle})
         connect(c_.checkBox(box), &QCheckBox::stateChanged, player, [player, box](int state) {
             player->setCheck(box, state == Qt::Checked ? 1 : state == Qt::PartiallyChecked ? 2 : 0);
         });
-    connect(c_.Slider1, &QSlider::valueChanged, player, &PlayerController::ControlsChanged);
 }
 
 void frmMain::connectTransport()
@@ -176,14 +174,14 @@ void frmMain::connectTransport()
         {c_.imgNext, WindowCommand::Next}, {c_.imgPrev, WindowCommand::Previous}};
     for (const auto &[button, command] : clicks)
         connect(button, &SkinButton::clicked, player, [player, command] { player->runCommand(command); });
-    // Only the user's own moves reach the engine: actionTriggered is not raised by setValue.
+    // Only the user's own moves reach the controller: actionTriggered is not raised by setValue.
     QSlider *volume = c_.Slider1;
     QSlider *balance = c_.Slider2;
     connect(volume, &QSlider::actionTriggered, player, [player, volume] {
-        player->guarded([&] { player->transport().Slider1_Scroll(volume->sliderPosition()); });
+        player->guarded([&] { player->moveVolume(volume->sliderPosition()); });
     });
     connect(balance, &QSlider::actionTriggered, player, [player, balance] {
-        player->guarded([&] { player->transport().Slider2_Scroll(balance->sliderPosition()); });
+        player->guarded([&] { player->moveBalance(balance->sliderPosition()); });
     });
     if (c_.KelSlider1)
         c_.KelSlider1->onMoved([player] { player->guarded([&] { player->transport().KelSlider1_Moved(); }); });
@@ -355,25 +353,9 @@ void frmMain::setCheckState(PlayerCheck box, int state)
     c_.checkBox(box)->setCheckState(state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
 }
 
-int frmMain::sliderValue(PlayerSlider slider) const
-{
-    return c_.slider(slider)->value();
-}
-
 void frmMain::setSliderValue(PlayerSlider slider, int value)
 {
     c_.slider(slider)->setValue(value);
-}
-
-void frmMain::moveSliderAsUser(PlayerSlider which, int value)
-{
-    // A tracking slider runs the action itself when its knob moves; one asked for the place it is
-    // at is asked once more, as the engine may not have heard it yet.
-    QSlider *slider = c_.slider(which);
-    const bool runsByItself = slider->hasTracking() && slider->sliderPosition() != value;
-    slider->setSliderPosition(value);
-    if (!runsByItself)
-        slider->triggerAction(QAbstractSlider::SliderMove);
 }
 
 // ---- PlayerView: the seek bar; without the slider library reads give an empty bar, writes go nowhere ----
@@ -499,8 +481,6 @@ void frmMain::placeWindow(std::optional<QPoint> topLeft)
     }
 }
 
-bool frmMain::playlistHidden() const { return menus_.mnuHidePlaylist2->isChecked(); }
-
 void frmMain::beginSlide(bool showing)
 {
     endSystemResize();
@@ -527,7 +507,6 @@ void frmMain::endSlide(bool shown)
     }
 }
 
-bool frmMain::compactChecked() const { return menus_.mnuCompact->isChecked(); }
 void frmMain::setCompactChecked(bool on)
 {
     endSystemResize();

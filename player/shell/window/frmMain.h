@@ -65,9 +65,7 @@ private:
     QFont font(TextControl control) const override;
     void setFont(TextControl control, const QFont &font) override;
     void setCheckState(PlayerCheck box, int state) override;
-    int sliderValue(PlayerSlider slider) const override;
     void setSliderValue(PlayerSlider slider, int value) override;
-    void moveSliderAsUser(PlayerSlider slider, int value) override;
     void setSeekMax(int32_t max) override;
     void setSeekMin(int32_t min) override;
     void setSeekValue(float value) override;
@@ -88,11 +86,9 @@ private:
     QSizeF screenRoom() const override;
     std::optional<QPoint> windowPlace() const override;
     void placeWindow(std::optional<QPoint> topLeft) override;
-    bool playlistHidden() const override;
     void beginSlide(bool showing) override;
     void paintSlideStep() override;
     void endSlide(bool shown) override;
-    bool compactChecked() const override;
     void setCompactChecked(bool on) override;
     void raiseWindow() override;
     void closeWindow() override;
