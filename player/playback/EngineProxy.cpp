@@ -1,6 +1,7 @@
 #include "player/playback/EngineProxy.h"
 
 #include <QMetaObject>
+#include <QScopedValueRollback>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -281,16 +282,8 @@ void EngineProxy::take(const Report &report)
 void EngineProxy::whenSettled(const QObject &context, std::function<void()> step)
 {
     Step waiting{&context, std::move(step)};
-    if (running_ > 0) {
-        // The rest of the step being carried out comes before whatever waited behind that step.
-        if (isSettled() && restAt_ == 0) {
-            run(waiting);
-            return;
-        }
-        waiting_.insert(waiting_.begin() + std::ptrdiff_t(restAt_++), std::move(waiting));
-        return;
-    }
-    if (isSettled() && waiting_.empty()) {
+    // One asked for while a step runs (from a nested event loop) waits behind it like any other.
+    if (!running_ && isSettled() && waiting_.empty()) {
         run(waiting);
         drain();  // in case the step ran a nested event loop that took the answers
         return;
@@ -302,16 +295,7 @@ void EngineProxy::run(const Step &step)
 {
     if (!step.context)
         return;
-    struct Depth
-    {
-        EngineProxy &proxy;
-        explicit Depth(EngineProxy &p) : proxy(p)
-        {
-            if (proxy.running_++ == 0)
-                proxy.restAt_ = 0;
-        }
-        ~Depth() { --proxy.running_; }
-    } depth(*this);
+    const QScopedValueRollback<bool> running(running_, true);
     step.work();
 }
 
@@ -319,14 +303,9 @@ void EngineProxy::drain()
 {
     // A report taken inside a step (a nested event loop) leaves the queue to the one draining it,
     // or to the step's caller.
-    if (draining_ || running_ > 0)
+    if (draining_ || running_)
         return;
-    draining_ = true;
-    struct Done
-    {
-        bool &flag;
-        ~Done() { flag = false; }
-    } done{draining_};
+    const QScopedValueRollback<bool> draining(draining_, true);
     while (isSettled() && !waiting_.empty()) {
         const Step step = std::move(waiting_.front());
         waiting_.pop_front();

@@ -85,10 +85,8 @@ public:
     bool overtakeOpen() override;
     void setMediaEqualizer(const EqualizerGains &gains) override;
 
-    // At once when settled and nothing waits; otherwise into the one queue, carried out in order
-    // once the engine has answered everything asked of it before. A step asked for while another
-    // is being carried out is the rest of that one: it runs at once when the engine has answered
-    // everything, else ahead of the steps that were waiting already.
+    // At once when settled and nothing waits or runs; otherwise at the end of the one queue,
+    // carried out in order once the engine has answered everything asked of it before.
     void whenSettled(const QObject &context, std::function<void()> step) override;
 
     // How often the playing engine reports its position.
@@ -153,7 +151,6 @@ private:
     unsigned balanceSetBy_ = 0;
 
     std::deque<Step> waiting_;  // the one queue
-    int running_ = 0;           // steps being carried out (nested)
-    std::size_t restAt_ = 0;    // where the running step's own rest goes in waiting_
+    bool running_ = false;      // a step is being carried out
     bool draining_ = false;
 };

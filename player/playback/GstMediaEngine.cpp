@@ -200,6 +200,7 @@ void GstMediaEngine::setMediaFile(const QString &path)
         resetPipeline();
     }
     setState(opened ? Stopped : NoFile);
+    Q_EMIT MediaOpened();
 }
 
 bool GstMediaEngine::open(const QString &path, unsigned overtakesThen)

@@ -22,11 +22,11 @@ public:
     using QObject::QObject;
     ~MediaEngine() override = default;
 
-    // Setting opens the file without starting it. An engine that works on the caller's thread
-    // returns once the file is ready (or has failed), so MediaDuration is right in the next
-    // statement; the proxy of an engine on its own thread returns at once, reads the length as 0
-    // until the engine has answered, and then raises MediaDurationChanged and MediaOpened.
-    // Reading gives the path last set, empty when none.
+    // Setting opens the file without starting it. What the open found (the length, the state, the
+    // error) is known once the engine has answered it: from MediaOpened on, and in every step
+    // whenSettled runs after it. Until then the reads give the file asked for, no length, no place
+    // and no error, and the state before. (An engine that works on the caller's thread has
+    // answered when the call returns.) Reading gives the path last set, empty when none.
     virtual void setMediaFile(const QString &path) = 0;
     virtual QString MediaFile() const = 0;
 
@@ -56,10 +56,10 @@ public:
     virtual int MediaBalance() const = 0;
 
     // Carries out step once the engine has answered every command given before (and has started),
-    // so that the step acts on the state those commands left: at once for an engine that works on
-    // the caller's thread, later for one on a thread of its own. The clicks of the transport and
-    // the status timer's ticks go through here. A step still waiting when context is destroyed is
-    // dropped.
+    // so that the step acts on the state those commands left: at once when it has (as an engine
+    // that works on the caller's thread always has), else in turn after the steps already waiting.
+    // The clicks of the transport and the status timer's ticks go through here, each once: a step
+    // never asks for another. A step still waiting when context is destroyed is dropped.
     virtual void whenSettled(const QObject &context, std::function<void()> step)
     {
         (void)context;
@@ -124,9 +124,9 @@ Q_SIGNALS:
     // Raised on the thread the engine lives on when the length of the open file changed after the open (a length
     // first estimated, then learnt); handlers read MediaDuration.
     void MediaDurationChanged();
-    // Raised on the thread the engine lives on when an open given to setMediaFile has been carried out, by an engine
-    // whose setMediaFile returned before that (see setMediaFile); handlers read MediaState,
-    // MediaError and MediaDuration.
+    // Raised on the thread the engine lives on when an open given to setMediaFile has been carried
+    // out (by an engine on the caller's thread, before setMediaFile returns); handlers read
+    // MediaState, MediaError and MediaDuration.
     void MediaOpened();
     // Raised on the thread the engine lives on when the stream of the file chosen by setMediaNext
     // has started, the file before having played to its end: MediaFile is that file now, the place

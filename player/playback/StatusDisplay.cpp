@@ -31,10 +31,11 @@ void StatusDisplay::Timer1_Timer()
 
 void StatusDisplay::Tick()
 {
-    // 1. The state word, and the two things a state asks for.
+    // 1. The state word, and the two things a state asks for. The tick is in its turn already, so
+    // the move to the next song is made at once.
     const int state = engine_.MediaState();
     if (state == MediaEngine::Stopped && !host_.bStoppedByUser())
-        transport_.imgNext_Click();   // the engine ran to the end of the file
+        transport_.SongEnded();   // the engine ran to the end of the file
     // The seek bar keeps a value outside its range, or in the empty range of a song shorter than
     // half a second, without moving the knob, so every playing tick may write it.
     if (state == MediaEngine::Playing)
@@ -49,13 +50,8 @@ void StatusDisplay::Tick()
         host_.setCaption(host_.sFormTitle());
     }
 
-    // 3. and 4. read what step 1 left: once the engine has opened the next song, if it moved on.
-    engine_.whenSettled(turns_, [this, word] { TimesAndEnd(word); });
-}
-
-void StatusDisplay::TimesAndEnd(const QString &word)
-{
-    // 3. The times, read after step 1 may have moved on to another song.
+    // 3. The times, read after step 1 may have moved on to another song: what the engine has
+    // answered of that song's open so far (its times show in full from the next tick on).
     const int now = engine_.MediaState();
     if (now != MediaEngine::Stopped && now != MediaEngine::NoFile)
         host_.setStatusLabel(word + FormatTime(engine_.MediaPosition()) + QLatin1Char('/')
@@ -70,5 +66,5 @@ void StatusDisplay::TimesAndEnd(const QString &word)
     // file open, where no end can come, does a play request that failed to open its file move on
     // (bStoppedByUser false); so a list that was just filled does not start playing by itself.
     if (engine_.MediaState() == MediaEngine::NoFile && !host_.bStoppedByUser())
-        transport_.imgNext_Click();
+        transport_.SongEnded();
 }

@@ -26,7 +26,6 @@ public:
 
 private:
     void Tick();
-    void TimesAndEnd(const QString &word);
 
     MediaEngine &engine_;
     TransportHost &host_;

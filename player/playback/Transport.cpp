@@ -47,8 +47,8 @@ void Transport::inTurn(std::function<void()> click)
 
 void Transport::MediaPlayer1_Opened()
 {
-    // The song shown has only now been opened: whether it would open at all is known. (Its length
-    // came just before, as MediaDurationChanged.)
+    // The engine has answered the open of the song shown: whether it would open at all is known.
+    // (Its length came with it, or just before as MediaDurationChanged.)
     const int current = order_.Current();
     if (current >= 1 && current <= clampedCount(host_) && host_.SongPath(current) == engine_.MediaFile())
         host_.setSongUnplayable(current, engine_.MediaState() == MediaEngine::NoFile ? engine_.MediaError() : QString());
@@ -72,10 +72,12 @@ void Transport::ShowSong(int index, bool open)
 
     // The mark moves from wherever it went (its row may have moved up) to the new current row.
     order_.makeCurrent(int16_t(index));
+    // A song that will not open is still passed over, but its row says why, until it opens again:
+    // the open's answer (MediaPlayer1_Opened) tells; a song that started without a gap opened.
     if (open)
         engine_.setMediaFile(host_.SongPath(index));
-    // A song that will not open is still passed over, but its row says why, until it opens again.
-    host_.setSongUnplayable(index, engine_.MediaState() == MediaEngine::NoFile ? engine_.MediaError() : QString());
+    else
+        host_.setSongUnplayable(index, QString());
 
     shown_ = {host_.SongPath(index), host_.SongTitle(index), host_.SongArtist(index)};
     showTexts();
@@ -151,26 +153,29 @@ void Transport::MediaPlayer1_NextStarted(std::uint64_t serial)
     }
     // The engine went on with a choice the window had dropped (it changed a moment before the
     // end): the song that ended is followed by what the rule picks now.
-    inTurn([this] { Next(); });
+    inTurn([this] { next(); });
 }
 
 void Transport::PlaySong(int index)
 {
-    inTurn([this, index] {
-        ShowCurrentSong(index < 1 ? 1 : index);
-        // With an index past the list this replays the file that was already open.
-        if (!engine_.MediaFile().isEmpty()) {
-            engine_.MediaPlay();
-            host_.setStoppedByUser(false);
-        }
-    });
+    inTurn([this, index] { playSong(index); });
+}
+
+void Transport::playSong(int index)
+{
+    ShowSong(index < 1 ? 1 : index, true);
+    // With an index past the list this replays the file that was already open.
+    if (!engine_.MediaFile().isEmpty()) {
+        engine_.MediaPlay();
+        host_.setStoppedByUser(false);
+    }
 }
 
 void Transport::imgPlay_Click()
 {
     // The row selected at the click counts, also when the click is carried out later.
     const int selected = host_.SelectedSong();
-    inTurn([this, selected] { PlaySong(selected > 0 ? selected : order_.Current()); });
+    inTurn([this, selected] { playSong(selected > 0 ? selected : order_.Current()); });
 }
 
 void Transport::imgPause_Click()
@@ -206,30 +211,35 @@ void Transport::imgStop_Click()
 void Transport::imgNext_Click()
 {
     overtakeOpen();
-    inTurn([this] { Next(); });
+    inTurn([this] { next(); });
 }
 
-void Transport::Next()
+void Transport::SongEnded()
+{
+    next();
+}
+
+void Transport::next()
 {
     const int pick = order_.NextPick(clampedCount(host_));
     if (pick > 0) {
-        PlaySong(pick);
+        playSong(pick);
     } else {
         // End of the list: show the first song, ready but silent.
         host_.setStoppedByUser(true);
-        ShowCurrentSong(1);
+        ShowSong(1, true);
     }
 }
 
 void Transport::imgPrev_Click()
 {
     overtakeOpen();
-    inTurn([this] { Previous(); });
+    inTurn([this] { previous(); });
 }
 
-void Transport::Previous()
+void Transport::previous()
 {
-    PlaySong(order_.PreviousPick(clampedCount(host_)));
+    playSong(order_.PreviousPick(clampedCount(host_)));
 }
 
 void Transport::lstPlayList1_DblClick()
@@ -238,7 +248,7 @@ void Transport::lstPlayList1_DblClick()
     inTurn([this] {
         const int selected = host_.SelectedSong();
         if (selected > 0)
-            PlaySong(selected);
+            playSong(selected);
     });
 }
 
@@ -276,15 +286,18 @@ void Transport::Slider2_Scroll(int value)
 void Transport::KelSlider1_Moved()
 {
     const int32_t percent = host_.SeekPercent();
-    inTurn([this, percent] { SeekTo(engine_.MediaDuration() * (double(percent) / 100.0)); });
+    inTurn([this, percent] { seekTo(engine_.MediaDuration() * (double(percent) / 100.0)); });
 }
 
 void Transport::SeekTo(double seconds)
 {
-    inTurn([this, seconds] {
-        engine_.setMediaPosition(seconds);
-        Q_EMIT PositionSet();
-    });
+    inTurn([this, seconds] { seekTo(seconds); });
+}
+
+void Transport::seekTo(double seconds)
+{
+    engine_.setMediaPosition(seconds);
+    Q_EMIT PositionSet();
 }
 
 void Transport::SeekBy(double seconds)
@@ -296,7 +309,7 @@ void Transport::SeekBy(double seconds)
             return;
         const double length = std::max(0.0, engine_.MediaDuration());
         const double target = std::clamp(engine_.MediaPosition() + seconds, 0.0, length);
-        SeekTo(target);
+        seekTo(target);
         host_.setSeekValue(float(target));
     });
 }

@@ -7,7 +7,8 @@
 // Every click waits its turn in the engine's one queue (MediaEngine::whenSettled): one that comes
 // while the engine starts or while it carries out what an earlier click asked for is carried out
 // once the engine has answered, in the order the clicks came, so each one acts on the state its
-// predecessors left (Play then Pause ends paused).
+// predecessors left (Play then Pause ends paused). Only the entry points below queue, each once;
+// what a step does inside (play a row, move on, seek) acts at once, so a step never queues another.
 #include "player/playback/MediaEngine.h"
 #include "player/playback/TransportHost.h"
 #include "player/playlist/PlayOrder.h"
@@ -37,10 +38,11 @@ public:
     // connected here.
     Transport(MediaEngine &engine, TransportHost &host, PlayOrder &order, QObject *parent = nullptr);
 
-    // Makes row index current and opens its file without playing it; an index past the list
-    // changes nothing.
+    // Makes row index current and opens its file without playing it, at once (the playlist's loads
+    // and start-up make their first song current as they end); an index past the list changes
+    // nothing.
     void ShowCurrentSong(int index);
-    // ShowCurrentSong (index 0 or less reads as 1), then plays whatever file is open.
+    // In turn: ShowCurrentSong (index 0 or less reads as 1), then plays whatever file is open.
     void PlaySong(int index);
 
     // Button clicks. Stop, Next, Previous and a double click give up an open still under way
@@ -48,8 +50,10 @@ public:
     void imgPlay_Click();   // the selected row, or the current song when no row is selected
     void imgPause_Click();  // pause when playing, else play
     void imgStop_Click();
-    void imgNext_Click();   // also the status timer's advance
+    void imgNext_Click();
     void imgPrev_Click();
+    // A song's end, as the status timer finds it in its own turn: Next's move, at once.
+    void SongEnded();
 
     // Double click on the playlist: plays the selected row; nothing without one.
     void lstPlayList1_DblClick();
@@ -58,7 +62,7 @@ public:
     void MediaPlayer1_MediaStateChanged();
     // Sets the seek bar's Max to the length the engine learnt after the open.
     void MediaPlayer1_DurationChanged();
-    // Marks the current row as the open the engine carried out later left it.
+    // Marks the current row as the open the engine carried out left it.
     void MediaPlayer1_Opened();
     // The engine went on without a gap to the song queued for it (serial: the choice's): the window
     // shows that song now, as a song change does, without opening it again. A choice that was no
@@ -81,7 +85,7 @@ public:
     void Slider1_Scroll(int value);   // volume
     void Slider2_Scroll(int value);   // balance
     void KelSlider1_Moved();          // seek to the knob's percentage of the length
-    // What the knob's move does, to an exact place in seconds.
+    // What the knob's move does, to an exact place in seconds, in turn.
     void SeekTo(double seconds);
     // A seek by `seconds` (back when negative) from where the song is once every earlier click is
     // carried out, held within the song (0 to its length); the knob shows the new place. Nothing
@@ -99,8 +103,11 @@ Q_SIGNALS:
 private:
     void inTurn(std::function<void()> click);
     void overtakeOpen();
-    void Next();
-    void Previous();
+    // What the steps do, at once.
+    void playSong(int index);
+    void next();
+    void previous();
+    void seekTo(double seconds);
     // What ShowCurrentSong shows of row index; with `open`, it opens the row's file first.
     void ShowSong(int index, bool open);
     // The song label and the caption for shown_.

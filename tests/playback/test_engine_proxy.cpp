@@ -380,10 +380,10 @@ TEST_F(Proxy, ATickThatMovesOnFinishesBeforeTheClickThatWaitedBehindIt)
     status.Timer1_Timer();
     transport.imgStop_Click();
     ASSERT_TRUE(settle(engine));
-    // The tick went on to song 2 and showed its times once it was playing; only then was Stop
-    // carried out.
+    // The tick went on to song 2 in its own turn (what it showed was the end it found: the next
+    // tick shows the new song's times); only then was Stop carried out.
     EXPECT_EQ(host.currentSong(), 2);
-    EXPECT_EQ(host.label2, StatusWord(MediaEngine::Stopped) + QStringLiteral("0:00/0:07"));
+    EXPECT_EQ(host.label2, StatusWord(MediaEngine::Stopped) + QStringLiteral("0:00/0:00"));
     EXPECT_EQ(real->calls().mid(2), (QStringList{"MediaFile /music/2.mp3", "MediaPlay", "MediaStop", "MediaPosition 0"}));
     EXPECT_EQ(engine.MediaState(), MediaEngine::Stopped);
     EXPECT_TRUE(host.stoppedByUser);

@@ -24,10 +24,11 @@ void FakeMediaEngine::setMediaFile(const QString &path)
     if (path.isEmpty() || unplayable_.contains(path)) {
         duration_ = 0;
         changeState(NoFile);
-        return;
+    } else {
+        duration_ = durations_.value(path, defaultDuration_);
+        changeState(Stopped);
     }
-    duration_ = durations_.value(path, defaultDuration_);
-    changeState(Stopped);
+    Q_EMIT MediaOpened();
 }
 
 void FakeMediaEngine::scriptFailure(const QString &reason)
