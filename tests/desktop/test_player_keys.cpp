@@ -34,10 +34,7 @@ protected:
         ASSERT_TRUE(home.make(&why)) << why.toStdString();
         ASSERT_TRUE(x.start(&why)) << why.toStdString();
         ASSERT_TRUE(bus.start(&why)) << why.toStdString();
-        env = home.env;
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("DISPLAY", x.display);
-        env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        env = home.desktopSession(x.display, bus.address());
 
         // Songs long enough that none ends while the test runs, as the saved list of the last exit.
         const QString music = home.filePath("music");
@@ -60,20 +57,6 @@ protected:
         }
     }
 
-    // A property of the media controls' player, as gdbus prints it; empty while they do not answer.
-    QString property(const QString &name) const
-    {
-        QProcess gdbus;
-        gdbus.setProcessEnvironment(env);
-        gdbus.start(programPath("gdbus"),
-                    {"call", "--session", "--dest", "org.mpris.MediaPlayer2.quenlo", "--object-path",
-                     "/org/mpris/MediaPlayer2", "--method", "org.freedesktop.DBus.Properties.Get",
-                     "org.mpris.MediaPlayer2.Player", name});
-        if (!gdbus.waitForFinished(kPatience) || gdbus.exitCode() != 0)
-            return {};
-        return QString::fromUtf8(gdbus.readAllStandardOutput());
-    }
-
     // "Playing", "Paused" or "Stopped", and the song (1-based) the controls name, or 0.
     struct Heard
     {
@@ -85,11 +68,11 @@ protected:
     Heard heard() const
     {
         Heard now;
-        const QString status = property("PlaybackStatus");
+        const QString status = bus.playerProperty("PlaybackStatus");
         for (const char *name : {"Playing", "Paused", "Stopped"})
             if (status.contains(QStringLiteral("'%1'").arg(QString::fromLatin1(name))))
                 now.status = QString::fromLatin1(name);
-        const QString metadata = property("Metadata");
+        const QString metadata = bus.playerProperty("Metadata");
         for (int i = 0; i < songs.size(); ++i)
             if (metadata.contains("'" + QUrl::fromLocalFile(songs[i]).toString(QUrl::FullyEncoded) + "'"))
                 now.song = i + 1;

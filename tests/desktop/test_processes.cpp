@@ -69,12 +69,14 @@ protected:
             }
     }
 
-    // Starts the player in `workingFolder` with `args`; GStreamer logs its state changes to `name`.log.
-    QProcess *start(const QStringList &args, const QString &workingFolder, const QString &name)
+    // Starts the player in `workingFolder` with `args`; GStreamer logs to `name`.log what `gstDebug`
+    // asks for (by default its state changes).
+    QProcess *start(const QStringList &args, const QString &workingFolder, const QString &name,
+                    const QString &gstDebug = "GST_STATES:4")
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment processEnv = env;
-        processEnv.insert("GST_DEBUG", "GST_STATES:4");
+        processEnv.insert("GST_DEBUG", gstDebug);
         processEnv.insert("GST_DEBUG_NO_COLOR", "1");
         processEnv.insert("GST_DEBUG_FILE", root.filePath(name + ".log"));
         process->setProcessEnvironment(processEnv);
@@ -616,20 +618,8 @@ class SignalWhileWaiting : public PlayerProcesses
 protected:
     static constexpr int kEndsWithin = 5000;
 
-    QProcess *startLogged(const QStringList &args, const QString &name)
-    {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment processEnv = env;
-        processEnv.insert("GST_DEBUG", "GST_INIT:4");
-        processEnv.insert("GST_DEBUG_NO_COLOR", "1");
-        processEnv.insert("GST_DEBUG_FILE", root.filePath(name + ".log"));
-        process->setProcessEnvironment(processEnv);
-        process->setWorkingDirectory(music);
-        process->start(program(), args);
-        EXPECT_TRUE(process->waitForStarted(kPatience));
-        processes.push_back(std::move(process));
-        return processes.back().get();
-    }
+    // The player in the music folder; its log tells when GStreamer has started (gstreamerUp).
+    QProcess *startLogged(const QStringList &args, const QString &name) { return start(args, music, name, "GST_INIT:4"); }
 
     // The player started on 400 songs, a playlist far longer than it may write (it inherits a limit
     // on the size of the files it writes), with settings far shorter, dated long ago so that their
@@ -741,13 +731,8 @@ TEST_F(SignalWhileWaiting, AShutDownMessageThatWaitsClosesAndTheRestIsSaved)
     QProcess *player = startUnableToSaveThePlaylist("quit");
     ASSERT_TRUE(player);
     ASSERT_TRUE(listening());
-    QProcess quit;
-    quit.setProcessEnvironment(env);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        quit.start("gdbus", {"call", "--session", "--dest", "org.mpris.MediaPlayer2.quenlo", "--object-path",
-                             "/org/mpris/MediaPlayer2", "--method", "org.mpris.MediaPlayer2.Quit"});
-        return quit.waitForFinished(kPatience) && quit.exitCode() == 0;
-    }, kPatience)) << quit.readAllStandardError().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bus.callPlayer("org.mpris.MediaPlayer2.Quit"); }, kPatience))
+        << "the desktop's Quit got no answer";
     // A shut-down without a box is over in far less: the player still running means the box waits.
     QTest::qWait(2000);
     ASSERT_EQ(player->state(), QProcess::Running) << "the shut-down did not wait for its box";

@@ -44,10 +44,7 @@ protected:
         ASSERT_TRUE(x.start(&why)) << why.toStdString();
         ASSERT_TRUE(bus.start(&why)) << why.toStdString();
 
-        env = root.env;
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("DISPLAY", x.display);
-        env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        env = root.desktopSession(x.display, bus.address());
     }
 
     void TearDown() override
@@ -76,28 +73,8 @@ protected:
         return int(ids.trimmed().split('\n').size());
     }
 
-    // A method of the desktop's controls, through gdbus; false when it got no answer.
-    bool call(const QString &method, const QStringList &args = {}, QString *answer = nullptr) const
-    {
-        QProcess gdbus;
-        gdbus.setProcessEnvironment(env);
-        gdbus.start("gdbus", QStringList{"call", "--session", "--dest", "org.mpris.MediaPlayer2.quenlo",
-                                         "--object-path", "/org/mpris/MediaPlayer2", "--method", method}
-                                 + args);
-        if (!gdbus.waitForFinished(kPatience) || gdbus.exitCode() != 0)
-            return false;
-        if (answer)
-            *answer = QString::fromUtf8(gdbus.readAllStandardOutput());
-        return true;
-    }
-
     // What the desktop's controls say of the song the player has; empty until they answer.
-    QString metadata() const
-    {
-        QString answer;
-        call("org.freedesktop.DBus.Properties.Get", {"org.mpris.MediaPlayer2.Player", "Metadata"}, &answer);
-        return answer;
-    }
+    QString metadata() const { return bus.playerProperty("Metadata"); }
 
     fixtures::PlayerHome root;
     QString installFolder;
@@ -127,7 +104,7 @@ TEST_F(StartWithoutAClick, TheWindowTheBusAndAHandOverAnswerAndTheSavedListComes
         << shownWindows() << " " << player.readAllStandardError().toStdString();
     // The desktop's controls answer: Play plays the saved list's first song, the FLAC.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !metadata().isEmpty(); }, kPatience));
-    EXPECT_TRUE(call("org.mpris.MediaPlayer2.Player.Play"));
+    EXPECT_TRUE(bus.callPlayer("org.mpris.MediaPlayer2.Player.Play"));
     const QString url = QUrl::fromLocalFile(music + "first.flac").toString(QUrl::FullyEncoded);
     EXPECT_TRUE(QTest::qWaitFor([&] { return metadata().contains(url); }, kPatience)) << metadata().toStdString();
     // A later start hands its song over and ends.

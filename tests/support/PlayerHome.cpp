@@ -70,4 +70,13 @@ bool PlayerHome::make(QString *why)
     return true;
 }
 
+QProcessEnvironment PlayerHome::desktopSession(const QString &display, const QString &busAddress) const
+{
+    QProcessEnvironment session = env;
+    session.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    session.insert(QStringLiteral("DISPLAY"), display);
+    session.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+    return session;
+}
+
 } // namespace fixtures

@@ -29,6 +29,10 @@ public:
     // HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR of this user, QT_QPA_PLATFORM=offscreen, no DESTDIR.
     QProcessEnvironment env;
 
+    // `env` as in a desktop session: the player on the X server `display`, with the session bus at
+    // `busAddress`.
+    QProcessEnvironment desktopSession(const QString &display, const QString &busAddress) const;
+
 private:
     QTemporaryDir root_;
 };

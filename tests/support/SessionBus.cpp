@@ -1,6 +1,7 @@
 #include "tests/support/SessionBus.h"
 
 #include <QDeadlineTimer>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 namespace fixtures {
@@ -45,6 +46,33 @@ bool SessionBus::start(QString *why)
         return false;
     }
     return true;
+}
+
+bool SessionBus::callPlayer(const QString &method, const QStringList &args, QString *answer) const
+{
+    QProcess gdbus;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
+    gdbus.setProcessEnvironment(env);
+    gdbus.start(QStandardPaths::findExecutable(QStringLiteral("gdbus")),
+                QStringList{QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                            QStringLiteral("org.mpris.MediaPlayer2.quenlo"), QStringLiteral("--object-path"),
+                            QStringLiteral("/org/mpris/MediaPlayer2"), QStringLiteral("--method"), method}
+                    + args);
+    if (!gdbus.waitForFinished(kPatience) || gdbus.exitStatus() != QProcess::NormalExit || gdbus.exitCode() != 0)
+        return false;
+    if (answer)
+        *answer = QString::fromUtf8(gdbus.readAllStandardOutput());
+    return true;
+}
+
+QString SessionBus::playerProperty(const QString &name) const
+{
+    QString answer;
+    if (!callPlayer(QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                    {QStringLiteral("org.mpris.MediaPlayer2.Player"), name}, &answer))
+        return {};
+    return answer;
 }
 
 } // namespace fixtures

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 namespace fixtures {
 
@@ -17,6 +18,13 @@ public:
 
     // What DBUS_SESSION_BUS_ADDRESS names for a process on this bus.
     QString address() const { return address_; }
+
+    // A method of the player's media controls on this bus, through gdbus, with its answer as gdbus
+    // prints it; false when the player gave none.
+    bool callPlayer(const QString &method, const QStringList &args = {}, QString *answer = nullptr) const;
+    // A property of the controls' player ("PlaybackStatus", "Metadata"), as gdbus prints it; empty
+    // while the player does not answer.
+    QString playerProperty(const QString &name) const;
 
 private:
     QProcess daemon_;
