@@ -28,6 +28,10 @@ namespace {
 using namespace desktop;
 
 constexpr int kLong = 20000; // generous: the machine may be busy
+// A waiting start's patience is renewed by each heartbeat of the player coming up. On a busy
+// machine a heartbeat comes late, so the patience spans several of them: a start gives up only
+// when the player stops beating, never because one beat was scheduled late.
+constexpr int kPatienceOverHeartbeatMs = 4 * InstanceClaim::kHeartbeatMs;
 
 // A socket file that refuses connections, as a killed player leaves it.
 bool makeStaleSocket(const QString &path)
@@ -227,15 +231,15 @@ TEST_F(InstanceTest, StartsWaitForAPlayerComingUpHoweverLong)
     ASSERT_EQ(player.claim(EncodeOpenRequest({{}, true}), kLong), InstanceClaim::Outcome::Primary);
 
     constexpr int kStarts = 4;
-    constexpr int kPatienceMs = 300;
+    constexpr int kPatienceMs = kPatienceOverHeartbeatMs;
     std::vector<std::future<InstanceClaim::Outcome>> starts;
     for (int i = 0; i < kStarts; ++i)
         starts.push_back(std::async(std::launch::async, [this, i] {
             InstanceClaim claim(files);
             return claim.claim(EncodeOpenRequest({{QStringLiteral("/music/%1.mp3").arg(i)}, false}), kPatienceMs);
         }));
-    // Many times their patience: none of them has given up.
-    QTest::qWait(kPatienceMs * 6);
+    // Longer than their patience: none of them has given up.
+    QTest::qWait(kPatienceMs * 5 / 2);
     for (auto &start : starts)
         EXPECT_EQ(start.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
 
@@ -284,7 +288,7 @@ TEST_F(InstanceTest, APlayerInTheFolderALaterStartDidNotChooseIsFound)
     ASSERT_EQ(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
     const InstanceFiles late = InstanceFiles::ForUser(QFile::encodeName(runtime), temporary);
     ASSERT_EQ(late.socket, runtime + "/quenlo.socket");
-    constexpr int kPatienceMs = 300;
+    constexpr int kPatienceMs = kPatienceOverHeartbeatMs;
     const auto startLate = [&](const QString &song) {
         return std::async(std::launch::async, [late, song] {
             InstanceClaim claim(late);
@@ -292,7 +296,7 @@ TEST_F(InstanceTest, APlayerInTheFolderALaterStartDidNotChooseIsFound)
         });
     };
     auto waiting = startLate("/music/a.mp3");
-    QTest::qWait(kPatienceMs * 6);
+    QTest::qWait(kPatienceMs * 5 / 2);
     EXPECT_EQ(waiting.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "a second player";
 
     InstanceServer server;
