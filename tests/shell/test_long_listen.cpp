@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <malloc.h>
 
 namespace {
 
@@ -20,6 +21,16 @@ constexpr bool kSanitized = false;
 // What GStreamer and the server connection may hold on their own terms (a pool's idle thread, a
 // descriptor of the loader); one per change would be a hundred.
 constexpr int kLeeway = 4;
+
+// What the process holds once the C library has handed back the free pages of its heaps. Each
+// thread that allocates may get a heap of its own, and the free memory a heap keeps depends on how
+// many pipelines' threads happened to overlap, which a busy machine makes many: without the trim
+// the resident size measured how loaded the machine was, not what the listen kept.
+longlisten::Holdings heldAfterTrim()
+{
+    malloc_trim(0);
+    return longlisten::holdings();
+}
 
 struct Checkpoint
 {
@@ -47,7 +58,7 @@ TEST(LongListen, DescriptorsThreadsStreamsAndMemoryStayFlatOverManySongChanges)
     auto checkpoint = [&] {
         Checkpoint c;
         c.streams = listen.settledStreams();
-        c.held = longlisten::holdings();
+        c.held = heldAfterTrim();
         return c;
     };
     ASSERT_TRUE(playUntil(6 * 9)) << listen.problem().toStdString();
@@ -58,7 +69,7 @@ TEST(LongListen, DescriptorsThreadsStreamsAndMemoryStayFlatOverManySongChanges)
     // after the song changed; what each change keeps never goes.
     gsttest::waitUntil(
         [&] {
-            late.held = longlisten::holdings();
+            late.held = heldAfterTrim();
             return late.held.fds <= early.held.fds + kLeeway && late.held.threads <= early.held.threads + kLeeway;
         },
         kSettleWaitMs);
