@@ -15,17 +15,11 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
-#include <fontconfig/fontconfig.h>
-#include <thread>
 
 extern "C" __attribute__((visibility("default"))) int QuenloPlayerMain(int argc, char **argv,
                                                                        const QuenloPlayerStart *start)
 {
     (void)argc;
-    // The fonts' configuration (some eighty files, and the cache of every font folder) is read on a
-    // thread of its own while the toolkit connects to the display: the window's first text needs
-    // it, the toolkit's own start does not, and the toolkit then finds it read.
-    std::jthread fontConfiguration([] { FcInit(); });
     desktop::DesktopService service(*start);
 
     // The toolkit sees only the program's name: every argument is a file of ours, even one that
