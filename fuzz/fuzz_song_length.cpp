@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    for (const char *name : {"song.mp3", "song.flac", "song.ogg", "song.opus", "song.m4a", "song.wav"}) {
+    for (const char *name : {"song.mp3", "song.flac", "song.ogg", "song.opus", "song.m4a", "song.wav", "song.mid"}) {
         const QString path = fuzz::writeInput(QString::fromLatin1(name), data, size);
         if (const std::optional<qint64> ms = SongLengthMs(path); ms && *ms <= 0)
             __builtin_trap();

@@ -2,7 +2,7 @@
 #include "player/common/FileKinds.h"
 #include "player/playback/BoundedTeardown.h"
 #include "player/playback/GstSupport.h"
-#include "player/playback/MidiFileCheck.h"
+#include "player/tags/MidiFileCheck.h"
 #include "player/playback/WorkBudget.h"
 
 #include <QFile>
@@ -204,8 +204,7 @@ MidiStream ProbeMidiStream(const QString &path, qint64 maxBytes, std::chrono::mi
 
 namespace {
 
-// MIDI files are read whole by the checker (and by GStreamer's parser); real ones are far smaller.
-constexpr qint64 kMaxMidiBytes = 64 << 20;
+constexpr qint64 kMaxMidiBytes = kMaxMidiFileBytes;
 // How long the look at what GStreamer would parse as MIDI may take, reading the song whole.
 constexpr std::chrono::milliseconds kMidiProbeTimeout{3000};
 

@@ -5,12 +5,14 @@
 #include "tests/support/AudioCapture.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TaggedFixtures.h"
+#include "player/tags/SongLength.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -104,6 +106,33 @@ TEST(GstDurationOracle, MatchesAFullDecodeOfAVbrMp3WithoutXingFrame)
     engine.setMediaFile(path);
     ASSERT_TRUE(gsttest::waitUntil([&] { return told; }, 20000));
     EXPECT_NEAR(engine.MediaDuration(), oracle, 0.03);
+}
+
+// The length the playlist reads from a MIDI file's events is the one GStreamer's MIDI parser finds
+// when it opens the file: for a file with its tempo in a track of its own (csvmidi's), and for the
+// fixtures' one-note file. (Of a song whose tempo changes, the parser takes every tick at the last
+// tempo; the list keeps the length the tempo map gives, until the engine has opened the song.)
+TEST(GstDurationOracle, TheListsMidiLengthIsTheParsersOne)
+{
+    QTemporaryDir dir;
+    const QString tempo = dir.filePath("tempo.mid");
+    const QString note = dir.filePath("note.mid");
+    ASSERT_TRUE(fixtures::makeTempoMidi(tempo, false));
+    ASSERT_TRUE(fixtures::makeMidi(note, 3.25));
+    AudioCapture capture;
+    GstMediaEngine engine(capture.sinkFactory(false));
+    for (const auto &[path, seconds] : {std::pair{tempo, fixtures::kTempoMidiSeconds}, std::pair{note, 3.25}}) {
+        const std::optional<qint64> listed = SongLengthMs(path);
+        ASSERT_TRUE(listed) << path.toStdString();
+        EXPECT_EQ(*listed, qint64(std::llround(seconds * 1000)));
+        engine.setMediaFile(path);
+        ASSERT_EQ(engine.MediaState(), MediaEngine::Stopped) << engine.MediaError().toStdString();
+        EXPECT_NEAR(engine.MediaDuration(), double(*listed) / 1000.0, 0.02) << path.toStdString();
+    }
+    // The list's length of a song whose tempo changes, from the same writer.
+    const QString change = dir.filePath("change.mid");
+    ASSERT_TRUE(fixtures::makeTempoMidi(change, true));
+    EXPECT_EQ(SongLengthMs(change), qint64(std::llround(fixtures::kTempoChangeMidiSeconds * 1000)));
 }
 
 // Holds the length scan's streaming thread past its first frames (past `from`) until opened: the

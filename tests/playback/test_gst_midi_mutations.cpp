@@ -7,7 +7,7 @@
 // in the notes comes from 1,000 under the sanitizers); QUENLO_MIDI_MUTATION_SEED the first seed.
 #include "player/playback/BoundedTeardown.h"
 #include "player/playback/GstMediaEngine.h"
-#include "player/playback/MidiFileCheck.h"
+#include "player/tags/MidiFileCheck.h"
 #include "player/playback/MidiStreamProbe.h"
 #include "tests/playback/GstTestSupport.h"
 #include "tests/support/AudioCapture.h"

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -58,7 +59,8 @@ protected:
         ASSERT_TRUE(fixtures::makeTaggedSong(flac, 1.5));
         ASSERT_TRUE(fixtures::writeTags(flac, {QStringLiteral("Flac"), QStringLiteral("Band"), QString::fromUtf8("Альбом")}));
         ASSERT_TRUE(fixtures::makeToneWav(wave, 0.5));
-        ASSERT_TRUE(fixtures::makeMidi(midi, 1.0));
+        ASSERT_TRUE(fixtures::makeTempoMidi(midi, true));
+        songs = {mp3, flac, wave, midi};
         ASSERT_TRUE(fixtures::writeAll(app + "playlist.mpl", (mp3 + "\r\n" + flac + "\r\n" + wave + "\r\n" + midi + "\r\n").toUtf8()));
 
         QByteArray out;
@@ -113,6 +115,7 @@ protected:
     }
 
     QString mp3, flac, wave, midi;
+    QStringList songs;
     QHash<QString, qint64> measured;
     PlaylistView *list = nullptr;
     QLabel *total = nullptr;
@@ -146,8 +149,7 @@ TEST_F(PlaylistColumns, TheHeadingsMenuShowsAlbumAndLengthMeasuredBesideTheWindo
     EXPECT_FALSE(total->isVisible());
 
     // The length column: empty until the window's event loop turns, then each file's length as
-    // mutagen measures it; nothing yet for the MIDI file, whose length no header tells (the player
-    // learns it by playing it).
+    // mutagen measures it, the MIDI file's too (from its events: no header tells it).
     choose("mnuLengthColumn");
     ASSERT_EQ(model().columnCount(), 5);
     const int lengthColumn = model().LengthColumn();
@@ -155,28 +157,30 @@ TEST_F(PlaylistColumns, TheHeadingsMenuShowsAlbumAndLengthMeasuredBesideTheWindo
     EXPECT_EQ(model().headerData(lengthColumn, Qt::Horizontal).toString(), "Length");
     EXPECT_EQ(cell(1, lengthColumn), QString()) << "measured on the window's thread";
     EXPECT_EQ(stored(), QByteArray("\x03\x00\x00\x00", 4));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !lengthOf(mp3).isEmpty() && !lengthOf(flac).isEmpty() && !lengthOf(wave).isEmpty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::all_of(songs.begin(), songs.end(), [&](const QString &path) { return !lengthOf(path).isEmpty(); }); },
+        30000));
     qint64 sum = 0;
-    for (const QString &path : {mp3, flac, wave}) {
+    for (const QString &path : songs) {
         EXPECT_EQ(lengthOf(path), PlaylistModel::LengthText(measured.value(path))) << path.toStdString();
         sum += measured.value(path);
     }
-    EXPECT_EQ(lengthOf(midi), QString());
     ASSERT_TRUE(QTest::qWaitFor([&] { return total->isVisible(); }, 30000));
-    EXPECT_EQ(total->text(), QStringLiteral("4 songs, ") + PlaylistModel::LengthText(sum) + "+");
+    EXPECT_EQ(total->text(), QStringLiteral("4 songs, ") + PlaylistModel::LengthText(sum));
     // Above the list, on its panel, as wide as the list.
     EXPECT_EQ(total->parentWidget(), child(*window, "Picture4"));
     EXPECT_EQ(total->geometry().bottom() + 1, list->y());
     EXPECT_EQ(total->width(), list->width());
 
-    // The MIDI song opened: the length the engine learnt is its row's, and the total is whole.
-    const double midiSeconds = double(measured.value(midi)) / 1000.0;
-    engine.setDurationFor(midi, midiSeconds);
+    // The MIDI song opened: the length the engine learnt (here one the file does not tell) is its
+    // row's, and the total follows.
+    const qint64 played = measured.value(midi) + 61000;
+    engine.setDurationFor(midi, double(played) / 1000.0);
     list->selectAndShowSong(4);
     QTest::mouseClick(child(*window, "imgPlay"), Qt::LeftButton);
-    engine.scriptDurationChange(midiSeconds);
-    EXPECT_EQ(lengthOf(midi), PlaylistModel::LengthText(measured.value(midi)));
-    EXPECT_EQ(total->text(), QStringLiteral("4 songs, ") + PlaylistModel::LengthText(sum + measured.value(midi)));
+    engine.scriptDurationChange(double(played) / 1000.0);
+    EXPECT_EQ(lengthOf(midi), PlaylistModel::LengthText(played));
+    EXPECT_EQ(total->text(), QStringLiteral("4 songs, ") + PlaylistModel::LengthText(sum - measured.value(midi) + played));
 
     // Every heading reads whole in its column, and the columns fill the list.
     auto *header = static_cast<PlaylistHeader *>(list->header());

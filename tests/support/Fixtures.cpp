@@ -112,6 +112,20 @@ bool makeMidi(const QString &path, double seconds, int note)
     return writeAll(path, file);
 }
 
+bool makeTempoMidi(const QString &path, bool change)
+{
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("song.csv"));
+    const QByteArray tempos = change ? "1, 0, Tempo, 750000\n1, 960, Tempo, 300000\n1, 960, End_track\n"
+                                     : "1, 0, Tempo, 750000\n1, 0, End_track\n";
+    return dir.isValid()
+           && writeAll(csv, "0, 0, Header, 1, 2, 480\n1, 0, Start_track\n" + tempos
+                                + "2, 0, Start_track\n2, 0, Program_c, 0, 0\n2, 0, Note_on_c, 0, 60, 90\n"
+                                  "2, 959, Note_off_c, 0, 60, 0\n2, 960, Note_on_c, 0, 67, 90\n"
+                                  "2, 2400, Note_off_c, 0, 67, 0\n2, 2400, End_track\n0, 0, End_of_file\n")
+           && run(QStringLiteral("csvmidi"), {csv, path});
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile f(path);

@@ -37,6 +37,15 @@ bool makeMp3(const QString &path, double seconds, double frequencyHz = 440.0,
 // 120 bpm.
 bool makeMidi(const QString &path, double seconds = 1.0, int note = 69);
 
+// A format-1 MIDI file written by csvmidi (a writer not ours): a tempo track at 80 bpm from the
+// start (480 ticks a quarter) and a track of notes that ends at tick 2400, so it plays 3.75 s; with
+// `change`, the tempo goes to 200 bpm at tick 960, so it plays 1.5 s + 0.9 s. (The notes track has
+// an event a tick before the change, which keeps readers that put a whole delta time at the tempo
+// of its end within a millisecond.)
+bool makeTempoMidi(const QString &path, bool change);
+inline constexpr double kTempoMidiSeconds = 3.75;
+inline constexpr double kTempoChangeMidiSeconds = 2.4;
+
 // Interleaved samples in [-1, 1] as a 16-bit PCM wave file.
 bool writeWave(const QString &path, const std::vector<float> &interleaved, int sampleRate, int channels);
 

@@ -2,7 +2,9 @@
 // A strict check of a Standard MIDI File's structure, made before the file is handed to GStreamer.
 // GStreamer's MIDI parser trusts the lengths it reads: a chunk or an event that claims more bytes than
 // the file holds makes it spin for ever or read past its buffer. So every length is checked here
-// first, and a file that fails counts as unplayable. Pure: bytes in, verdict out.
+// first, and a file that fails counts as unplayable. The same walk over the events gives how long
+// the song plays, which the playlist shows before the song is ever played (a MIDI file has no
+// header that says so). Pure: bytes in, verdict out.
 #include <cstddef>
 #include <span>
 #include <string>
@@ -11,7 +13,14 @@ struct MidiFileVerdict
 {
     bool ok = false;
     std::string reason; // why the file was refused; empty when ok
+    // How long the song plays, when ok: from its start to the last event of its longest track
+    // (its end of track), each stretch of ticks at the tempo then in force (120 beats a minute
+    // until a tempo event says otherwise; a tempo event of any track counts for all of them).
+    double seconds = 0.0;
 };
+
+// MIDI files are read whole (by the check and by GStreamer's parser); real ones are far smaller.
+inline constexpr long long kMaxMidiFileBytes = 64LL << 20;
 
 // True when the bytes start like a MIDI file ("MThd", or a RIFF file of form "RMID"): GStreamer
 // would hand such a file to its MIDI parser whatever the file's name.
@@ -21,5 +30,6 @@ bool LooksLikeMidiFile(std::span<const unsigned char> head);
 // quarter note), that every chunk lies within the file and the declared tracks are all there, and
 // every event of every track: variable-length numbers of at most four bytes, running status only
 // after a channel message, data bytes below 0x80, meta and system exclusive lengths within the
-// track, and a tempo of three bytes. A RIFF "RMID" file is checked by its "data" chunk.
+// track, and a tempo of three bytes. A RIFF "RMID" file is checked by its "data" chunk. The walk
+// keeps a few numbers per tempo change and per track, whatever the song's length in ticks.
 MidiFileVerdict CheckMidiFile(std::span<const unsigned char> bytes);

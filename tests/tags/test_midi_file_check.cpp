@@ -1,7 +1,7 @@
 // The strict MIDI file check: every malformed structure that would mislead GStreamer's MIDI parser is
 // refused with a reason, and well-formed files (made here byte by byte, by the test fixtures and by
 // an independent tool) pass.
-#include "player/playback/MidiFileCheck.h"
+#include "player/tags/MidiFileCheck.h"
 #include "tests/support/Fixtures.h"
 
 #include <QByteArray>
@@ -173,6 +173,70 @@ TEST_P(MidiFileCheck, GivesTheVerdict)
 INSTANTIATE_TEST_SUITE_P(Files, MidiFileCheck, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// How long a song plays, as the walk over its events finds it: hand-made files whose seconds follow
+// from their ticks and tempos.
+struct LengthCase
+{
+    const char *name;
+    QByteArray file;
+    double seconds;
+};
+
+void PrintTo(const LengthCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+QByteArray tempo(int delta, quint32 microseconds)
+{
+    return bytes({delta, 0xFF, 0x51, 0x03, int(microseconds >> 16), int((microseconds >> 8) & 0xFF),
+                  int(microseconds & 0xFF)});
+}
+
+// 960 ticks as a delta time (two bytes), and an end of track after it.
+const QByteArray k960 = bytes({0x87, 0x40});
+const QByteArray kEndAfter960 = k960 + bytes({0xFF, 0x2F, 0x00});
+const QByteArray kEndAfter480 = bytes({0x83, 0x60, 0xFF, 0x2F, 0x00});
+
+const LengthCase kLengths[] = {
+    {"TwoQuartersAtTheStartingTempo", header(0, 1) + track(kEndAfter960), 1.0},
+    {"NinetySixTicksAQuarter", header(0, 1, 96) + track(bytes({0x60, 0xFF, 0x2F, 0x00})), 0.5},
+    {"NothingButTheEnd", song({}), 0.0},
+    {"ANoteBeforeTheEnd", song(kNote), 0.5},
+    {"TheTempoChangesMidway",
+     header(0, 1) + track(tempo(0, 1000000) + bytes({0x83, 0x60}) + tempo(0, 250000).mid(1) + kEndAfter480), 1.25},
+    {"TwoTemposAtOneTickTheLastCounts", header(0, 1) + track(tempo(0, 1000000) + tempo(0, 250000) + kEndAfter480), 0.25},
+    {"ATempoInTheFirstTrackRulesTheOthers",
+     header(1, 2) + track(tempo(0, 1000000) + kEnd) + track(kEndAfter960), 2.0},
+    {"ATempoInALaterTrackRulesTheFirst",
+     header(1, 2) + track(kEndAfter960) + track(bytes({0x83, 0x60}) + tempo(0, 1000000).mid(1) + kEnd), 1.5},
+    {"TheLongestTrackEndsTheSong", header(1, 3) + track(kEndAfter480) + track(kEndAfter960 ) + track(kEnd), 1.0},
+    {"AFourByteDeltaTime", song(bytes({0xFF, 0xFF, 0xFF, 0x7F, 0x90, 0x45, 0x64})), 268435455.0 / 480 * 0.5},
+    {"ARiffMidiFile", rmid(header(0, 1) + track(kEndAfter960)), 1.0},
+};
+
+class MidiFileLength : public ::testing::TestWithParam<LengthCase>
+{
+};
+
+TEST_P(MidiFileLength, IsTheTicksThroughTheTempoMap)
+{
+    const LengthCase &c = GetParam();
+    const MidiFileVerdict verdict = check(c.file);
+    ASSERT_TRUE(verdict.ok) << verdict.reason;
+    EXPECT_NEAR(verdict.seconds, c.seconds, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MidiFileLength, ::testing::ValuesIn(kLengths),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(MidiFileLengthOfARefusal, IsNone)
+{
+    const MidiFileVerdict verdict = check(header(0, 1) + track(tempo(0, 1000000) + k960));
+    ASSERT_FALSE(verdict.ok);
+    EXPECT_EQ(verdict.seconds, 0.0);
+}
+
 TEST(MidiFileCheckSizes, TheTwentySixByteFileIsRefused)
 {
     const QByteArray file = header(0, 1) + "MTrk" + be32(0xFFFFFFFF) + bytes({0x00, 0x90, 0x45, 0x64});
@@ -233,6 +297,7 @@ TEST(MidiFileCheckMadeFiles, AFileMadeByCsvmidiPasses)
     ASSERT_TRUE(file.startsWith("MThd"));
     const MidiFileVerdict verdict = check(file);
     EXPECT_TRUE(verdict.ok) << verdict.reason;
+    EXPECT_NEAR(verdict.seconds, 1000.0 / 480 * 0.5, 1e-9) << "1000 ticks at 120 beats a minute";
     // And the same file with its last track's length raised by one is refused.
     QByteArray broken = file;
     const int last = int(broken.lastIndexOf("MTrk"));

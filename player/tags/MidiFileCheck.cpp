@@ -1,8 +1,10 @@
-#include "player/playback/MidiFileCheck.h"
+#include "player/tags/MidiFileCheck.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -33,25 +35,42 @@ MidiFileVerdict refuse(std::string reason)
     return {false, std::move(reason)};
 }
 
+// A change of tempo: from `tick` on, a quarter note lasts `microseconds`.
+struct TempoChange
+{
+    std::uint64_t tick;
+    std::uint32_t microseconds;
+};
+
 // Reads one track's events, each a delta time and a message, to the end of the chunk.
 class TrackReader
 {
 public:
-    TrackReader(Bytes track, unsigned number) : track_(track), number_(number) {}
+    // The track's tempo changes are added to `tempos`.
+    TrackReader(Bytes track, unsigned number, std::vector<TempoChange> &tempos)
+        : track_(track), number_(number), tempos_(tempos)
+    {
+    }
 
     std::optional<std::string> check()
     {
         while (at_ < track_.size()) {
             start_ = at_;
-            if (!number())
+            const auto delta = number();
+            if (!delta)
                 return fault("a delta time that is cut off or longer than four bytes");
             if (at_ >= track_.size())
                 return fault("a delta time with no event after it");
+            // At most 2^28 ticks an event, and a track of at most 2^32 bytes: no overflow.
+            tick_ += *delta;
             if (auto problem = event())
                 return problem;
         }
         return std::nullopt;
     }
+
+    // The tick of the track's last event.
+    std::uint64_t endTick() const { return tick_; }
 
 private:
     std::string fault(const std::string &what) const
@@ -132,6 +151,9 @@ private:
                 return fault("a tempo that is not three bytes long");
             if (type == 0x2F && *length != 0)
                 return fault("an end of track with data");
+            if (type == 0x51)
+                tempos_.push_back({tick_, std::uint32_t(track_[at_]) << 16 | std::uint32_t(track_[at_ + 1]) << 8
+                                              | track_[at_ + 2]});
             at_ += *length;
             return std::nullopt;
         }
@@ -155,7 +177,29 @@ private:
     std::size_t start_ = 0;
     unsigned char running_ = 0; // the last channel status; 0 when there is none to run on
     bool afterSysex_ = false;
+    std::uint64_t tick_ = 0;
+    std::vector<TempoChange> &tempos_;
 };
+
+// The time from the start to `end` ticks, through the tempo changes (any order; at one tick the
+// last one given counts, as a player reading the tracks in turn would leave it).
+double secondsTo(std::uint64_t end, std::vector<TempoChange> tempos, unsigned ticksPerQuarter)
+{
+    std::stable_sort(tempos.begin(), tempos.end(),
+                     [](const TempoChange &a, const TempoChange &b) { return a.tick < b.tick; });
+    double microseconds = 0.0;
+    std::uint64_t from = 0;
+    std::uint32_t tempo = 500000; // 120 beats a minute
+    for (const TempoChange &change : tempos) {
+        if (change.tick >= end)
+            break;
+        microseconds += double(change.tick - from) * tempo;
+        from = change.tick;
+        tempo = change.microseconds;
+    }
+    microseconds += double(end - from) * tempo;
+    return microseconds / ticksPerQuarter / 1e6;
+}
 
 MidiFileVerdict checkSmf(Bytes smf)
 {
@@ -182,6 +226,8 @@ MidiFileVerdict checkSmf(Bytes smf)
 
     unsigned tracks = 0;
     unsigned chunk = 1;
+    std::vector<TempoChange> tempos;
+    std::uint64_t end = 0;
     std::size_t at = 8 + std::size_t(headerLength);
     while (at < smf.size()) {
         ++chunk;
@@ -195,16 +241,17 @@ MidiFileVerdict checkSmf(Bytes smf)
             return refuse("a second MIDI header in chunk " + std::to_string(chunk));
         if (hasTag(smf, at, "MTrk")) {
             ++tracks;
-            TrackReader reader(smf.subspan(at + 8, length), tracks);
+            TrackReader reader(smf.subspan(at + 8, length), tracks, tempos);
             if (auto problem = reader.check())
                 return refuse(*problem);
+            end = std::max(end, reader.endTick());
         }
         at += 8 + std::size_t(length);
     }
     if (tracks < declared)
         return refuse("the MIDI header declares " + std::to_string(declared) + " tracks but the file holds "
                       + std::to_string(tracks));
-    return {true, {}};
+    return {true, {}, secondsTo(end, std::move(tempos), division)};
 }
 
 } // namespace
