@@ -14,9 +14,11 @@ common::Outcome<QString> RegistryQuery(const QString &sValue, const std::optiona
             return stored;
         if (!vPrompt)
             return QString();
-        const QString answer = ask(*vPrompt, kRegistryPromptTitle);
-        WriteRegistryValue(store, kRegistryKeyPath, sValue, answer, REG_SZ);
-        return answer;
+        const common::Outcome<QString> answer = ask(*vPrompt, kRegistryPromptTitle);
+        if (!answer)
+            return common::Failure{QStringLiteral("RegistryQuery ") + answer.message()};
+        WriteRegistryValue(store, kRegistryKeyPath, sValue, *answer, REG_SZ);
+        return *answer;
     } catch (const std::exception &error) {
         return common::Failure{QStringLiteral("RegistryQuery ") + QString::fromUtf8(error.what())};
     }

@@ -10,8 +10,9 @@
 #include <functional>
 #include <optional>
 
-// Asks `question` in a box titled `title`; returns the answer, or empty text when cancelled.
-using RegistryPromptFunction = std::function<QString(const QString &question, const QString &title)>;
+// Asks `question` in a box titled `title`; returns the answer, or empty text when cancelled; a
+// failure, saying why, when the question ended without an answer (the player was asked to end).
+using RegistryPromptFunction = std::function<common::Outcome<QString>(const QString &question, const QString &title)>;
 
 // The key every lookup uses, the read default that means "nothing stored", and the prompt's title.
 inline const QString kRegistryKeyPath = QStringLiteral("SoftWare\\Quenlo");
@@ -21,7 +22,8 @@ inline const QString kRegistryPromptTitle = QStringLiteral("Brindle");
 // The stored text (a stored number as its decimal text). When nothing usable is stored (or the
 // stored text is "$$EMPTY$$" in any letter case): without vPrompt, empty text, nothing shown or
 // written; with it, the user's answer from `ask` (empty when cancelled), stored as a string even
-// when empty. Any other error is a failure whose message is "RegistryQuery " and what went wrong.
+// when empty. Any other error, and a question that ended without an answer, is a failure whose
+// message is "RegistryQuery " and what went wrong.
 common::Outcome<QString> RegistryQuery(const QString &sValue,
                                        const std::optional<QString> &vPrompt = std::nullopt,
                                        const RegistryStore &store = RegistryStore(),

@@ -147,7 +147,8 @@ common::Outcome<> Skin::LoadImages(const QString &imagePath)
         for (const SkinPicture &entry : kPictures)
             ImageList1_.add(QString::fromLatin1(entry.key),
                             loadPicture(imagePath + QString::fromLatin1(entry.fileName)));
-        host_.setKnobBitmap(imagePath + QString::fromLatin1(kKnobFileName));
+        if (const common::Outcome<> knob = host_.setKnobBitmap(imagePath + QString::fromLatin1(kKnobFileName)); !knob)
+            return common::Failure{knob.message() + QStringLiteral(" in LoadImages")};
     } catch (const std::exception &error) {
         return common::Failure{describe(error) + QStringLiteral(" in LoadImages")};
     }

@@ -1,6 +1,8 @@
 #pragma once
 // What the skin needs from the main window: the few controls it paints and the seek bar's knob.
 // The window implements this; the skin never sees the window itself.
+#include "player/common/Outcome.h"
+
 #include <QColor>
 #include <QString>
 
@@ -31,9 +33,9 @@ public:
     // Never called with cmdShowPlaylist.
     virtual void setPicture(SkinControl control, const QPixmap &picture) = 0;
 
-    // KelSlider1's ButtonBitmap = path. May throw std::runtime_error when the file does not load;
-    // the knob then keeps its previous picture.
-    virtual void setKnobBitmap(const QString &path) = 0;
+    // KelSlider1's ButtonBitmap = path. A failure, saying why, when the file does not load; the
+    // knob then keeps its previous picture.
+    virtual common::Outcome<> setKnobBitmap(const QString &path) = 0;
 
     // Text colours for the "Show Playlist" label's press feedback: the playlist's (lstPlayList1)
     // and the song label's (Label1), and the label's own.

@@ -4,8 +4,27 @@
 #include "player/tags/SongTexts.h"
 #include "player/tags/clsMP3Info.h"
 
-fileinfo::TextsToEdit fileinfo::ReadTextsToEdit(const QString &path, bool preferId3v2)
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+// The tag reader throws std::runtime_error for a file that exists but cannot be read; here that
+// becomes the failure the caller is given.
+template <typename Read>
+common::Outcome<> readFailure(const Read &read)
 {
+    try {
+        read();
+        return common::Done;
+    } catch (const std::runtime_error &error) {
+        return common::Failure{QString::fromUtf8(error.what())};
+    }
+}
+
+fileinfo::TextsToEdit readTextsToEdit(const QString &path, bool preferId3v2)
+{
+    using namespace fileinfo;
     TextsToEdit shown;
     shown.home = TagHomeOf(path);
     if (shown.home == TagHome::Mp3) {
@@ -41,52 +60,76 @@ fileinfo::TextsToEdit fileinfo::ReadTextsToEdit(const QString &path, bool prefer
     return shown;
 }
 
-void mnuFileInfo_Click(FileInfoHost &host)
+// What the row of a file shows once its editor has closed, saved or cancelled: what the file's tag
+// says now, with no file-name fallback for an MP3 (the ID3v2 tag where the playlist takes it, else
+// the ID3v1 tag), the others as the playlist reads them.
+SongTexts rowTexts(const QString &path, TagHome home, bool preferId3v2)
+{
+    if (home != TagHome::Mp3)
+        return TaggedSongTexts(path);
+    clsMP3Info info;
+    info.setFilename(path);
+    if (const std::optional<SongTexts> id3v2 = Id3v2RowTexts(path, preferId3v2))
+        return *id3v2;
+    SongTexts texts;
+    texts.title = info.Title();
+    texts.artist = info.Artist();
+    texts.album = info.Album();
+    return texts;
+}
+
+} // namespace
+
+common::Outcome<fileinfo::TextsToEdit> fileinfo::ReadTextsToEdit(const QString &path, bool preferId3v2)
+{
+    TextsToEdit shown;
+    if (const common::Outcome<> read = readFailure([&] { shown = readTextsToEdit(path, preferId3v2); }); !read)
+        return common::Failure{read.message()};
+    return shown;
+}
+
+common::Outcome<> mnuFileInfo_Click(FileInfoHost &host)
 {
     const int n = host.SelectedSong();
     if (n < 1)
-        return;
+        return common::Done;
     const QString path = host.SongPath(n);
     if (common::holdsNul(path)) {
         host.ShowError(fileinfo::kNoFileTitle, fileinfo::kNulText);
-        return;
+        return common::Done;
     }
     if (path.compare(host.MediaFile(), Qt::CaseInsensitive) == 0) {
         host.ShowError(fileinfo::kInUseTitle, fileinfo::kInUseText);
-        return;
+        return common::Done;
     }
     // The file's first bytes tell its kind; the disk is read beside the window's thread.
     TagHome home = TagHome::None;
     if (!host.ReadBeside([&] { home = TagHomeOf(path); }))
-        return;
+        return common::Done;
     if (home == TagHome::None) {
         host.ShowError(fileinfo::kNoFileTitle, fileinfo::kNoTagText.arg(path));
-        return;
+        return common::Done;
     }
-    host.EditTag(path);
+    // The whole tag (pictures too) is read for the texts the editor shows.
+    std::optional<common::Outcome<fileinfo::TextsToEdit>> shown;
+    if (!host.ReadBeside([&, preferId3v2 = host.PreferID3v2()] { shown = fileinfo::ReadTextsToEdit(path, preferId3v2); }))
+        return common::Done; // the program is ending: no editor opens
+    if (!*shown)
+        return common::Failure{shown->message()};
+    host.EditTag(path, **shown);
 
-    QString title, artist, album;
+    SongTexts now;
+    common::Outcome<> refreshed = common::Done;
     host.ReadBeside([&, preferId3v2 = host.PreferID3v2()] {
-        if (home == TagHome::Mp3) {
-            // Saved or cancelled, the row shows what the file's tag says now, with no file-name
-            // fallback: the ID3v2 tag where the playlist takes it, else the ID3v1 tag.
-            clsMP3Info info;
-            info.setFilename(path);
-            const std::optional<SongTexts> id3v2 = Id3v2RowTexts(path, preferId3v2);
-            title = id3v2 ? id3v2->title : info.Title();
-            artist = id3v2 ? id3v2->artist : info.Artist();
-            album = id3v2 ? id3v2->album : info.Album();
-        } else {
-            const SongTexts row = TaggedSongTexts(path);
-            title = row.title;
-            artist = row.artist;
-            album = row.album;
-        }
+        refreshed = readFailure([&] { now = rowTexts(path, home, preferId3v2); });
     });
+    if (!refreshed)
+        return refreshed;
     // Every row of the file shows what it holds now, not only the one that was edited. The editor
     // was modal, but rows are matched by their path afresh: one whose song has gone meanwhile must
     // not take another's texts.
     for (int row = 1; row <= host.SongCount(); ++row)
         if (host.SongPath(row) == path)
-            host.SetSongTexts(row, title, artist, album);
+            host.SetSongTexts(row, now.title, now.artist, now.album);
+    return common::Done;
 }

@@ -162,9 +162,13 @@ FrmID3::~FrmID3()
     }
 }
 
-void FrmID3::setFilename(const QString &sPassFilename, bool preferId3v2)
+common::Outcome<> FrmID3::setFilename(const QString &sPassFilename, bool preferId3v2)
 {
-    setFilename(sPassFilename, fileinfo::ReadTextsToEdit(sPassFilename, preferId3v2));
+    const common::Outcome<fileinfo::TextsToEdit> shown = fileinfo::ReadTextsToEdit(sPassFilename, preferId3v2);
+    if (!shown)
+        return common::Failure{shown.message()};
+    setFilename(sPassFilename, *shown);
+    return common::Done;
 }
 
 void FrmID3::setFilename(const QString &sPassFilename, const fileinfo::TextsToEdit &shown)

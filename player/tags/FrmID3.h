@@ -30,9 +30,9 @@ public:
     ~FrmID3() override;
 
     // The file to edit. Setting it fills the boxes from the tag its row shows, read afresh
-    // (preferId3v2 being "Prefer ID3v2 tags", as the row follows it). Throws the tag reader's
-    // std::runtime_error when the file exists but cannot be read.
-    void setFilename(const QString &sPassFilename, bool preferId3v2 = false);
+    // (preferId3v2 being "Prefer ID3v2 tags", as the row follows it). A failure, the tag reader's
+    // message, when the file exists but cannot be read; the dialog then stays as it was.
+    common::Outcome<> setFilename(const QString &sPassFilename, bool preferId3v2 = false);
     // The same with the texts read already (fileinfo::ReadTextsToEdit), so the caller can read them
     // beside the window's thread.
     void setFilename(const QString &sPassFilename, const fileinfo::TextsToEdit &shown);

@@ -174,15 +174,23 @@ TEST_F(RegistryTest, WithoutPromptTextAStoredValueIsStillReturned)
     EXPECT_EQ(query(false), "/opt/q");
 }
 
+// A prompt that fails says so, or throws (a box that cannot be shown): nothing is stored either way.
 TEST_F(RegistryTest, ErrorsArePassedOnWithTheLookupsNameInFront)
 {
-    const RegistryPromptFunction failing = [](const QString &, const QString &) -> QString {
-        throw std::runtime_error("no display to ask on");
+    const RegistryPromptFunction failing[] = {
+        [](const QString &, const QString &) -> common::Outcome<QString> {
+            return common::Failure{QStringLiteral("no display to ask on")};
+        },
+        [](const QString &, const QString &) -> common::Outcome<QString> {
+            throw std::runtime_error("no display to ask on");
+        },
     };
-    const common::Outcome<QString> found = RegistryQuery("Path", kQuestion, store, failing);
-    ASSERT_FALSE(found) << "no failure given";
-    EXPECT_EQ(found.message(), QStringLiteral("RegistryQuery no display to ask on"));
-    EXPECT_FALSE(stored());
+    for (const RegistryPromptFunction &ask : failing) {
+        const common::Outcome<QString> found = RegistryQuery("Path", kQuestion, store, ask);
+        ASSERT_FALSE(found) << "no failure given";
+        EXPECT_EQ(found.message(), QStringLiteral("RegistryQuery no display to ask on"));
+        EXPECT_FALSE(stored());
+    }
 }
 
 TEST_F(RegistryTest, KeyPathsAndValueNamesIgnoreLetterCase)

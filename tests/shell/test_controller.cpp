@@ -53,7 +53,7 @@ public:
             pictures << skinControlName(control);
     }
     void setStatePicture(StateButton, const QPixmap &) override {}
-    void setKnobBitmap(const QString &) override {}
+    common::Outcome<> setKnobBitmap(const QString &) override { return common::Done; }
     void setSongLabel(const QString &text) override { songLabel = text; }
     void setStatusLabel(const QString &) override {}
     void setCaption(const QString &text) override { caption = text; }

@@ -23,7 +23,7 @@ struct FakeSkinHost : SkinHost
     };
     std::vector<Shown> shown;
     QStringList knobPaths;
-    std::optional<std::string> knobFailure; // setKnobBitmap throws this when set
+    std::optional<QString> knobFailure; // setKnobBitmap fails with this when set
     QColor playlistColor{Qt::yellow};
     QColor songLabelColor{Qt::white};
     std::vector<QColor> showPlaylistColors;
@@ -32,11 +32,12 @@ struct FakeSkinHost : SkinHost
     {
         shown.push_back({control, picture.toImage()});
     }
-    void setKnobBitmap(const QString &path) override
+    common::Outcome<> setKnobBitmap(const QString &path) override
     {
         if (knobFailure)
-            throw std::runtime_error(*knobFailure);
+            return common::Failure{*knobFailure};
         knobPaths << path;
+        return common::Done;
     }
     QColor playlistTextColor() const override { return playlistColor; }
     QColor songLabelTextColor() const override { return songLabelColor; }

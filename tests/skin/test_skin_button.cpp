@@ -46,7 +46,7 @@ public:
         if (auto found = buttons.find(control); found != buttons.end())
             found->second->setPicture(picture);
     }
-    void setKnobBitmap(const QString &) override {}
+    common::Outcome<> setKnobBitmap(const QString &) override { return common::Done; }
     QColor playlistTextColor() const override { return Qt::white; }
     QColor songLabelTextColor() const override { return Qt::white; }
     void setShowPlaylistTextColor(const QColor &) override {}

@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -138,7 +139,7 @@ TEST_F(TagEditorTest, ShowsTheFilesTagWithItsControlsAsLaidOut)
 {
     const QString p = taggedMp3();
     FrmID3 d;
-    d.setFilename(p);
+    ASSERT_TRUE(d.setFilename(p).ok());
     EXPECT_EQ(d.windowTitle(), QStringLiteral("ID3 Editor"));
     EXPECT_TRUE(d.isModal());
     EXPECT_EQ(d.Filename(), p);
@@ -189,7 +190,7 @@ TEST_F(TagEditorTest, ShowsTheFilesTagWithItsControlsAsLaidOut)
 TEST_F(TagEditorTest, EachBoxIsNamedByItsCaptionAndTabVisitsEveryControl)
 {
     FrmID3 d;
-    d.setFilename(taggedMp3());
+    ASSERT_TRUE(d.setFilename(taggedMp3()).ok());
     const std::pair<QLabel *, QLineEdit *> captioned[] = {
         {d.Label1, d.txtFilename}, {d.Label2, d.txtSong}, {d.Label3, d.txtArtist}, {d.Label4, d.txtAlbum},
         {d.Label5, d.txtYear},     {d.Label6, d.txtGenre}, {d.Label7, d.txtComments}};
@@ -255,7 +256,7 @@ TEST_F(TagEditorTest, SavingOverAnExistingTagKeepsLengthAudioAndGenre)
     const QString p = taggedMp3();
     const QByteArray before = fixtures::readAll(p);
     FrmID3 d;
-    d.setFilename(p);
+    ASSERT_TRUE(d.setFilename(p).ok());
     const int result = runDialog(d, [](FrmID3 &dlg) {
         retype(dlg.txtSong, QStringLiteral("Yesterday"));
         retype(dlg.txtArtist, QStringLiteral("The Beatles"));
@@ -293,7 +294,7 @@ TEST_F(TagEditorTest, SavingAnUntaggedMp3AppendsOneTag)
     const QString p = mp3("plain.mp3");
     const QByteArray before = fixtures::readAll(p);
     FrmID3 d;
-    d.setFilename(p);
+    ASSERT_TRUE(d.setFilename(p).ok());
     EXPECT_EQ(d.txtGenre->text(), QString());
     const int result = runDialog(d, [](FrmID3 &dlg) {
         retype(dlg.txtSong, QStringLiteral("New Song"));
@@ -322,7 +323,7 @@ TEST_F(TagEditorTest, TypingStopsAtEachFieldsWidth)
 {
     const QString p = mp3("plain.mp3");
     FrmID3 d;
-    d.setFilename(p);
+    ASSERT_TRUE(d.setFilename(p).ok());
     runDialog(d, [](FrmID3 &dlg) {
         // An untagged MP3 shows the title worked out from its name; typing replaces it.
         EXPECT_EQ(dlg.txtSong->text(), QStringLiteral("plain"));
@@ -362,7 +363,7 @@ TEST_F(TagEditorTest, LongerTextsThanTheLimitAreShownWholeAndOnlyShortened)
         SCOPED_TRACE(c.fileName);
         const QString p = mp3(QString::fromLatin1(c.fileName));
         FrmID3 d;
-        d.setFilename(p);
+        ASSERT_TRUE(d.setFilename(p).ok());
         QLineEdit *box = d.*c.box;
         const QString shown = QString::fromLatin1(c.shown);
         ASSERT_GT(shown.size(), 30);
@@ -398,7 +399,7 @@ TEST_F(TagEditorTest, NulPaddingFromOtherWritersCanBeTypedOver)
     comment += char(5); // track 5
     const QString p = mp3("nul.mp3", id3v1("Yesterday", "Band", "Album", "1965", comment, kRock, '\0'));
     FrmID3 d;
-    d.setFilename(p);
+    ASSERT_TRUE(d.setFilename(p).ok());
     EXPECT_EQ(d.txtSong->text(), QStringLiteral("Yesterday"));
     EXPECT_EQ(d.txtArtist->text(), QStringLiteral("Band"));
     EXPECT_EQ(d.txtAlbum->text(), QStringLiteral("Album"));
@@ -429,7 +430,7 @@ TEST_F(TagEditorTest, CancelAndEscapeWriteNothing)
     const QByteArray before = fixtures::readAll(p);
     for (bool escape : {false, true}) {
         FrmID3 d;
-        d.setFilename(p);
+        ASSERT_TRUE(d.setFilename(p).ok());
         const int result = runDialog(d, [escape](FrmID3 &dlg) {
             retype(dlg.txtSong, QStringLiteral("Never saved"));
             if (escape)
@@ -449,7 +450,7 @@ TEST_F(TagEditorTest, EscapeDuringASaveClosesWhenItHasEnded)
     const QString p = taggedMp3();
     const QByteArray before = fixtures::readAll(p);
     FrmID3 d;
-    d.setFilename(p);
+    ASSERT_TRUE(d.setFilename(p).ok());
     bool wasSaving = false;
     const int result = runDialog(d, [&](FrmID3 &dlg) {
         retype(dlg.txtSong, QStringLiteral("Maybe"));
@@ -478,7 +479,7 @@ protected:
     {
         SeenBox seen;
         FrmID3 d;
-        d.setFilename(p);
+        EXPECT_TRUE(d.setFilename(p).ok());
         bool stillOpen = false;
         QString typed;
         const int result = runDialog(d, [&](FrmID3 &dlg) {
@@ -535,7 +536,7 @@ TEST_P(WorldTexts, GoIntoTheId3v2TagAndAsLatin1IntoTheId3v1Tag)
     const WorldCase &c = GetParam();
     for (const QString &p : {taggedMp3(), mp3("plain.mp3")}) {
         FrmID3 d;
-        d.setFilename(p);
+        ASSERT_TRUE(d.setFilename(p).ok());
         const int result = runDialog(d, [&](FrmID3 &dlg) {
             retype(dlg.*c.box, c.text);
             QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
@@ -569,7 +570,7 @@ TEST_F(TagEditorTest, ComposedAccentsAreSaved)
 {
     const QString p = taggedMp3();
     FrmID3 d;
-    d.setFilename(p);
+    ASSERT_TRUE(d.setFilename(p).ok());
     const int result = runDialog(d, [](FrmID3 &dlg) {
         retype(dlg.txtSong, QString::fromUtf8("Café crème"));
         QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
@@ -632,11 +633,11 @@ public:
         read();
         return true;
     }
-    void EditTag(const QString &path) override
+    void EditTag(const QString &path, const fileinfo::TextsToEdit &shown) override
     {
         edited << path;
         FrmID3 dialog;
-        dialog.setFilename(path, preferId3v2);
+        dialog.setFilename(path, shown);
         runDialog(dialog, drive);
     }
 
@@ -667,9 +668,9 @@ TEST_F(FileInfoTest, SavingRefreshesTheRowFromTheFile)
         retype(d.txtAlbum, QStringLiteral("Disc"));
         QTest::mouseClick(d.cmdSave, Qt::LeftButton);
     };
-    mnuFileInfo_Click(host);
+    ASSERT_TRUE(mnuFileInfo_Click(host).ok());
     EXPECT_EQ(host.edited, QStringList{p});
-    EXPECT_EQ(host.readsBeside, 2) << "the file's kind and the row's texts, read beside the window's thread";
+    EXPECT_EQ(host.readsBeside, 3) << "the file's kind, the editor's texts and the row's texts, read beside the window's thread";
     EXPECT_EQ(host.rows[1].title, QStringLiteral("Fresh")) << "as the reader gives it, trimmed";
     EXPECT_EQ(host.rows[1].artist, QStringLiteral("Band"));
     EXPECT_EQ(host.rows[1].album, QStringLiteral("Disc")) << "for the album column";
@@ -688,7 +689,7 @@ TEST_F(FileInfoTest, EveryRowOfTheFileShowsWhatWasSaved)
         retype(d.txtSong, QStringLiteral("Saved Title"));
         QTest::mouseClick(d.cmdSave, Qt::LeftButton);
     };
-    mnuFileInfo_Click(host);
+    ASSERT_TRUE(mnuFileInfo_Click(host).ok());
     EXPECT_EQ(host.rows[0].title, QStringLiteral("Saved Title"));
     EXPECT_EQ(host.rows[2].title, QStringLiteral("Saved Title"));
     EXPECT_EQ(host.rows[1].title, QStringLiteral("Old Title")) << "another file's row";
@@ -705,7 +706,7 @@ TEST_F(FileInfoTest, EveryRowOfTheFileShowsWhatWasSaved)
         waitForSave(d);
         d.reject();
     };
-    mnuFileInfo_Click(host);
+    ASSERT_TRUE(mnuFileInfo_Click(host).ok());
     EXPECT_TRUE(seen.shown);
     EXPECT_TRUE(seen.text.contains(QStringLiteral("File too large"))) << seen.text.toStdString();
     EXPECT_EQ(fixtures::readAll(p), before);
@@ -718,7 +719,7 @@ TEST_F(FileInfoTest, CancellingStillRefreshesTheRow)
     const QString tagged = taggedMp3();
     host.rows = {{tagged, "stale", "stale"}};
     host.selected = 1;
-    mnuFileInfo_Click(host);
+    ASSERT_TRUE(mnuFileInfo_Click(host).ok());
     EXPECT_EQ(host.rows[0].title, QStringLiteral("Old Title"));
     EXPECT_EQ(host.rows[0].artist, QStringLiteral("Old Artist"));
     EXPECT_EQ(host.edited, QStringList{tagged});
@@ -734,7 +735,7 @@ TEST_F(FileInfoTest, WaveAndMidiFilesAreToldAtOnceTheyHaveNoTag)
         host = FakeFileInfoHost();
         host.rows = {{p, p.chopped(4), "Unknown"}};
         host.selected = 1;
-        mnuFileInfo_Click(host);
+        ASSERT_TRUE(mnuFileInfo_Click(host).ok());
         EXPECT_TRUE(host.edited.isEmpty());
         EXPECT_EQ(host.errors, QStringList{fileinfo::kNoFileTitle + " | " + fileinfo::kNoTagText.arg(p)});
         EXPECT_EQ(host.rows[0].title, p.chopped(4));
@@ -764,7 +765,7 @@ TEST_F(FileInfoTest, RefreshKeepsTheId3v2TitleWhereThePlaylistTakesIt)
         host.rows = {{c.path, "row", "row"}};
         host.selected = 1;
         host.preferId3v2 = c.prefer;
-        mnuFileInfo_Click(host);
+        ASSERT_TRUE(mnuFileInfo_Click(host).ok());
         EXPECT_EQ(host.rows[0].title, c.title) << c.path.toStdString() << " " << c.prefer;
     }
 }
@@ -786,7 +787,7 @@ TEST_F(FileInfoTest, TheFileTheEngineHasOpenIsRefusedIgnoringCase)
         host.mediaFile = open;
         host.errors.clear();
         host.edited.clear();
-        mnuFileInfo_Click(host);
+        ASSERT_TRUE(mnuFileInfo_Click(host).ok());
         if (refused) {
             EXPECT_EQ(host.errors, QStringList{"Dumbass | Unable to write ID3 tag.\r\nThe file might be in use."})
                 << open.toStdString();
@@ -805,7 +806,7 @@ TEST_F(FileInfoTest, NoSelectedRowDoesNothing)
 {
     host.rows = {{taggedMp3(), "x", "y"}};
     host.selected = 0;
-    mnuFileInfo_Click(host);
+    ASSERT_TRUE(mnuFileInfo_Click(host).ok());
     EXPECT_TRUE(host.edited.isEmpty());
     EXPECT_TRUE(host.errors.isEmpty());
     EXPECT_EQ(host.rows[0].title, QStringLiteral("x"));
@@ -834,11 +835,57 @@ TEST_F(FileInfoTest, ANameHoldingANulLeavesTheFileBeforeItAlone)
         retype(d.txtSong, QStringLiteral("Overwritten"));
         QTest::mouseClick(d.cmdSave, Qt::LeftButton);
     };
-    mnuFileInfo_Click(host);
+    ASSERT_TRUE(mnuFileInfo_Click(host).ok());
     EXPECT_TRUE(host.edited.isEmpty());
     EXPECT_EQ(host.errors, QStringList{fileinfo::kNoFileTitle + " | " + fileinfo::kNulText});
     EXPECT_EQ(host.rows[0].title, QStringLiteral("row title"));
     EXPECT_EQ(fixtures::readAll(victim), before);
+}
+
+// A file that exists but cannot be read is a failure with the reader's words for the caller to
+// tell: before the editor opens (the editor then stays shut), or when the rows are refreshed after
+// it closed (they keep their texts). The file has no rights for anyone; the reads run on this
+// thread, whose file rights become those of a user without privileges at the moment the file is
+// to be unreadable.
+TEST_F(FileInfoTest, AFileThatCannotBeReadIsAFailureThatNamesIt)
+{
+    const QString p = taggedMp3();
+    const QByteArray name = QFile::encodeName(p);
+    ASSERT_EQ(::chmod(name.constData(), 0), 0);
+    tagtest::AtScopeEnd reopen([&] { ::chmod(name.constData(), 0644); });
+    {
+        fixtures::UnprivilegedFiles unprivileged;
+        if (!fixtures::UnprivilegedFiles::works(p))
+            GTEST_SKIP() << "file permissions cannot be put in force for this process";
+    }
+    host.rows = {{p, "row title", "row artist"}};
+    host.selected = 1;
+
+    for (const bool beforeTheEditor : {true, false}) {
+        SCOPED_TRACE(beforeTheEditor ? "before the editor" : "after the editor");
+        host.edited.clear();
+        std::optional<fixtures::UnprivilegedFiles> unprivileged;
+        if (beforeTheEditor)
+            unprivileged.emplace();
+        host.drive = [&](FrmID3 &d) {
+            unprivileged.emplace();
+            d.reject();
+        };
+        const common::Outcome<> done = mnuFileInfo_Click(host);
+        unprivileged.reset();
+        ASSERT_FALSE(done.ok());
+        EXPECT_TRUE(done.message().contains(p)) << done.message().toStdString();
+        EXPECT_TRUE(done.message().contains(QStringLiteral("Permission denied"))) << done.message().toStdString();
+        EXPECT_EQ(host.edited.isEmpty(), beforeTheEditor);
+        EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join('\n').toStdString();
+        EXPECT_EQ(host.rows[0].title, QStringLiteral("row title"));
+    }
+    FrmID3 d;
+    fixtures::UnprivilegedFiles unprivileged;
+    const common::Outcome<> shown = d.setFilename(p);
+    ASSERT_FALSE(shown.ok());
+    EXPECT_TRUE(shown.message().contains(p)) << shown.message().toStdString();
+    EXPECT_EQ(d.Filename(), QString());
 }
 
 } // namespace
@@ -863,7 +910,7 @@ t.save(sys.argv[1])
 )"), {p}));
     for (const bool prefer : {false, true}) {
         FrmID3 d;
-        d.setFilename(p, prefer);
+        ASSERT_TRUE(d.setFilename(p, prefer).ok());
         EXPECT_EQ(d.txtSong->text(), QString::fromUtf8("Тег"));
         EXPECT_EQ(d.txtArtist->text(), QString::fromUtf8("タグの歌手"));
         EXPECT_EQ(d.txtAlbum->text(), QStringLiteral("Tag Album"));
@@ -880,7 +927,7 @@ t.save(sys.argv[1])
         retype(d.txtArtist, QString::fromUtf8("Новый"));
         QTest::mouseClick(d.cmdSave, Qt::LeftButton);
     };
-    mnuFileInfo_Click(host);
+    ASSERT_TRUE(mnuFileInfo_Click(host).ok());
     EXPECT_EQ(host.rows[0].title, QString::fromUtf8("Тег"));
     EXPECT_EQ(host.rows[0].artist, QString::fromUtf8("Новый"));
 }
@@ -903,7 +950,7 @@ TEST_F(FileInfoTest, FilesWithTagsOfTheirOwnAreEditedInThem)
             retype(d.txtSong, title);
             QTest::mouseClick(d.cmdSave, Qt::LeftButton);
         };
-        mnuFileInfo_Click(host);
+        ASSERT_TRUE(mnuFileInfo_Click(host).ok());
         EXPECT_EQ(host.edited, QStringList{song}) << name;
         EXPECT_TRUE(host.errors.isEmpty()) << name;
         EXPECT_EQ(shown, QStringLiteral("Own Title / Own Artist")) << name;

@@ -258,7 +258,9 @@ TEST_P(SavesEveryKind, IntoItsOwnTagKeepingEverythingElse)
         EXPECT_EQ(row.artist, kWorldTexts.artist);
         EXPECT_EQ(row.album, kWorldTexts.album);
     }
-    const fileinfo::TextsToEdit shown = fileinfo::ReadTextsToEdit(p, true);
+    const common::Outcome<fileinfo::TextsToEdit> read = fileinfo::ReadTextsToEdit(p, true);
+    ASSERT_TRUE(read.ok()) << read.message().toStdString();
+    const fileinfo::TextsToEdit &shown = *read;
     EXPECT_EQ(shown.texts.title, kWorldTexts.title);
     EXPECT_EQ(shown.texts.artist, kWorldTexts.artist);
     EXPECT_EQ(shown.texts.year, kWorldTexts.year);
@@ -524,9 +526,10 @@ TEST_F(SaveFailures, DamagedFilesAreRefusedAndLeftAlone)
             const common::Outcome<> saved = WriteSongTags(p, kWorldTexts);
             if (saved.ok()) {
                 // TagLib found a song it can tag: the save is whole and reads back, by our reader.
-                const fileinfo::TextsToEdit shown = fileinfo::ReadTextsToEdit(p, true);
-                EXPECT_EQ(shown.texts.title, kWorldTexts.title);
-                EXPECT_EQ(shown.texts.comment, kWorldTexts.comment);
+                const common::Outcome<fileinfo::TextsToEdit> shown = fileinfo::ReadTextsToEdit(p, true);
+                ASSERT_TRUE(shown.ok()) << shown.message().toStdString();
+                EXPECT_EQ(shown->texts.title, kWorldTexts.title);
+                EXPECT_EQ(shown->texts.comment, kWorldTexts.comment);
             } else {
                 ++refused;
                 EXPECT_TRUE(saved.message().contains(p)) << saved.message().toStdString();

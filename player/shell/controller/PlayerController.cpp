@@ -418,7 +418,7 @@ void PlayerController::setBackColor(BackControl control, qint32 color)
 // ---- SkinHost ----
 
 void PlayerController::setPicture(SkinControl control, const QPixmap &picture) { view_.setPicture(control, picture); }
-void PlayerController::setKnobBitmap(const QString &path) { view_.setKnobBitmap(path); }
+common::Outcome<> PlayerController::setKnobBitmap(const QString &path) { return view_.setKnobBitmap(path); }
 QColor PlayerController::playlistTextColor() const { return view_.foreColor(TextControl::lstPlayList1); }
 QColor PlayerController::songLabelTextColor() const { return view_.foreColor(TextControl::Label1); }
 void PlayerController::setShowPlaylistTextColor(const QColor &color) { view_.setShowPlaylistTextColor(color); }
@@ -529,14 +529,15 @@ common::Outcome<QString> PlayerController::RegistryQuery(const QString &valueNam
     // Once an end signal came no prompt is shown, and the answer of one it closed is not stored:
     // the start-up ends there.
     const RegistryPromptFunction ask = services_.askFolder ? services_.askFolder : RegistryPromptFunction(ShowRegistryPrompt);
-    return ::RegistryQuery(valueName, prompt, store, [this, ask](const QString &question, const QString &title) {
-        if (!endSignalled_) {
-            const QString answer = ask(question, title);
-            if (!endSignalled_)
-                return answer;
-        }
-        throw std::runtime_error("was not answered: the player was asked to end");
-    });
+    return ::RegistryQuery(valueName, prompt, store,
+                           [this, ask](const QString &question, const QString &title) -> common::Outcome<QString> {
+                               if (!endSignalled_) {
+                                   common::Outcome<QString> answer = ask(question, title);
+                                   if (!endSignalled_)
+                                       return answer;
+                               }
+                               return common::Failure{QStringLiteral("was not answered: the player was asked to end")};
+                           });
 }
 
 common::Outcome<> PlayerController::LoadINIFile()

@@ -180,7 +180,7 @@ Q_SIGNALS:
 private:
     // SkinHost
     void setPicture(SkinControl control, const QPixmap &picture) override;
-    void setKnobBitmap(const QString &path) override;
+    common::Outcome<> setKnobBitmap(const QString &path) override;
     QColor playlistTextColor() const override;
     QColor songLabelTextColor() const override;
     void setShowPlaylistTextColor(const QColor &color) override;

@@ -45,8 +45,9 @@ public:
     // ---- pictures ----
     virtual void setPicture(SkinControl control, const QPixmap &picture) = 0;
     virtual void setStatePicture(StateButton button, const QPixmap &picture) = 0;
-    // The seek bar's knob; nothing without the slider library.
-    virtual void setKnobBitmap(const QString &path) = 0;
+    // The seek bar's knob; nothing without the slider library. A failure, saying why, when the
+    // file does not load.
+    virtual common::Outcome<> setKnobBitmap(const QString &path) = 0;
 
     // ---- texts, fonts and colours ----
     virtual void setSongLabel(const QString &text) = 0;   // Label1

@@ -48,7 +48,10 @@ void PlayerDialogs::connectMenus(const MainMenus &menus, const PlaylistMenu &mnu
     on(mnuSort.mnuFont, [this] { fonts_.mnuFont_Click(); });
     on(mnuSort.mnuFontColor, [this] { fonts_.mnuFontColor_Click(); });
     on(mnuSort.mnuBackColor, [this] { fonts_.mnuBackColor_Click(); });
-    on(mnuSort.mnuFileInfo, [this] { mnuFileInfo_Click(*static_cast<FileInfoHost *>(this)); });
+    on(mnuSort.mnuFileInfo, [this] {
+        if (const common::Outcome<> done = mnuFileInfo_Click(*static_cast<FileInfoHost *>(this)); !done)
+            player_.showMessage(done.message());
+    });
 }
 
 void PlayerDialogs::mnuOptions_Click()
@@ -162,13 +165,8 @@ void PlayerDialogs::ShowError(const QString &title, const QString &text)
     box.exec();
 }
 
-void PlayerDialogs::EditTag(const QString &path)
+void PlayerDialogs::EditTag(const QString &path, const fileinfo::TextsToEdit &shown)
 {
-    // TagLib reads the whole tag (pictures too) for the texts the editor shows.
-    fileinfo::TextsToEdit shown;
-    if (!ReadBeside([&, prefer = PreferID3v2()] { shown = fileinfo::ReadTextsToEdit(path, prefer); }))
-        return;  // the program is ending: no editor opens
-
     FrmID3 dialog(&window_);
     dialog.setFilename(path, shown);
     dialog_placement::PlaceOver(dialog, window_);

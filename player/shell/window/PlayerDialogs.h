@@ -74,7 +74,7 @@ private:
     bool PreferID3v2() const override;
     QString MediaFile() const override;
     void ShowError(const QString &title, const QString &text) override;
-    void EditTag(const QString &path) override;
+    void EditTag(const QString &path, const fileinfo::TextsToEdit &shown) override;
     bool ReadBeside(const std::function<void()> &read) override;
 
     PlayerController &player_;

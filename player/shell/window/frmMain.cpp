@@ -327,10 +327,16 @@ void frmMain::closeEvent(QCloseEvent *event)
 void frmMain::setPicture(SkinControl control, const QPixmap &picture) { SetPicture(c_, control, picture); }
 void frmMain::setStatePicture(StateButton button, const QPixmap &picture) { SetStatePicture(c_, button, picture); }
 
-void frmMain::setKnobBitmap(const QString &path)
+common::Outcome<> frmMain::setKnobBitmap(const QString &path)
 {
-    if (c_.KelSlider1)
-        c_.KelSlider1->setButtonBitmap(path);
+    // The slider library says by throwing that a picture does not load; it goes no further.
+    try {
+        if (c_.KelSlider1)
+            c_.KelSlider1->setButtonBitmap(path);
+    } catch (const std::exception &error) {
+        return common::Failure{QString::fromUtf8(error.what())};
+    }
+    return common::Done;
 }
 
 // ---- PlayerView: texts, fonts and colours ----

@@ -54,7 +54,7 @@ private:
     // PlayerView
     void setPicture(SkinControl control, const QPixmap &picture) override;
     void setStatePicture(StateButton button, const QPixmap &picture) override;
-    void setKnobBitmap(const QString &path) override;
+    common::Outcome<> setKnobBitmap(const QString &path) override;
     void setSongLabel(const QString &text) override;
     void setStatusLabel(const QString &text) override;
     void setCaption(const QString &text) override;

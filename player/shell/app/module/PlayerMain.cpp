@@ -37,7 +37,7 @@ extern "C" __attribute__((visibility("default"))) int QuenloPlayerMain(int argc,
     EngineProxy engine([] { return std::make_unique<GstMediaEngine>(); }, EngineProxy::Start::Later);
     // A user with nothing registered, on a player installed for every user, gets a folder of their
     // own made from the shared skin instead of a question; without a shared skin the box asks.
-    const auto firstStartFolder = [&engine](const QString &question, const QString &title) {
+    const auto firstStartFolder = [&engine](const QString &question, const QString &title) -> common::Outcome<QString> {
         if (const auto folder = PrepareFirstStartFolder(SharedDataFolder(QCoreApplication::applicationDirPath()),
                                                         UserDataFolder()))
             return *folder;
