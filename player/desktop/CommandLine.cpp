@@ -74,7 +74,16 @@ common::Outcome<QString> ResolveName(const QString &name, const QString &working
     return absolute;
 }
 
-CommandLine ParseCommandLine(const QStringList &arguments, const QString &workingFolder)
+QStringList CommandLine::paths() const
+{
+    QStringList found;
+    for (const common::Outcome<QString> &name : names)
+        if (name)
+            found.append(*name);
+    return found;
+}
+
+common::Outcome<CommandLine> ParseCommandLine(const QStringList &arguments, const QString &workingFolder)
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
@@ -94,15 +103,12 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &workin
 
     CommandLine result;
     if (!parser.parse(arguments)) {
-        result.exit = true;
-        result.exitCode = 2;
         QString why = parser.errorText().trimmed();
         if (why.endsWith(QLatin1Char('.')))
             why.chop(1);
         if (!why.isEmpty())
             why[0] = why[0].toLower();
-        result.errors.append(QStringLiteral("%1: %2 (%1 --help lists the options)").arg(kProgram, why));
-        return result;
+        return common::Failure{QStringLiteral("%1: %2 (%1 --help lists the options)").arg(kProgram, why)};
     }
     if (parser.isSet(help)) {
         result.exit = true;
@@ -122,13 +128,8 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &workin
         return result;
     }
     result.enqueue = parser.isSet(enqueue);
-    for (const QString &name : parser.positionalArguments()) {
-        const common::Outcome<QString> path = ResolveName(name, workingFolder);
-        if (path)
-            result.paths.append(*path);
-        else
-            result.errors.append(path.message());
-    }
+    for (const QString &name : parser.positionalArguments())
+        result.names.push_back(ResolveName(name, workingFolder));
     return result;
 }
 

@@ -8,26 +8,31 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace desktop {
 
 struct CommandLine
 {
-    // Print `output` (help, version) and end with `exitCode`, or go on and run the player.
+    // Print `output` (help, version) and end well, or go on and run the player.
     bool exit = false;
-    int exitCode = 0;
     QString output;
-    // One line each, for standard error: an unknown option, a name that cannot be opened. A name in
-    // error is left out; the others still count.
-    QStringList errors;
     // -e/--enqueue: add only; otherwise the first added song is played.
     bool enqueue = false;
-    // Absolute paths of files and folders that exist, in the order given.
-    QStringList paths;
+    // Every name given, in order: the absolute path of a file or folder that exists, or why the
+    // name is left out (one line for standard error); the others still count.
+    std::vector<common::Outcome<QString>> names;
+
+    // The names' paths, in order, without those left out.
+    QStringList paths() const;
 };
 
+// How the program ends after a command line it cannot read.
+inline constexpr int kUsageErrorStatus = 2;
+
 // `arguments` as the program got them, the program's name first. `workingFolder` is where relative
-// names are looked for.
-CommandLine ParseCommandLine(const QStringList &arguments, const QString &workingFolder);
+// names are looked for. A failure, one line for standard error, for an option it does not know.
+common::Outcome<CommandLine> ParseCommandLine(const QStringList &arguments, const QString &workingFolder);
 
 // The arguments of main() as texts, decoded as the file system encodes names.
 QStringList ArgumentsOf(int argc, char **argv);

@@ -1,6 +1,7 @@
 #include "player/desktop/DesktopLaunch.h"
 
 #include "InstallPaths.h"
+#include "player/common/StandardError.h"
 #include "player/desktop/CommandLine.h"
 #include "player/desktop/SingleInstance.h"
 
@@ -12,44 +13,44 @@
 #include <dlfcn.h>
 
 namespace desktop {
-namespace {
-
-void print(std::FILE *stream, const QString &text)
-{
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fflush(stream);
-}
-
-} // namespace
 
 DesktopLaunch::DesktopLaunch(int argc, char **argv)
 {
-    const CommandLine line = ParseCommandLine(ArgumentsOf(argc, argv), QDir::currentPath());
-    for (const QString &error : line.errors)
-        print(stderr, error + QLatin1Char('\n'));
-    if (line.exit) {
-        print(stdout, line.output);
+    const common::Outcome<CommandLine> parsed = ParseCommandLine(ArgumentsOf(argc, argv), QDir::currentPath());
+    if (!parsed) {
+        common::ReportLine(parsed.message());
         finished_ = true;
-        exitCode_ = line.exitCode;
+        exitCode_ = kUsageErrorStatus;
         return;
     }
-    request_ = EncodeOpenRequest(OpenRequest{line.paths, !line.enqueue});
+    const CommandLine &line = *parsed;
+    for (const common::Outcome<QString> &name : line.names)
+        if (!name)
+            common::ReportLine(name.message());
+    if (line.exit) {
+        std::fputs(line.output.toLocal8Bit().constData(), stdout);
+        std::fflush(stdout);
+        finished_ = true;
+        return;
+    }
+    request_ = EncodeOpenRequest(OpenRequest{line.paths(), !line.enqueue});
 
     // The runtime folder is looked up only now: --help and --version need none.
     claim_ = std::make_unique<InstanceClaim>(InstanceFiles::ForUser());
-    switch (claim_->claim(request_, kPatienceMs)) {
-    case InstanceClaim::Outcome::HandedOver:
-        finished_ = true;
-        return;
-    case InstanceClaim::Outcome::NoAnswer:
-        print(stderr, claim_->error() + QLatin1Char('\n'));
+    const common::Outcome<InstanceClaim::Role> role = claim_->claim(request_, kPatienceMs);
+    if (!role) {
+        common::ReportLine(role.message());
         finished_ = true;
         exitCode_ = 1;
         return;
-    case InstanceClaim::Outcome::Unguarded:
-        print(stderr, claim_->error() + QLatin1Char('\n'));
+    }
+    switch (*role) {
+    case InstanceClaim::Role::HandedOver:
+        finished_ = true;
+        return;
+    case InstanceClaim::Role::Unguarded:
         break;
-    case InstanceClaim::Outcome::Primary:
+    case InstanceClaim::Role::Player:
         socket_ = QFile::encodeName(claim_->files().socket);
         break;
     }
@@ -79,8 +80,8 @@ int DesktopLaunch::RunPlayer(int argc, char **argv)
     void *handle = ::dlopen(QFile::encodeName(module).constData(), RTLD_LAZY | RTLD_LOCAL);
     const auto entry = handle ? reinterpret_cast<QuenloPlayerMainFunction>(::dlsym(handle, kPlayerMainName)) : nullptr;
     if (!entry) {
-        print(stderr, QStringLiteral("quenlo: cannot load the player from %1: %2\n")
-                          .arg(module, QString::fromLocal8Bit(::dlerror())));
+        common::ReportLine(QStringLiteral("quenlo: cannot load the player from %1: %2")
+                               .arg(module, QString::fromLocal8Bit(::dlerror())));
         return 1;
     }
     const QuenloPlayerStart start = playerStart();

@@ -1,12 +1,12 @@
 #include "player/desktop/DesktopService.h"
 
+#include "player/common/StandardError.h"
 #include "player/desktop/CommandDoor.h"
 #include "player/desktop/InstanceServer.h"
 #include "player/desktop/SignalBridge.h"
 
 #include <QFile>
 
-#include <cstdio>
 
 namespace desktop {
 
@@ -35,8 +35,7 @@ void DesktopService::Serve(DesktopHost &host, CommandDoor &door)
     if (start_.socket) {
         server_ = std::make_unique<InstanceServer>();
         if (const common::Outcome<> listening = server_->listen(QFile::decodeName(start_.socket)); !listening) {
-            std::fputs((listening.message() + QStringLiteral("; later starts will not reach this player\n")).toLocal8Bit().constData(),
-                       stderr);
+            common::ReportLine(listening.message() + QStringLiteral("; later starts will not reach this player"));
             server_.reset();
         } else {
             QObject::connect(server_.get(), &InstanceServer::requested, &door,

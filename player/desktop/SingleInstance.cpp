@@ -21,7 +21,7 @@ namespace desktop {
 InstanceFiles InstanceFiles::In(const QString &folder)
 {
     const QDir dir(folder);
-    return {dir.filePath(QStringLiteral("quenlo.socket")), dir.filePath(QStringLiteral("quenlo.lock")), {}, {folder}};
+    return {dir.filePath(QStringLiteral("quenlo.socket")), dir.filePath(QStringLiteral("quenlo.lock")), {folder}};
 }
 
 namespace {
@@ -50,12 +50,12 @@ QString privateFolderProblem(const QString &folder)
 
 } // namespace
 
-InstanceFiles InstanceFiles::ForUser()
+common::Outcome<InstanceFiles> InstanceFiles::ForUser()
 {
     return ForUser(qgetenv("XDG_RUNTIME_DIR"), QDir::tempPath());
 }
 
-InstanceFiles InstanceFiles::ForUser(const QByteArray &runtimeFolder, const QString &temporaryFolder)
+common::Outcome<InstanceFiles> InstanceFiles::ForUser(const QByteArray &runtimeFolder, const QString &temporaryFolder)
 {
     QStringList problems;
     const QString runtime = QFile::decodeName(runtimeFolder);
@@ -92,9 +92,7 @@ InstanceFiles InstanceFiles::ForUser(const QByteArray &runtimeFolder, const QStr
     } else {
         problems << QStringLiteral("the temporary folder %1 is not an absolute path").arg(temporaryFolder);
     }
-    InstanceFiles none;
-    none.problem = problems.join(QStringLiteral("; "));
-    return none;
+    return common::Failure{problems.join(QStringLiteral("; "))};
 }
 
 HandOverResult HandOver(const QString &socketPath, const QByteArray &request, int timeoutMs)
@@ -126,7 +124,10 @@ HandOverResult HandOver(const QString &socketPath, const QByteArray &request, in
 
 // ---- the election ----
 
-InstanceClaim::InstanceClaim(InstanceFiles files) : files_(std::move(files)) {}
+InstanceClaim::InstanceClaim(common::Outcome<InstanceFiles> files, Notice notice)
+    : files_(files ? *files : InstanceFiles{}), noFolder_(files.message()), notice_(std::move(notice))
+{
+}
 
 InstanceClaim::~InstanceClaim()
 {
@@ -140,41 +141,42 @@ using LockSight = qint64;
 
 } // namespace
 
-InstanceClaim::Outcome InstanceClaim::claim(const QByteArray &request, int patienceMs)
+common::Outcome<InstanceClaim::Role> InstanceClaim::claim(const QByteArray &request, int patienceMs)
 {
     if (files_.socket.isEmpty()) {
-        error_ = QStringLiteral("quenlo: no private folder for the check for a running player (%1); "
-                                "running without it").arg(files_.problem);
-        return Outcome::Unguarded;
+        notice_(QStringLiteral("quenlo: no private folder for the check for a running player (%1); "
+                               "running without it").arg(noFolder_));
+        return Role::Unguarded;
     }
     const auto chosen = [&](qsizetype i) { return InstanceFiles::In(files_.folders[i]).socket == files_.socket; };
     // The chosen folder is private; the other one is looked at only while it is (it may come or go).
     const auto usable = [&](qsizetype i) { return chosen(i) || privateFolderProblem(files_.folders[i]).isEmpty(); };
-    const auto handOver = [&] {
+    // Player when nobody took the request.
+    const auto handOver = [&]() -> common::Outcome<Role> {
         QString unanswered;
         for (qsizetype i = 0; i < files_.folders.size(); ++i) {
             if (!usable(i))
                 continue;
             const QString socket = InstanceFiles::In(files_.folders[i]).socket;
             switch (HandOver(socket, request, patienceMs)) {
-            case HandOverResult::Delivered: return Outcome::HandedOver;
+            case HandOverResult::Delivered: return Role::HandedOver;
             case HandOverResult::NoAnswer: unanswered = socket; break;
             case HandOverResult::NoPlayer: break;
             }
         }
         if (unanswered.isEmpty())
-            return Outcome::Primary;
-        error_ = QStringLiteral("quenlo: a running player does not answer at %1").arg(unanswered);
-        return Outcome::NoAnswer;
+            return Role::Player;
+        return common::Failure{QStringLiteral("quenlo: a running player does not answer at %1").arg(unanswered)};
     };
+    const auto decided = [](const common::Outcome<Role> &outcome) { return !outcome || *outcome != Role::Player; };
     // The usual case, a player that runs, costs one connection and no file.
-    if (const Outcome outcome = handOver(); outcome != Outcome::Primary)
+    if (common::Outcome<Role> outcome = handOver(); decided(outcome))
         return outcome;
 
     locks_.clear();
     for (const QString &folder : files_.folders)
         locks_.push_back(std::make_unique<common::FileLock>(InstanceFiles::In(folder).lock));
-    const auto giveUp = [&](Outcome outcome) {
+    const auto giveUp = [&](common::Outcome<Role> outcome) {
         unlockAll();
         locks_.clear();
         return outcome;
@@ -197,9 +199,9 @@ InstanceClaim::Outcome InstanceClaim::claim(const QByteArray &request, int patie
             }
             if (!taken) {
                 if (chosen(next)) {
-                    error_ = QStringLiteral("quenlo: cannot create %1; running without the check for a running player")
-                                 .arg(files_.lock);
-                    return giveUp(Outcome::Unguarded);
+                    notice_(QStringLiteral("quenlo: cannot create %1; running without the check for a running player")
+                                .arg(files_.lock));
+                    return giveUp(Role::Unguarded);
                 }
                 ++next;
                 continue;
@@ -208,25 +210,24 @@ InstanceClaim::Outcome InstanceClaim::claim(const QByteArray &request, int patie
         }
         if (next == files_.folders.size()) {
             // A player may have started listening while we waited for the locks.
-            const Outcome outcome = handOver();
-            if (outcome != Outcome::Primary)
-                return giveUp(outcome);
+            common::Outcome<Role> outcome = handOver();
+            if (decided(outcome))
+                return giveUp(std::move(outcome));
             std::erase_if(locks_, [](const std::unique_ptr<common::FileLock> &lock) { return !lock->isLocked(); });
             startHeartbeat();
             return outcome;
         }
         // The player that holds a lock may be listening already: its lock goes only after.
-        if (const Outcome outcome = handOver(); outcome != Outcome::Primary)
-            return giveUp(outcome);
+        if (common::Outcome<Role> outcome = handOver(); decided(outcome))
+            return giveUp(std::move(outcome));
         const QString waitedFor = InstanceFiles::In(files_.folders[next]).lock;
         const LockSight now = common::FileLock::ModifiedNs(waitedFor);
         if (now != seen) {
             seen = now;
             patience.setRemainingTime(patienceMs);
         } else if (patience.hasExpired()) {
-            error_ = QStringLiteral("quenlo: another player is starting or ending and does not answer (%1)")
-                         .arg(waitedFor);
-            return giveUp(Outcome::NoAnswer);
+            return giveUp(common::Failure{
+                QStringLiteral("quenlo: another player is starting or ending and does not answer (%1)").arg(waitedFor)});
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
     }

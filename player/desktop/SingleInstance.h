@@ -18,12 +18,14 @@
 // as long as that goes on, and gives up only on a lock that stays unchanged for its whole patience
 // (a player whose shut-down does not end).
 #include "player/common/FileLock.h"
+#include "player/common/StandardError.h"
 #include "player/desktop/OpenRequest.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -43,18 +45,17 @@ struct InstanceFiles
 {
     QString socket;
     QString lock;
-    // Why there is no folder (the socket and the lock are then empty).
-    QString problem;
     // Where a player of this user may listen: the chosen folder and the other one, runtime first.
     QStringList folders;
 
     static InstanceFiles In(const QString &folder);
     // The user's runtime folder (XDG_RUNTIME_DIR) when it is theirs alone: an absolute path to a
     // folder, not a link, owned by them, mode 0700. Otherwise "quenlo-<uid>" in the temporary
-    // folder, made so when missing and checked the same way; otherwise none, and why.
-    static InstanceFiles ForUser();
+    // folder, made so when missing and checked the same way; otherwise a failure that says what
+    // is wrong with each.
+    static common::Outcome<InstanceFiles> ForUser();
     // The same with the environment's two values given.
-    static InstanceFiles ForUser(const QByteArray &runtimeFolder, const QString &temporaryFolder);
+    static common::Outcome<InstanceFiles> ForUser(const QByteArray &runtimeFolder, const QString &temporaryFolder);
 };
 
 enum class HandOverResult {
@@ -70,21 +71,23 @@ HandOverResult HandOver(const QString &socket, const QByteArray &request, int ti
 class InstanceClaim
 {
 public:
-    enum class Outcome {
-        Primary,    // this process is the player; it holds the lock until it listens
+    enum class Role {
+        Player,     // this process is the player; it holds the lock until it listens
         HandedOver, // a running player took the request: this process is done
-        NoAnswer,   // a player runs but does not answer; `error()` says so
         Unguarded,  // no private folder, or the lock cannot be made there: run without the check
     };
+    // Told once, one line, when the player is to run without the check, and why.
+    using Notice = std::function<void(const QString &line)>;
 
-    explicit InstanceClaim(InstanceFiles files);
+    // The files, or why there are none (the player then runs without the check).
+    explicit InstanceClaim(common::Outcome<InstanceFiles> files, Notice notice = common::ReportLine);
     ~InstanceClaim();
     InstanceClaim(const InstanceClaim &) = delete;
     InstanceClaim &operator=(const InstanceClaim &) = delete;
 
-    Outcome claim(const QByteArray &request, int patienceMs);
+    // A failure, saying so, when a player runs but does not answer.
+    common::Outcome<Role> claim(const QByteArray &request, int patienceMs);
     const InstanceFiles &files() const { return files_; }
-    QString error() const { return error_; }
 
     // The player, once listening, lets others elect again.
     void release();
@@ -101,9 +104,10 @@ private:
     void unlockAll();
 
     InstanceFiles files_;
+    QString noFolder_;
+    Notice notice_;
     // One for each of `files_.folders` that was private when the election ran; held ones locked.
     std::vector<std::unique_ptr<common::FileLock>> locks_;
-    QString error_;
     std::thread heartbeat_;
     std::mutex heartbeatMutex_;
     std::condition_variable heartbeatStop_;

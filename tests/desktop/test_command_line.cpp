@@ -30,10 +30,26 @@ protected:
         ASSERT_TRUE(QFile::link(root + "/elsewhere/deep", root + "/music/link"));
     }
 
-    CommandLine parse(const QStringList &args, const QString &workingFolder = {})
+    common::Outcome<CommandLine> read(const QStringList &args, const QString &workingFolder = {})
     {
         return ParseCommandLine(QStringList{"/usr/bin/quenlo"} + args,
                                 workingFolder.isEmpty() ? root + "/music" : workingFolder);
+    }
+    // A command line that is read; one that is not fails the test.
+    CommandLine parse(const QStringList &args, const QString &workingFolder = {})
+    {
+        const common::Outcome<CommandLine> line = read(args, workingFolder);
+        EXPECT_TRUE(line.ok()) << line.message().toStdString();
+        return line ? *line : CommandLine{};
+    }
+    // The lines for standard error of the names left out.
+    static QStringList leftOut(const CommandLine &line)
+    {
+        QStringList said;
+        for (const common::Outcome<QString> &name : line.names)
+            if (!name)
+                said << name.message();
+        return said;
     }
 
     QTemporaryDir dir;
@@ -59,13 +75,14 @@ TEST_P(CommandLineNames, ResolvesOrRefusesTheName)
     EXPECT_FALSE(line.exit);
     const QString expected = QString::fromUtf8(c.expected).replace("%R", root);
     if (expected.isEmpty()) {
-        EXPECT_TRUE(line.paths.isEmpty()) << line.paths.join('|').toStdString();
-        ASSERT_EQ(line.errors.size(), 1);
-        EXPECT_TRUE(line.errors[0].startsWith("quenlo: ")) << line.errors[0].toStdString();
-        EXPECT_TRUE(line.errors[0].contains(QString::fromUtf8(c.error))) << line.errors[0].toStdString();
+        EXPECT_TRUE(line.paths().isEmpty()) << line.paths().join('|').toStdString();
+        const QStringList said = leftOut(line);
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_TRUE(said[0].startsWith("quenlo: ")) << said[0].toStdString();
+        EXPECT_TRUE(said[0].contains(QString::fromUtf8(c.error))) << said[0].toStdString();
     } else {
-        EXPECT_EQ(line.paths, QStringList{expected});
-        EXPECT_TRUE(line.errors.isEmpty()) << line.errors.join('|').toStdString();
+        EXPECT_EQ(line.paths(), QStringList{expected});
+        EXPECT_TRUE(leftOut(line).isEmpty()) << leftOut(line).join('|').toStdString();
     }
 }
 
@@ -95,15 +112,17 @@ TEST_F(CommandLineTest, KeepsTheOrderAndSkipsOnlyWhatIsMissing)
     const CommandLine line = parse({"rock", "gone.mp3", "a.mp3", "--", "-dash.mp3", "list.mpl"});
     EXPECT_FALSE(line.exit);
     EXPECT_FALSE(line.enqueue);
-    EXPECT_EQ(line.paths, (QStringList{root + "/music/rock", root + "/music/a.mp3", root + "/music/-dash.mp3",
-                                       root + "/music/list.mpl"}));
-    EXPECT_EQ(line.errors, QStringList{"quenlo: no such file or folder: gone.mp3"});
+    EXPECT_EQ(line.paths(), (QStringList{root + "/music/rock", root + "/music/a.mp3", root + "/music/-dash.mp3",
+                                         root + "/music/list.mpl"}));
+    EXPECT_EQ(leftOut(line), QStringList{"quenlo: no such file or folder: gone.mp3"});
+    ASSERT_EQ(line.names.size(), 5u);
+    EXPECT_FALSE(line.names[1].ok()) << "in its place among the names";
 }
 
 TEST_F(CommandLineTest, ResolvesAgainstTheGivenFolderNotTheProcesss)
 {
     const CommandLine line = parse({"e.mp3"}, root + "/elsewhere");
-    EXPECT_EQ(line.paths, QStringList{root + "/elsewhere/e.mp3"});
+    EXPECT_EQ(line.paths(), QStringList{root + "/elsewhere/e.mp3"});
 }
 
 TEST_F(CommandLineTest, EnqueueOnlyAdds)
@@ -112,7 +131,7 @@ TEST_F(CommandLineTest, EnqueueOnlyAdds)
         const CommandLine line = parse({option, "a.mp3"});
         EXPECT_FALSE(line.exit) << option;
         EXPECT_TRUE(line.enqueue) << option;
-        EXPECT_EQ(line.paths, QStringList{root + "/music/a.mp3"}) << option;
+        EXPECT_EQ(line.paths(), QStringList{root + "/music/a.mp3"}) << option;
     }
 }
 
@@ -121,38 +140,33 @@ TEST_F(CommandLineTest, HelpAndVersionPrintAndEndWell)
     for (const char *option : {"-h", "--help"}) {
         const CommandLine line = parse({option, "gone.mp3"});
         EXPECT_TRUE(line.exit);
-        EXPECT_EQ(line.exitCode, 0);
         EXPECT_TRUE(line.output.startsWith("Usage: quenlo [OPTION]... [FILE|FOLDER|PLAYLIST]...\n"))
             << line.output.toStdString();
         for (const char *listed : {"--enqueue", "--help", "--version"})
             EXPECT_TRUE(line.output.contains(listed)) << listed;
-        EXPECT_TRUE(line.errors.isEmpty());
+        EXPECT_TRUE(line.names.empty());
     }
     for (const char *option : {"-v", "--version"}) {
         const CommandLine line = parse({option});
         EXPECT_TRUE(line.exit);
-        EXPECT_EQ(line.exitCode, 0);
         EXPECT_TRUE(line.output.startsWith("Quenlo 1.")) << line.output.toStdString();
     }
 }
 
 TEST_F(CommandLineTest, AnUnknownOptionIsOneLineAndAUsageError)
 {
-    const CommandLine line = parse({"--shuffle-all", "a.mp3"});
-    EXPECT_TRUE(line.exit);
-    EXPECT_EQ(line.exitCode, 2);
-    EXPECT_TRUE(line.paths.isEmpty());
-    ASSERT_EQ(line.errors.size(), 1);
-    EXPECT_EQ(line.errors[0], "quenlo: unknown option 'shuffle-all' (quenlo --help lists the options)");
-    EXPECT_FALSE(line.errors[0].contains('\n'));
+    const common::Outcome<CommandLine> line = read({"--shuffle-all", "a.mp3"});
+    ASSERT_FALSE(line.ok());
+    EXPECT_EQ(line.message(), "quenlo: unknown option 'shuffle-all' (quenlo --help lists the options)");
+    EXPECT_FALSE(line.message().contains('\n'));
 }
 
 TEST_F(CommandLineTest, AToolkitOptionIsNotTakenForAFile)
 {
     // The toolkit never sees the arguments; "-platform" is an unknown option of ours.
-    const CommandLine line = parse({"-platform", "a.mp3"});
-    EXPECT_TRUE(line.exit);
-    EXPECT_EQ(line.exitCode, 2);
+    const common::Outcome<CommandLine> line = read({"-platform", "a.mp3"});
+    ASSERT_FALSE(line.ok());
+    EXPECT_TRUE(line.message().startsWith("quenlo: unknown options: p, l")) << line.message().toStdString();
 }
 
 } // namespace

@@ -33,6 +33,19 @@ constexpr int kLong = 20000; // generous: the machine may be busy
 // when the player stops beating, never because one beat was scheduled late.
 constexpr int kPatienceOverHeartbeatMs = 4 * InstanceClaim::kHeartbeatMs;
 
+// How a claim ended: its role, or "fails: " and what it said.
+std::string ended(const common::Outcome<InstanceClaim::Role> &claimed)
+{
+    if (!claimed)
+        return "fails: " + claimed.message().toStdString();
+    switch (*claimed) {
+    case InstanceClaim::Role::Player: return "Player";
+    case InstanceClaim::Role::HandedOver: return "HandedOver";
+    case InstanceClaim::Role::Unguarded: return "Unguarded";
+    }
+    return "?";
+}
+
 // A socket file that refuses connections, as a killed player leaves it.
 bool makeStaleSocket(const QString &path)
 {
@@ -201,7 +214,7 @@ TEST_F(InstanceTest, NobodyAnsweringIsNotTakenForDelivery)
 TEST_F(InstanceTest, TheFirstClaimIsThePlayerAndLaterOnesHandOver)
 {
     InstanceClaim first(files);
-    ASSERT_EQ(first.claim(EncodeOpenRequest({{}, true}), kLong), InstanceClaim::Outcome::Primary);
+    ASSERT_EQ(ended(first.claim(EncodeOpenRequest({{}, true}), kLong)), "Player");
     // Until it listens, the player holds the lock.
     common::FileLock other(files.lock);
     EXPECT_EQ(*other.tryLock(), common::FileLock::Taken::Busy);
@@ -214,11 +227,11 @@ TEST_F(InstanceTest, TheFirstClaimIsThePlayerAndLaterOnesHandOver)
     const OpenRequest sent{{"/music/a.mp3"}, true};
     auto second = std::async(std::launch::async, [&] {
         InstanceClaim claim(files);
-        return claim.claim(EncodeOpenRequest(sent), kLong);
+        return ended(claim.claim(EncodeOpenRequest(sent), kLong));
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return second.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
                                 kLong * 2));
-    EXPECT_EQ(second.get(), InstanceClaim::Outcome::HandedOver);
+    EXPECT_EQ(second.get(), "HandedOver");
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0][0].value<OpenRequest>(), sent);
 }
@@ -228,15 +241,15 @@ TEST_F(InstanceTest, TheFirstClaimIsThePlayerAndLaterOnesHandOver)
 TEST_F(InstanceTest, StartsWaitForAPlayerComingUpHoweverLong)
 {
     InstanceClaim player(files);
-    ASSERT_EQ(player.claim(EncodeOpenRequest({{}, true}), kLong), InstanceClaim::Outcome::Primary);
+    ASSERT_EQ(ended(player.claim(EncodeOpenRequest({{}, true}), kLong)), "Player");
 
     constexpr int kStarts = 4;
     constexpr int kPatienceMs = kPatienceOverHeartbeatMs;
-    std::vector<std::future<InstanceClaim::Outcome>> starts;
+    std::vector<std::future<std::string>> starts;
     for (int i = 0; i < kStarts; ++i)
         starts.push_back(std::async(std::launch::async, [this, i] {
             InstanceClaim claim(files);
-            return claim.claim(EncodeOpenRequest({{QStringLiteral("/music/%1.mp3").arg(i)}, false}), kPatienceMs);
+            return ended(claim.claim(EncodeOpenRequest({{QStringLiteral("/music/%1.mp3").arg(i)}, false}), kPatienceMs));
         }));
     // Longer than their patience: none of them has given up.
     QTest::qWait(kPatienceMs * 5 / 2);
@@ -250,7 +263,7 @@ TEST_F(InstanceTest, StartsWaitForAPlayerComingUpHoweverLong)
     for (auto &start : starts) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return start.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
                                     kLong * 2));
-        EXPECT_EQ(start.get(), InstanceClaim::Outcome::HandedOver);
+        EXPECT_EQ(start.get(), "HandedOver");
     }
     QStringList arrived;
     for (const QList<QVariant> &request : requests)
@@ -263,13 +276,14 @@ TEST_F(InstanceTest, AStartWaitsForAPlayerThatIsEnding)
 {
     // The player's shut-down holds the lock and no longer listens.
     InstanceClaim player(files);
-    ASSERT_EQ(player.claim(EncodeOpenRequest({{}, true}), kLong), InstanceClaim::Outcome::Primary);
+    ASSERT_EQ(ended(player.claim(EncodeOpenRequest({{}, true}), kLong)), "Player");
     player.release();
     player.holdUntilExit(kLong);
 
     InstanceClaim late(files);
-    EXPECT_EQ(late.claim(EncodeOpenRequest({{}, true}), 300), InstanceClaim::Outcome::NoAnswer);
-    EXPECT_TRUE(late.error().contains("does not answer")) << late.error().toStdString();
+    const common::Outcome<InstanceClaim::Role> claimed = late.claim(EncodeOpenRequest({{}, true}), 300);
+    ASSERT_FALSE(claimed.ok()) << ended(claimed);
+    EXPECT_TRUE(claimed.message().contains("does not answer")) << claimed.message().toStdString();
 }
 
 // The runtime folder is missing when the player starts, so it chooses its own folder in the
@@ -280,19 +294,23 @@ TEST_F(InstanceTest, APlayerInTheFolderALaterStartDidNotChooseIsFound)
     const QString runtime = dir.path() + "/run";
     const QString temporary = dir.path() + "/tmp";
     ASSERT_TRUE(QDir().mkpath(temporary));
-    const InstanceFiles early = InstanceFiles::ForUser(QFile::encodeName(runtime), temporary);
+    const common::Outcome<InstanceFiles> earlyFiles = InstanceFiles::ForUser(QFile::encodeName(runtime), temporary);
+    ASSERT_TRUE(earlyFiles.ok()) << earlyFiles.message().toStdString();
+    const InstanceFiles early = *earlyFiles;
     ASSERT_TRUE(early.socket.startsWith(temporary + "/")) << early.socket.toStdString();
     InstanceClaim player(early);
-    ASSERT_EQ(player.claim(EncodeOpenRequest({{}, true}), kLong), InstanceClaim::Outcome::Primary);
+    ASSERT_EQ(ended(player.claim(EncodeOpenRequest({{}, true}), kLong)), "Player");
 
     ASSERT_EQ(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
-    const InstanceFiles late = InstanceFiles::ForUser(QFile::encodeName(runtime), temporary);
+    const common::Outcome<InstanceFiles> lateFiles = InstanceFiles::ForUser(QFile::encodeName(runtime), temporary);
+    ASSERT_TRUE(lateFiles.ok()) << lateFiles.message().toStdString();
+    const InstanceFiles late = *lateFiles;
     ASSERT_EQ(late.socket, runtime + "/quenlo.socket");
     constexpr int kPatienceMs = kPatienceOverHeartbeatMs;
     const auto startLate = [&](const QString &song) {
         return std::async(std::launch::async, [late, song] {
             InstanceClaim claim(late);
-            return claim.claim(EncodeOpenRequest({{song}, false}), kPatienceMs);
+            return ended(claim.claim(EncodeOpenRequest({{song}, false}), kPatienceMs));
         });
     };
     auto waiting = startLate("/music/a.mp3");
@@ -303,14 +321,14 @@ TEST_F(InstanceTest, APlayerInTheFolderALaterStartDidNotChooseIsFound)
     ASSERT_TRUE(server.listen(early.socket).ok());
     QSignalSpy requests(&server, &InstanceServer::requested);
     player.release();
-    const auto outcome = [](std::future<InstanceClaim::Outcome> &start) {
+    const auto outcome = [](std::future<std::string> &start) {
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return start.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, kLong * 2));
         return start.get();
     };
-    EXPECT_EQ(outcome(waiting), InstanceClaim::Outcome::HandedOver);
+    EXPECT_EQ(outcome(waiting), "HandedOver");
     auto after = startLate("/music/b.mp3");
-    EXPECT_EQ(outcome(after), InstanceClaim::Outcome::HandedOver);
+    EXPECT_EQ(outcome(after), "HandedOver");
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[0][0].value<OpenRequest>().paths, QStringList{"/music/a.mp3"});
     EXPECT_EQ(requests[1][0].value<OpenRequest>().paths, QStringList{"/music/b.mp3"});
@@ -319,9 +337,11 @@ TEST_F(InstanceTest, APlayerInTheFolderALaterStartDidNotChooseIsFound)
 
 TEST_F(InstanceTest, WithoutAFolderForTheLockThePlayerRunsUnguarded)
 {
-    InstanceClaim claim(InstanceFiles::In(dir.path() + "/missing/folder"));
-    EXPECT_EQ(claim.claim(EncodeOpenRequest({{}, true}), 300), InstanceClaim::Outcome::Unguarded);
-    EXPECT_TRUE(claim.error().contains("running without")) << claim.error().toStdString();
+    QStringList told;
+    InstanceClaim claim(InstanceFiles::In(dir.path() + "/missing/folder"), [&](const QString &line) { told << line; });
+    EXPECT_EQ(ended(claim.claim(EncodeOpenRequest({{}, true}), 300)), "Unguarded");
+    ASSERT_EQ(told.size(), 1) << told.join('|').toStdString();
+    EXPECT_TRUE(told[0].contains("running without")) << told[0].toStdString();
 }
 
 } // namespace
@@ -366,12 +386,12 @@ TEST_P(InstanceFolder, IsTheUsersOwnOrNone)
     if (!c.prepare(root, &runtime))
         GTEST_SKIP() << "this process may not give a folder to another user";
 
-    const InstanceFiles files = InstanceFiles::ForUser(runtime, root + "/tmp");
+    const common::Outcome<InstanceFiles> files = InstanceFiles::ForUser(runtime, root + "/tmp");
     if (c.folder) {
         const QString folder = QLatin1String(c.folder) == "own" ? own(root) : root + "/" + c.folder;
-        EXPECT_EQ(files.socket, folder + "/quenlo.socket");
-        EXPECT_EQ(files.lock, folder + "/quenlo.lock");
-        EXPECT_TRUE(files.problem.isEmpty()) << files.problem.toStdString();
+        ASSERT_TRUE(files.ok()) << files.message().toStdString();
+        EXPECT_EQ(files->socket, folder + "/quenlo.socket");
+        EXPECT_EQ(files->lock, folder + "/quenlo.lock");
         // What the files' folder is, is checked as the players' own check sees it.
         struct stat info{};
         ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &info), 0);
@@ -380,16 +400,17 @@ TEST_P(InstanceFolder, IsTheUsersOwnOrNone)
         EXPECT_EQ(info.st_mode & 0777, 0700u);
         return;
     }
-    EXPECT_TRUE(files.socket.isEmpty()) << files.socket.toStdString();
-    EXPECT_TRUE(files.lock.isEmpty()) << files.lock.toStdString();
-    EXPECT_TRUE(files.problem.contains(QString::fromLatin1(c.problem))) << files.problem.toStdString();
+    ASSERT_FALSE(files.ok()) << files->socket.toStdString();
+    EXPECT_TRUE(files.message().contains(QString::fromLatin1(c.problem))) << files.message().toStdString();
     // The election says why, once, and runs unguarded, making no file anywhere.
     const QString working = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(root));
-    InstanceClaim claim(files);
-    EXPECT_EQ(claim.claim(EncodeOpenRequest({{}, true}), 300), InstanceClaim::Outcome::Unguarded);
-    EXPECT_TRUE(claim.error().contains("running without")) << claim.error().toStdString();
-    EXPECT_TRUE(claim.error().contains(QString::fromLatin1(c.problem))) << claim.error().toStdString();
+    QStringList told;
+    InstanceClaim claim(files, [&](const QString &line) { told << line; });
+    EXPECT_EQ(ended(claim.claim(EncodeOpenRequest({{}, true}), 300)), "Unguarded");
+    ASSERT_EQ(told.size(), 1) << told.join('|').toStdString();
+    EXPECT_TRUE(told[0].contains("running without")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QString::fromLatin1(c.problem))) << told[0].toStdString();
     for (const QString &folder : {root, root + "/tmp"})
         for (const char *name : {"/quenlo.socket", "/quenlo.lock"})
             EXPECT_FALSE(QFileInfo::exists(folder + name)) << (folder + name).toStdString();

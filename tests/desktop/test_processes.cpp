@@ -197,6 +197,28 @@ TEST_F(PlayerProcesses, ASecondStartHandsItsSongsToTheRunningPlayerAndEnds)
     EXPECT_FALSE(QFile::exists(files.lock));
 }
 
+// What a start cannot take is told on standard error, a whole line each, in the order given: an
+// option it does not know ends it with the usage status before any player is looked for; names it
+// leaves out leave the others be.
+TEST_F(PlayerProcesses, WhatAStartCannotTakeIsALineEachOnStandardError)
+{
+    QProcess *unknown = start({"--shuffle-all", "long.wav"}, music, "unknown");
+    ASSERT_TRUE(finished(unknown));
+    EXPECT_EQ(unknown->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(unknown->exitCode(), 2);
+    EXPECT_EQ(unknown->readAllStandardError(), "quenlo: unknown option 'shuffle-all' (quenlo --help lists the options)\n");
+    EXPECT_FALSE(QFileInfo::exists(files.socket));
+
+    QProcess *player = start({"-e", "own.wav"}, root.filePath("elsewhere"), "player");
+    ASSERT_TRUE(listening());
+    QProcess *second = start({"-e", "gone.mp3", "long.wav", "album/gone.wav"}, music, "second");
+    ASSERT_TRUE(finished(second));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(second->readAllStandardError(),
+              "quenlo: no such file or folder: gone.mp3\nquenlo: no such file or folder: album/gone.wav\n");
+    EXPECT_EQ(endAndReadPlaylist(player), (QStringList{root.filePath("elsewhere") + "/own.wav", music + "long.wav"}));
+}
+
 TEST_F(PlayerProcesses, WithoutSoundTheUserIsToldOnceAndWhyAndTheSongsPlayOn)
 {
     // No sound server and no device, on any machine: a server address where nothing listens and

@@ -1,10 +1,11 @@
 #include "player/shell/app/DisplayLoss.h"
 
+#include "player/common/StandardError.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
 #include <atomic>
-#include <cstdio>
 #include <mutex>
 
 namespace displayloss {
@@ -21,7 +22,7 @@ void handle(QtMsgType type, const QMessageLogContext &context, const QString &me
     if (previous)
         previous(type, context, message);  // Qt's own, or whoever was before
     else
-        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        common::ReportLine(message);
     if (!IsDisplayLoss(message))
         return;
     // Only the window's thread may touch the playlist; the platform reports a broken connection

@@ -1,5 +1,6 @@
 #include "player/shell/controller/PlayerController.h"
 
+#include "player/common/StandardError.h"
 #include "player/playback/MediaEngine.h"
 #include "player/settings/ColorValue.h"
 #include "player/settings/EqualizerSetting.h"
@@ -14,8 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <stdexcept>
 
 namespace {
 
@@ -46,8 +45,7 @@ PlayerController::PlayerController(PlayerServices services, PlayerView &view)
     // Said on standard error, as the player's other notices about its surroundings are: a box
     // would hold every start on a machine without sound, and the songs play on all the same.
     connect(&transport_, &Transport::NoSoundOutput, this, [](const QString &reason) {
-        std::fputs(QStringLiteral("quenlo: there is no sound output (%1); songs play on silently\n")
-                       .arg(reason).toLocal8Bit().constData(), stderr);
+        common::ReportLine(QStringLiteral("quenlo: there is no sound output (%1); songs play on silently").arg(reason));
     });
     // Repeat and Shuffle are the play order's: the boxes show them, whoever set them.
     connect(&playlist_.order(), &PlayOrder::Changed, this, [this] {
@@ -145,9 +143,8 @@ void PlayerController::DisplayLost() noexcept
     playlist_.Hurry();
     door_.Close();
     keepOnEnd();
-    std::fputs(keptOnShutDown_ ? "quenlo: the display's connection broke; the playlist and settings were kept\n"
-                               : "quenlo: the display's connection broke; not everything could be kept\n",
-               stderr);
+    common::ReportLine(keptOnShutDown_ ? QStringLiteral("quenlo: the display's connection broke; the playlist and settings were kept")
+                                       : QStringLiteral("quenlo: the display's connection broke; not everything could be kept"));
 }
 
 QString PlayerController::desktopBusName() const
@@ -163,7 +160,7 @@ void PlayerController::guarded(const std::function<void()> &handler) noexcept
 void PlayerController::showMessage(const QString &text)
 {
     if (endSignalled_) {
-        std::fputs(QStringLiteral("quenlo: %1\n").arg(text).toLocal8Bit().constData(), stderr);
+        common::ReportLine(QStringLiteral("quenlo: %1").arg(text));
         return;
     }
     if (services_.showMessage) {

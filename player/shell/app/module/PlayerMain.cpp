@@ -1,6 +1,7 @@
 // The player itself, as the module the quenlo program loads once it is to be the player: one main
 // window on the GStreamer engine, reachable from the desktop.
 #include "QuenloAppId.h"
+#include "player/common/StandardError.h"
 #include "player/desktop/DesktopService.h"
 #include "player/playback/EngineProxy.h"
 #include "player/playback/GstMediaEngine.h"
@@ -14,7 +15,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <cstdio>
 
 extern "C" __attribute__((visibility("default"))) int QuenloPlayerMain(int argc, char **argv,
                                                                        const QuenloPlayerStart *start)
@@ -53,8 +53,8 @@ extern "C" __attribute__((visibility("default"))) int QuenloPlayerMain(int argc,
         // An end signal during start-up: what waited was closed as Cancel would close it, and
         // nothing is saved, for nothing was loaded to be saved.
         if (!started)
-            std::fprintf(stderr, "quenlo: %s\n", started.message().toLocal8Bit().constData());
-        std::fputs("quenlo: ended by a signal during start-up\n", stderr);
+            common::ReportLine(QStringLiteral("quenlo: %1").arg(started.message()));
+        common::ReportLine(QStringLiteral("quenlo: ended by a signal during start-up"));
         return started ? 0 : 1;
     }
     if (!started) {
