@@ -4,9 +4,9 @@
 // from an empty box, --repeats times; the figures are min/median/max per keystroke, per query, and the
 // cost of the dialog's first opening (the keys folded once per song). Goal: <= 20 ms per keystroke.
 #include "bench/BenchSupport.h"
-#include "player/playlist/JumpDialog.h"
+#include "player/playlist/widgets/JumpDialog.h"
 #include "player/playlist/Playlist.h"
-#include "player/playlist/PlaylistView.h"
+#include "player/playlist/widgets/PlaylistView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

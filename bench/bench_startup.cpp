@@ -27,7 +27,7 @@
 #include "player/settings/Registry.h"
 #include "player/settings/RegistryQuery.h"
 #include "player/settings/RegistryStore.h"
-#include "player/shell/window/LayoutTable.h"
+#include "player/shell/controller/LayoutTable.h"
 #include "player/shell/window/Twips.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TaggedFixtures.h"

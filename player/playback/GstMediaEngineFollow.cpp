@@ -9,6 +9,8 @@
 #include "player/playback/MidiStreamProbe.h"
 #include "player/playback/Mp3LengthScan.h"
 
+#include <QFileInfo>
+
 #include <cmath>
 
 namespace {

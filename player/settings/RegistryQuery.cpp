@@ -14,7 +14,7 @@ common::Outcome<QString> RegistryQuery(const QString &sValue, const std::optiona
             return stored;
         if (!vPrompt)
             return QString();
-        const common::Outcome<QString> answer = ask(*vPrompt, kRegistryPromptTitle);
+        const common::Outcome<QString> answer = ask ? ask(*vPrompt, kRegistryPromptTitle) : common::Outcome<QString>(QString());
         if (!answer)
             return common::Failure{QStringLiteral("RegistryQuery ") + answer.message()};
         WriteRegistryValue(store, kRegistryKeyPath, sValue, *answer, REG_SZ);

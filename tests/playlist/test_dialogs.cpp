@@ -2,7 +2,7 @@
 // dialog of a long walk, shown for real and answered as a user would.
 #include "tests/playlist/PlaylistTestSupport.h"
 
-#include "player/playlist/PlaylistDialogs.h"
+#include "player/playlist/widgets/PlaylistDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,9 +3,9 @@
 // with 32,767 rows, driven by keys and clicks.
 #include "tests/playlist/PlaylistTestSupport.h"
 
-#include "player/playlist/JumpDialog.h"
-#include "player/playlist/PlaylistMenu.h"
-#include "player/playlist/PlaylistView.h"
+#include "player/playlist/widgets/JumpDialog.h"
+#include "player/playlist/widgets/PlaylistMenu.h"
+#include "player/playlist/widgets/PlaylistView.h"
 #include "player/playlist/SongMatcher.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 // rows. The rules of one removal hold: a row keeps its bold mark, nothing plays, nothing is opened.
 #include "tests/playlist/PlaylistTestSupport.h"
 
-#include "player/playlist/PlaylistMenu.h"
-#include "player/playlist/PlaylistView.h"
+#include "player/playlist/widgets/PlaylistMenu.h"
+#include "player/playlist/widgets/PlaylistView.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -2,8 +2,8 @@
 // and drops from a file manager, through QTest under the offscreen platform.
 #include "tests/playlist/PlaylistTestSupport.h"
 
-#include "player/playlist/PlaylistMenu.h"
-#include "player/playlist/PlaylistView.h"
+#include "player/playlist/widgets/PlaylistMenu.h"
+#include "player/playlist/widgets/PlaylistView.h"
 
 #include <QAccessible>
 #include <QHeaderView>

@@ -3,7 +3,7 @@
 // is the real one, at the window's size (233 x 177 px), over lists of up to 32,767 rows.
 #include "tests/playlist/PlaylistTestSupport.h"
 
-#include "player/playlist/PlaylistView.h"
+#include "player/playlist/widgets/PlaylistView.h"
 
 #include <QHelpEvent>
 #include <QScrollBar>

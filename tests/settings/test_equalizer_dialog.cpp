@@ -3,7 +3,7 @@
 // at once and its store once done; the switch, the presets (choosing, saving by a typed name,
 // deleting only the user's own) act the same way; every slider has its name and its value in dB for
 // assistive technology; Esc closes the dialog.
-#include "player/settings/frmEqualizer.h"
+#include "player/settings/widgets/frmEqualizer.h"
 
 #include <QAccessible>
 #include <QApplication>

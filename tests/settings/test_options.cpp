@@ -5,7 +5,7 @@
 #include "tests/support/OptionWindows.h"
 #include "player/settings/OptionsHost.h"
 #include "player/settings/OptionsLogic.h"
-#include "player/settings/frmOptions.h"
+#include "player/settings/widgets/frmOptions.h"
 
 #include <QAccessible>
 #include <QApplication>

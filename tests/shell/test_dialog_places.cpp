@@ -3,10 +3,10 @@
 // open and save dialogs start in.
 #include "WindowFixture.h"
 
-#include "player/playlist/PlaylistView.h"
-#include "player/settings/frmOptions.h"
+#include "player/playlist/widgets/PlaylistView.h"
+#include "player/settings/widgets/frmOptions.h"
 #include "player/shell/window/DialogPlacement.h"
-#include "player/tags/FrmID3.h"
+#include "player/tags/widgets/FrmID3.h"
 
 #include <QAction>
 #include <QApplication>

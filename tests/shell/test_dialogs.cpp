@@ -5,12 +5,12 @@
 #include "WindowFixture.h"
 
 #include "player/playback/StatusDisplay.h"
-#include "player/playlist/PlaylistView.h"
+#include "player/playlist/widgets/PlaylistView.h"
 #include "player/settings/ColorValue.h"
-#include "player/settings/frmOptions.h"
+#include "player/settings/widgets/frmOptions.h"
 #include "player/skin/FontsColours.h"
 #include "player/tags/FileInfo.h"
-#include "player/tags/FrmID3.h"
+#include "player/tags/widgets/FrmID3.h"
 #include "tests/support/SlowDisk.h"
 #include "tests/support/TaggedFixtures.h"
 

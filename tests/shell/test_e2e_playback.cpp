@@ -5,9 +5,9 @@
 // and what came out of it.
 #include "player/playback/EngineProxy.h"
 #include "player/playback/GstMediaEngine.h"
-#include "player/playlist/JumpDialog.h"
+#include "player/playlist/widgets/JumpDialog.h"
 #include "player/playlist/PlaylistModel.h"
-#include "player/playlist/PlaylistView.h"
+#include "player/playlist/widgets/PlaylistView.h"
 #include "player/shell/window/frmMain.h"
 #include "tests/playback/GstTestSupport.h"
 #include "tests/support/AudioCapture.h"

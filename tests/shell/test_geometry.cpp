@@ -1,10 +1,10 @@
 // The window's geometry without a window: the slide, the two views, the drag anchor, the install
 // folder's final separator and the layout table itself.
 #include "player/shell/window/DragTracker.h"
-#include "player/shell/app/InstallFolder.h"
-#include "player/shell/window/LayoutTable.h"
+#include "player/shell/controller/InstallFolder.h"
+#include "player/shell/controller/LayoutTable.h"
 #include "player/shell/window/Twips.h"
-#include "player/shell/window/WindowGeometry.h"
+#include "player/shell/controller/WindowGeometry.h"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -9,12 +9,12 @@
 
 #include "player/common/FileKinds.h"
 #include "player/playlist/Playlist.h"
-#include "player/playlist/PlaylistView.h"
-#include "player/settings/frmEqualizer.h"
-#include "player/settings/frmOptions.h"
+#include "player/playlist/widgets/PlaylistView.h"
+#include "player/settings/widgets/frmEqualizer.h"
+#include "player/settings/widgets/frmOptions.h"
 #include "tests/support/OptionWindows.h"
-#include "player/skin/SkinButton.h"
-#include "player/tags/FrmID3.h"
+#include "player/skin/widgets/SkinButton.h"
+#include "player/tags/widgets/FrmID3.h"
 
 #include <QAccessible>
 #include <QAction>

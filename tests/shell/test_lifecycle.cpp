@@ -2,7 +2,7 @@
 // real files in a temporary install folder.
 #include "tests/support/FakeMediaEngine.h"
 #include "player/shell/controller/Guarded.h"
-#include "player/shell/app/Lifecycle.h"
+#include "player/shell/controller/Lifecycle.h"
 
 #include "tests/support/Fixtures.h"
 

@@ -6,13 +6,13 @@
 #include "WindowFixture.h"
 
 #include "player/playlist/Playlist.h"
-#include "player/playlist/PlaylistView.h"
+#include "player/playlist/widgets/PlaylistView.h"
 #include "player/settings/MoreFormatsSetting.h"
 #include "player/settings/RegistryStore.h"
-#include "player/settings/frmOptions.h"
+#include "player/settings/widgets/frmOptions.h"
 #include "tests/support/OptionWindows.h"
 #include "player/tags/FileInfo.h"
-#include "player/tags/FrmID3.h"
+#include "player/tags/widgets/FrmID3.h"
 #include "tests/support/TaggedFixtures.h"
 
 #include <QAction>

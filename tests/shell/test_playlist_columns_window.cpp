@@ -7,8 +7,8 @@
 #include "WindowFixture.h"
 
 #include "player/playlist/Playlist.h"
-#include "player/playlist/PlaylistHeader.h"
-#include "player/playlist/PlaylistView.h"
+#include "player/playlist/widgets/PlaylistHeader.h"
+#include "player/playlist/widgets/PlaylistView.h"
 #include "player/settings/RegistryStore.h"
 #include "tests/support/TaggedFixtures.h"
 

@@ -3,9 +3,9 @@
 // right and double clicks on the list and a file manager's drop, all on the scripted engine.
 #include "WindowFixture.h"
 
-#include "player/playlist/PlaylistHeader.h"
-#include "player/playlist/PlaylistMenu.h"
-#include "player/playlist/PlaylistView.h"
+#include "player/playlist/widgets/PlaylistHeader.h"
+#include "player/playlist/widgets/PlaylistMenu.h"
+#include "player/playlist/widgets/PlaylistView.h"
 #include "player/playlist/RandomIndex.h"
 #include "tests/playlist/PlaylistTestSupport.h"
 

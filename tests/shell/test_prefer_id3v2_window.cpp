@@ -9,7 +9,7 @@
 
 #include "player/playlist/Playlist.h"
 #include "player/settings/RegistryStore.h"
-#include "player/settings/frmOptions.h"
+#include "player/settings/widgets/frmOptions.h"
 #include "tests/support/OptionWindows.h"
 #include "player/tags/DrawnText.h"
 

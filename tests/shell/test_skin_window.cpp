@@ -4,7 +4,7 @@
 // with the skin's own files.
 #include "WindowFixture.h"
 
-#include "player/skin/SkinButton.h"
+#include "player/skin/widgets/SkinButton.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -7,7 +7,7 @@
 #include "player/playback/EngineProxy.h"
 #include "player/playback/GstMediaEngine.h"
 #include "player/playlist/PlaylistModel.h"
-#include "player/playlist/PlaylistView.h"
+#include "player/playlist/widgets/PlaylistView.h"
 #include "player/shell/window/frmMain.h"
 #include "tests/playback/GstTestSupport.h"
 #include "tests/support/Fixtures.h"

@@ -3,7 +3,7 @@
 // seek bar made by the slider library, and the state pictures on the real buttons.
 #include "WindowFixture.h"
 
-#include "player/playlist/PlaylistView.h"
+#include "player/playlist/widgets/PlaylistView.h"
 
 #include <QApplication>
 #include <QCheckBox>

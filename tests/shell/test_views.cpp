@@ -3,7 +3,7 @@
 #include "WindowFixture.h"
 
 #include "player/settings/ColorValue.h"
-#include "player/shell/window/LayoutTable.h"
+#include "player/shell/controller/LayoutTable.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -14,7 +14,7 @@
 #include "WindowFixture.h"
 
 #include "player/playlist/Playlist.h"
-#include "player/skin/SkinButton.h"
+#include "player/skin/widgets/SkinButton.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -11,9 +11,9 @@
 #include "WindowFixture.h"
 
 #include "player/playlist/Playlist.h"
-#include "player/playlist/PlaylistView.h"
-#include "player/settings/frmOptions.h"
-#include "player/tags/FrmID3.h"
+#include "player/playlist/widgets/PlaylistView.h"
+#include "player/settings/widgets/frmOptions.h"
+#include "player/tags/widgets/FrmID3.h"
 
 #include <QAction>
 #include <QApplication>

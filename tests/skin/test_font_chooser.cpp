@@ -1,7 +1,7 @@
 // The stock font chooser started on a family whose plain face is not called "Normal" or "Regular"
 // (DejaVu calls it "Book", and lists "Oblique" first): confirming it unchanged must give back the
 // bold and italic it started with.
-#include "player/skin/CommonDialogChoosers.h"
+#include "player/skin/widgets/CommonDialogChoosers.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,7 +1,7 @@
 // Fonts and colours: ApplyFont's groups and order, the six commands with the choosers answered by
 // the test, and the stock choosers themselves under the offscreen platform.
 #include "tests/support/Fixtures.h"
-#include "player/skin/CommonDialogChoosers.h"
+#include "player/skin/widgets/CommonDialogChoosers.h"
 #include "player/skin/FontsColours.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The song and status labels as a screen reader finds them through Qt's accessibility interfaces:
 // status bars named by their text as it is spoken. (That each new text goes out as a name change
 // needs a live accessibility bridge: tests/desktop/test_accessibility.py sees the events.)
-#include "player/skin/LiveLabel.h"
+#include "player/skin/widgets/LiveLabel.h"
 
 #include <QAccessible>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The image button as the window uses it: real widgets driven by QTest, with the default skin; and
 // as a screen reader finds it, through Qt's accessibility interfaces.
 #include "SkinTestSupport.h"
-#include "player/skin/SkinButton.h"
+#include "player/skin/widgets/SkinButton.h"
 
 #include <QAccessible>
 #include <QSignalSpy>

@@ -3,7 +3,7 @@
 // by our reader and by TagLib.
 #include "player/tags/FileInfo.h"
 #include "player/tags/Id3Module.h"
-#include "player/tags/FrmID3.h"
+#include "player/tags/widgets/FrmID3.h"
 #include "player/tags/clsMP3Info.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TaggedFixtures.h"

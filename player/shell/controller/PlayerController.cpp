@@ -9,7 +9,7 @@
 #include "player/settings/SettingsFile.h"
 #include "player/shell/controller/Guarded.h"
 #include "player/shell/controller/PlayerMprisHost.h"
-#include "player/shell/window/LayoutTable.h"
+#include "player/shell/controller/LayoutTable.h"
 
 #include <QCoreApplication>
 
@@ -525,11 +525,11 @@ common::Outcome<QString> PlayerController::RegistryQuery(const QString &valueNam
     const RegistryStore store = registryStore();
     // Once an end signal came no prompt is shown, and the answer of one it closed is not stored:
     // the start-up ends there.
-    const RegistryPromptFunction ask = services_.askFolder ? services_.askFolder : RegistryPromptFunction(ShowRegistryPrompt);
+    const RegistryPromptFunction &ask = services_.askFolder;
     return ::RegistryQuery(valueName, prompt, store,
                            [this, ask](const QString &question, const QString &title) -> common::Outcome<QString> {
                                if (!endSignalled_) {
-                                   common::Outcome<QString> answer = ask(question, title);
+                                   common::Outcome<QString> answer = ask ? ask(question, title) : common::Outcome<QString>(QString());
                                    if (!endSignalled_)
                                        return answer;
                                }

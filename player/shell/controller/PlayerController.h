@@ -14,11 +14,11 @@
 #include "player/playlist/PlaylistHost.h"
 #include "player/settings/RegistryStore.h"
 #include "player/settings/SettingsHost.h"
-#include "player/shell/app/Lifecycle.h"
+#include "player/shell/controller/Lifecycle.h"
 #include "player/shell/controller/PlayerServices.h"
 #include "player/shell/controller/PlayerState.h"
 #include "player/shell/controller/PlayerView.h"
-#include "player/shell/window/WindowGeometry.h"
+#include "player/shell/controller/WindowGeometry.h"
 #include "player/skin/Skin.h"
 #include "player/skin/SkinHost.h"
 

@@ -18,7 +18,8 @@ struct PlayerServices
     QString storeFolder = {};
     // Shows an error or notice; empty for a modal box titled "Quenlo".
     std::function<void(const QString &)> showMessage = {};
-    // Asks for the install folder; empty for the input box.
+    // Asks for the install folder (the window gives its input box when this is empty); a
+    // controller without it takes the question as cancelled.
     RegistryPromptFunction askFolder = {};
     // Where the seek bar's library is looked for; empty for the standard folders.
     QStringList controlFolders = {};

@@ -1,8 +1,8 @@
 #include "player/shell/window/ControlLook.h"
 
-#include "player/playlist/PlaylistView.h"
+#include "player/playlist/widgets/PlaylistView.h"
 #include "player/shell/window/PanelLabel.h"
-#include "player/skin/SkinButton.h"
+#include "player/skin/widgets/SkinButton.h"
 
 #include <QCheckBox>
 #include <QLabel>

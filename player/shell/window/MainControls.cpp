@@ -1,14 +1,14 @@
 #include "player/shell/window/MainControls.h"
 
-#include "player/playlist/PlaylistMenu.h"
-#include "player/playlist/PlaylistView.h"
+#include "player/playlist/widgets/PlaylistMenu.h"
+#include "player/playlist/widgets/PlaylistView.h"
 #include "player/shell/window/ControlLoader.h"
-#include "player/shell/window/LayoutTable.h"
+#include "player/shell/controller/LayoutTable.h"
 #include "player/shell/window/PanelLabel.h"
 #include "player/shell/window/SongLabel.h"
 #include "player/shell/window/Twips.h"
-#include "player/skin/LiveLabel.h"
-#include "player/skin/SkinButton.h"
+#include "player/skin/widgets/LiveLabel.h"
+#include "player/skin/widgets/SkinButton.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 // skinned look and their places; the window's parent tree owns them. The playlist menu (mnuSort)
 // comes along, connected to the list. Nothing here runs a handler: the window connects them.
 #include "player/shell/controller/PlayerView.h"
-#include "player/shell/window/WindowGeometry.h"
+#include "player/shell/controller/WindowGeometry.h"
 
 #include <QSizeF>
 #include <QStringList>

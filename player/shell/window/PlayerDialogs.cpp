@@ -1,13 +1,13 @@
 #include "player/shell/window/PlayerDialogs.h"
 
 #include "player/playback/MediaEngine.h"
-#include "player/playlist/PlaylistMenu.h"
+#include "player/playlist/widgets/PlaylistMenu.h"
 #include "player/settings/ColorValue.h"
 #include "player/shell/controller/PlayerController.h"
 #include "player/shell/window/DialogPlacement.h"
 #include "player/shell/window/FocusReturn.h"
 #include "player/shell/window/MainMenus.h"
-#include "player/tags/FrmID3.h"
+#include "player/tags/widgets/FrmID3.h"
 
 #include <QAction>
 #include <QEventLoop>

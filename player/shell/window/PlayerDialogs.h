@@ -5,9 +5,9 @@
 // subsystems' logic the narrow hosts it asks for, answered from the controller's state and
 // colours and the window's fonts.
 #include "player/settings/OptionsHost.h"
-#include "player/settings/frmEqualizer.h"
-#include "player/settings/frmOptions.h"
-#include "player/skin/CommonDialogChoosers.h"
+#include "player/settings/widgets/frmEqualizer.h"
+#include "player/settings/widgets/frmOptions.h"
+#include "player/skin/widgets/CommonDialogChoosers.h"
 #include "player/skin/FontsColours.h"
 #include "player/tags/FileInfo.h"
 

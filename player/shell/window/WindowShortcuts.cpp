@@ -5,7 +5,7 @@
 
 #include "player/desktop/PlayerKeys.h"
 #include "player/playback/MediaEngine.h"
-#include "player/playlist/PlaylistView.h"
+#include "player/playlist/widgets/PlaylistView.h"
 #include "player/shell/controller/PlayerController.h"
 
 #include <QAction>

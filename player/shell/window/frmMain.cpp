@@ -1,18 +1,19 @@
 #include "player/shell/window/frmMain.h"
 
-#include "player/playlist/PlaylistDialogs.h"
-#include "player/playlist/PlaylistMenu.h"
-#include "player/playlist/PlaylistView.h"
+#include "player/playlist/widgets/PlaylistDialogs.h"
+#include "player/playlist/widgets/PlaylistMenu.h"
+#include "player/playlist/widgets/PlaylistView.h"
 #include "player/settings/PlaylistColumnsSetting.h"
+#include "player/settings/widgets/RegistryPrompt.h"
 #include "player/shell/window/ControlLook.h"
-#include "player/shell/window/LayoutTable.h"
+#include "player/shell/controller/LayoutTable.h"
 #include "player/shell/window/PanelLabel.h"
 #include "player/shell/window/PlayerDialogs.h"
 #include "player/shell/window/ScreenRoom.h"
 #include "player/shell/window/Twips.h"
 #include "player/shell/window/WindowEdges.h"
 #include "player/shell/window/WindowShortcuts.h"
-#include "player/skin/SkinButton.h"
+#include "player/skin/widgets/SkinButton.h"
 #include "player/tags/DrawnText.h"
 
 #include "kelslider/KelSlider.h"
@@ -52,6 +53,14 @@ QWidget *prepared(QWidget *window)
     return window;
 }
 
+// The install folder is asked for in the input box unless the caller asks otherwise.
+PlayerServices withInputBox(PlayerServices services)
+{
+    if (!services.askFolder)
+        services.askFolder = ShowRegistryPrompt;
+    return services;
+}
+
 float heightInTwips(const QWidget *widget)
 {
     return static_cast<float>(twips::fromPixels(widget->height()));
@@ -74,7 +83,7 @@ void onMarkedItem(QAction *item, QObject *context, Handler handler)
 } // namespace
 
 frmMain::frmMain(PlayerServices services, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), controller_(services, *this),
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), controller_(withInputBox(services), *this),
       choosers_(services.choosers), menus_(this),
       c_(prepared(this), controller_.playlist(), controller_.playlistHost(), services.controlFolders,
          [this](const QString &text) { controller_.showMessage(text); })

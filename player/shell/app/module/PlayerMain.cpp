@@ -6,7 +6,7 @@
 #include "player/playback/EngineProxy.h"
 #include "player/playback/GstMediaEngine.h"
 #include "player/settings/FirstStartFolder.h"
-#include "player/settings/RegistryPrompt.h"
+#include "player/settings/widgets/RegistryPrompt.h"
 #include "player/shell/app/DisplayLoss.h"
 #include "player/shell/app/FirstPaint.h"
 #include "player/shell/app/PlayerLook.h"

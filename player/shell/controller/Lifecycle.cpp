@@ -1,8 +1,8 @@
-#include "player/shell/app/Lifecycle.h"
+#include "player/shell/controller/Lifecycle.h"
 
 #include "player/playback/MediaEngine.h"
 #include "player/shell/controller/Guarded.h"
-#include "player/shell/app/InstallFolder.h"
+#include "player/shell/controller/InstallFolder.h"
 
 #include <QFile>
 #include <QFileInfo>

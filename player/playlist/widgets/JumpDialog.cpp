@@ -1,4 +1,4 @@
-#include "player/playlist/JumpDialog.h"
+#include "player/playlist/widgets/JumpDialog.h"
 
 #include "player/playlist/PlaylistModel.h"
 #include "player/tags/DrawnText.h"

@@ -1,6 +1,6 @@
-#include "player/skin/LiveLabel.h"
+#include "player/skin/widgets/LiveLabel.h"
 
-#include "player/skin/SkinAccessible.h"
+#include "player/skin/widgets/SkinAccessible.h"
 
 // QLabel::setText itself sends the accessible name change (the label has no fixed accessible
 // name), so the label needs nothing but its accessible interface.

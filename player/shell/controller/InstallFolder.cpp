@@ -1,4 +1,4 @@
-#include "player/shell/app/InstallFolder.h"
+#include "player/shell/controller/InstallFolder.h"
 
 namespace install {
 

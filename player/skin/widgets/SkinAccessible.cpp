@@ -1,8 +1,8 @@
-#include "player/skin/SkinAccessible.h"
+#include "player/skin/widgets/SkinAccessible.h"
 
 #include "player/common/SpokenText.h"
-#include "player/skin/LiveLabel.h"
-#include "player/skin/SkinButton.h"
+#include "player/skin/widgets/LiveLabel.h"
+#include "player/skin/widgets/SkinButton.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,4 +1,4 @@
-#include "player/playlist/PlaylistDialogs.h"
+#include "player/playlist/widgets/PlaylistDialogs.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "player/shell/window/WindowGeometry.h"
+#include "player/shell/controller/WindowGeometry.h"
 
-#include "player/shell/window/LayoutTable.h"
+#include "player/shell/controller/LayoutTable.h"
 
 #include <algorithm>
 

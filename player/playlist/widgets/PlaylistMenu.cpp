@@ -1,7 +1,7 @@
-#include "player/playlist/PlaylistMenu.h"
+#include "player/playlist/widgets/PlaylistMenu.h"
 
 #include "player/playlist/Playlist.h"
-#include "player/playlist/PlaylistView.h"
+#include "player/playlist/widgets/PlaylistView.h"
 
 namespace {
 

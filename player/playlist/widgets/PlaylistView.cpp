@@ -1,8 +1,8 @@
-#include "player/playlist/PlaylistView.h"
+#include "player/playlist/widgets/PlaylistView.h"
 
 #include "player/common/LocalPath.h"
-#include "player/playlist/JumpDialog.h"
-#include "player/playlist/PlaylistHeader.h"
+#include "player/playlist/widgets/JumpDialog.h"
+#include "player/playlist/widgets/PlaylistHeader.h"
 #include "player/playlist/Playlist.h"
 #include "player/playlist/PlaylistHost.h"
 #include "player/playlist/PlaylistModel.h"

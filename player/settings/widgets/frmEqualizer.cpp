@@ -1,4 +1,4 @@
-#include "player/settings/frmEqualizer.h"
+#include "player/settings/widgets/frmEqualizer.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "player/settings/RegistryPrompt.h"
+#include "player/settings/widgets/RegistryPrompt.h"
 
 #include <QInputDialog>
 #include <QLineEdit>

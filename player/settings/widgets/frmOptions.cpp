@@ -1,4 +1,4 @@
-#include "player/settings/frmOptions.h"
+#include "player/settings/widgets/frmOptions.h"
 
 #include "player/settings/OptionsHost.h"
 #include "player/settings/OptionsLogic.h"

@@ -1,4 +1,4 @@
-#include "player/playlist/PlaylistHeader.h"
+#include "player/playlist/widgets/PlaylistHeader.h"
 
 #include "player/playlist/PlaylistModel.h"
 

@@ -1,4 +1,4 @@
-#include "player/skin/CommonDialogChoosers.h"
+#include "player/skin/widgets/CommonDialogChoosers.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -1,6 +1,6 @@
-#include "player/skin/SkinButton.h"
+#include "player/skin/widgets/SkinButton.h"
 
-#include "player/skin/SkinAccessible.h"
+#include "player/skin/widgets/SkinAccessible.h"
 
 #include <QMouseEvent>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "player/tags/FrmID3.h"
+#include "player/tags/widgets/FrmID3.h"
 
 #include "player/tags/FileInfo.h"
 

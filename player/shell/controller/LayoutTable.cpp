@@ -1,4 +1,4 @@
-#include "player/shell/window/LayoutTable.h"
+#include "player/shell/controller/LayoutTable.h"
 
 #include <array>
 #include <stdexcept>
