@@ -7,6 +7,7 @@
 #include "player/settings/ColorValue.h"
 #include "player/settings/MoreFormatsSetting.h"
 #include "player/settings/PlaybackSettings.h"
+#include "player/settings/PlaylistColumnsSetting.h"
 #include "player/settings/PreferId3v2Setting.h"
 #include "player/settings/Registry.h"
 #include "player/settings/RegistryQuery.h"
@@ -360,6 +361,21 @@ TEST_F(Controller, AChangeThroughTheControllerIsKeptAndStored)
     // What did not change is not written.
     EXPECT_EQ(ReadRegistryValue(kept, kRegistryKeyPath, kMoreFormatsValue, nothing), nothing);
     EXPECT_EQ(ReadRegistryValue(kept, kRegistryKeyPath, kPreferId3v2Value, nothing), nothing);
+
+    // The equalizer and the list's columns the same way: kept in the store, read back from it.
+    EqualizerSetting equalizer = p.equalizer();
+    ASSERT_FALSE(equalizer.on());
+    equalizer.setOn(true);
+    ASSERT_TRUE(equalizer.choosePreset(QStringLiteral("Rock")));
+    p.keepEqualizer(equalizer);
+    EXPECT_TRUE(ReadEqualizer(kept).on());
+    EXPECT_EQ(ReadEqualizer(kept).gains(), equalizer.gains());
+    EXPECT_EQ(p.equalizer().gains(), equalizer.gains());
+    p.applyEqualizer(equalizer.gains());
+    EXPECT_EQ(engine.MediaEqualizer(), equalizer.gains());
+    p.choosePlaylistColumns(2);
+    EXPECT_EQ(ReadPlaylistColumns(kept, 3), 2);
+    EXPECT_EQ(p.playlistColumns(3), 2);
 
     // Whatever the view's sliders say now, the settings file gets what the controller keeps.
     view.sliders[0] = view.sliders[1] = 5;

@@ -3,7 +3,7 @@
 #include "player/common/StandardError.h"
 #include "player/playback/MediaEngine.h"
 #include "player/settings/ColorValue.h"
-#include "player/settings/EqualizerSetting.h"
+#include "player/settings/PlaylistColumnsSetting.h"
 #include "player/settings/PlaylistHeightSetting.h"
 #include "player/settings/WindowPlaceSetting.h"
 #include "player/settings/SettingsFile.h"
@@ -381,6 +381,21 @@ void PlayerController::setFormTitleAndCaption(const QString &text)
     state_.sFormTitle = text;
     view_.setCaption(text);
 }
+
+// ---- what else the user's store keeps ----
+
+EqualizerSetting PlayerController::equalizer() const { return ReadEqualizer(registryStore()); }
+void PlayerController::keepEqualizer(const EqualizerSetting &setting) { WriteEqualizer(registryStore(), setting); }
+
+void PlayerController::applyEqualizer(const EqualizerGains &gains)
+{
+    if (gains != services_.engine.MediaEqualizer())
+        services_.engine.setMediaEqualizer(gains);
+}
+
+int PlayerController::playlistColumns(int known) const { return ReadPlaylistColumns(registryStore(), known); }
+
+void PlayerController::choosePlaylistColumns(int shown) { WritePlaylistColumns(registryStore(), shown); }
 
 // ---- colours: the one place that keeps the values and paints the controls ----
 

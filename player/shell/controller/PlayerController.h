@@ -12,6 +12,7 @@
 #include "player/playlist/DialogFolders.h"
 #include "player/playlist/Playlist.h"
 #include "player/playlist/PlaylistHost.h"
+#include "player/settings/EqualizerSetting.h"
 #include "player/settings/RegistryStore.h"
 #include "player/settings/SettingsHost.h"
 #include "player/shell/controller/Lifecycle.h"
@@ -160,6 +161,16 @@ public:
     // part.
     const PlayerOptions &options() const { return state_.options; }
     void setOptions(const PlayerOptions &options);
+    // The equalizer as the user's store keeps it; the settings the dialog leaves, stored; the sound
+    // it sets, through the engine's queue as every command (one that asks nothing new is not given).
+    EqualizerSetting equalizer() const;
+    void keepEqualizer(const EqualizerSetting &setting);
+    void applyEqualizer(const EqualizerGains &gains);
+    // The list's optional columns (of the `known` ones) as the user left them, none when none were
+    // kept; and each choice kept for the next start.
+    int playlistColumns(int known) const;
+    void choosePlaylistColumns(int shown);
+
     // The caption as the options dialog sets it: the record's title and the window's.
     void setFormTitleAndCaption(const QString &text);
 

@@ -38,7 +38,7 @@ void PlayerDialogs::connectMenus(const MainMenus &menus, const PlaylistMenu &mnu
     on(mnuSort.mnuListOptions, [this] { mnuOptions_Click(); });
     on(menus.mnuEqualizer, [this] {
         frmEqualizer::ShowEqualizer(
-            equalizer_, [this] { return ReadEqualizer(player_.registryStore()); },
+            equalizer_, [this] { return player_.equalizer(); },
             *static_cast<EqualizerHost *>(this), &window_,
             [this](QWidget &dialog) { dialog_placement::PlaceOver(dialog, window_); });
     });
@@ -83,17 +83,8 @@ std::optional<CaptionSong> PlayerDialogs::selectedSong() const
 
 // ---- EqualizerHost ----
 
-void PlayerDialogs::applyEqualizer(const EqualizerGains &gains)
-{
-    // Through the engine's queue, as every command; one that asks nothing new is not given.
-    if (gains != player_.engine().MediaEqualizer())
-        player_.engine().setMediaEqualizer(gains);
-}
-
-void PlayerDialogs::keepEqualizer(const EqualizerSetting &setting)
-{
-    WriteEqualizer(player_.registryStore(), setting);
-}
+void PlayerDialogs::applyEqualizer(const EqualizerGains &gains) { player_.applyEqualizer(gains); }
+void PlayerDialogs::keepEqualizer(const EqualizerSetting &setting) { player_.keepEqualizer(setting); }
 
 // ---- FontsColoursHost ----
 

@@ -3,7 +3,6 @@
 #include "player/playlist/widgets/PlaylistDialogs.h"
 #include "player/playlist/widgets/PlaylistMenu.h"
 #include "player/playlist/widgets/PlaylistView.h"
-#include "player/settings/PlaylistColumnsSetting.h"
 #include "player/settings/widgets/RegistryPrompt.h"
 #include "player/shell/window/ControlLook.h"
 #include "player/shell/controller/LayoutTable.h"
@@ -148,10 +147,8 @@ void frmMain::connectControls()
 
     // The list's optional columns as the user left them, and each choice kept for the next start.
     PlaylistView *list = c_.lstPlayList1;
-    list->setShownColumns(
-        ReadPlaylistColumns(controller_.registryStore(), PlaylistView::kAlbumShown | PlaylistView::kLengthShown));
-    connect(list, &PlaylistView::columnsChosen, player,
-            [player](int shown) { WritePlaylistColumns(player->registryStore(), shown); });
+    list->setShownColumns(controller_.playlistColumns(PlaylistView::kAlbumShown | PlaylistView::kLengthShown));
+    connect(list, &PlaylistView::columnsChosen, player, [player](int shown) { player->choosePlaylistColumns(shown); });
 
     const std::pair<SkinButton *, SkinControl> buttons[] = {
         {c_.imgPrev, SkinControl::imgPrev}, {c_.imgPlay, SkinControl::imgPlay}, {c_.imgPause, SkinControl::imgPause},
