@@ -1,20 +1,15 @@
 #pragma once
-// The real main window under the offscreen platform, on the scripted engine, with a temporary
-// install folder (holding a copy of the default skin) and a temporary install-folder store. Messages
-// and prompts are caught instead of shown. Also what the window's tests share: a window on a list
+// The real main window under the offscreen platform, on the scripted engine, in the install
+// folder and store of InstallFixture. Messages and prompts are caught instead of shown. Also what the window's tests share: a window on a list
 // of scripted songs, the status timer's ticks, and acting on a modal dialog once it is up.
-#include "tests/support/FakeMediaEngine.h"
+#include "tests/controller/InstallFixture.h"
 #include "player/shell/window/frmMain.h"
 
 #include "tests/support/Fixtures.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMetaObject>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -44,30 +39,9 @@ void whenModal(std::function<void(T *)> act, int tries = 300, bool mustAppear = 
     });
 }
 
-class WindowFixture : public ::testing::Test
+class WindowFixture : public InstallFixture
 {
 protected:
-    static QString skinSource()
-    {
-        return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../../skin/images");
-    }
-
-    void SetUp() override
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        ASSERT_TRUE(dir.isValid());
-        app = dir.path() + QStringLiteral("/app/");
-        images = app + QStringLiteral("images/");
-        store = dir.path() + QStringLiteral("/store");
-        ASSERT_TRUE(QDir().mkpath(images));
-        const QDir source(skinSource());
-        const QStringList files = source.entryList(QDir::Files);
-        ASSERT_GE(files.size(), 22) << skinSource().toStdString();
-        for (const QString &name : files)
-            ASSERT_TRUE(QFile::copy(source.filePath(name), images + name)) << name.toStdString();
-        answer = dir.path() + QStringLiteral("/app");
-    }
-
     // A window with start-up done, as main() makes it.
     std::unique_ptr<frmMain> start()
     {
@@ -134,14 +108,7 @@ protected:
         return found;
     }
 
-    QTemporaryDir dir;
-    QString app;
-    QString images;
-    QString store;
-    QString answer;
-    FakeMediaEngine engine;
     MediaEngine *windowEngine = nullptr;  // the window's engine instead of `engine` when set
-    QStringList messages;
     QStringList prompts;
     std::function<void(const QString &)> onMessage;
     std::function<void()> onPrompt;

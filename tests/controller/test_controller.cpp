@@ -1,7 +1,8 @@
-// The player controller without a window: start-up and shut-down, the playlist's slide and the
-// colours, on the scripted engine and a recording view. What the window would show is what the
+// The player controller without a window: start-up and shut-down, the playlist's slide, the state
+// it keeps (the volume, the balance, the views, the options) and the colours, on the scripted engine
+// and a recording view. What the window would show is what the
 // controller told the view.
-#include "WindowFixture.h"
+#include "tests/controller/InstallFixture.h"
 
 #include "tests/support/FakeMediaEngine.h"
 #include "player/settings/ColorValue.h"
@@ -15,6 +16,7 @@
 
 #include <QPixmap>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <map>
 #include <optional>
@@ -139,8 +141,9 @@ public:
     std::function<void()> onPaint;
 };
 
-// The window fixture's install folder, store and engine, with a recording view in the window's place.
-class Controller : public WindowFixture
+// A player on the install folder, store and engine of the fixture, with a recording view in the
+// window's place: no window is linked into this test.
+class Controller : public InstallFixture
 {
 protected:
     PlayerController &make()
