@@ -5,7 +5,9 @@ AT-SPI bus and an X server of its own (Xvfb). The built player runs as a real pr
 home with a registered install folder, a tagged song in its playlist. The test reads every control's
 role, name, value and state, presses Play through the button's action interface and sees the player
 play: the status bar's text, the song label, the playlist's current row, the seek bar's value and
-range, and MPRIS all say so. Every wait is bounded polling; nothing depends on speed.
+range, and MPRIS all say so. The equalizer dialog, opened by its key, reads the same way: each
+slider's name, range, value and spoken value, and a value set through the bus moves the slider.
+Every wait is bounded polling; nothing depends on speed.
 
 Run by ctest as: /usr/bin/python3 test_accessibility.py <folder of quenlo>. It runs itself again
 under dbus-run-session with a runtime folder of its own: the AT-SPI bus launcher puts its socket in
@@ -268,6 +270,52 @@ class ScreenReaderView(unittest.TestCase):
         table = playlist.queryTable()
         self.assertEqual(table.nRows, 1)
         self.assertEqual([table.getAccessibleAt(0, c).name for c in range(3)], ["1", TITLE, ARTIST])
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool"] + list(args), env=self.player.env, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True).stdout
+
+    def equalizer(self):
+        app = self.player.application()
+        # A top-level window of the application, as the main window is.
+        return next((w for w in app if w is not None and w.name == "Equalizer"), None)
+
+    def test_equalizer_sliders_read_with_their_names_and_values(self):
+        # Opened by its key, Ctrl+E, as a user without a pointer opens it: with no window manager,
+        # the test gives the window the keyboard.
+        window = wait_for(lambda: self.xdotool("search", "--onlyvisible", "--pid", str(self.player.process.pid)).split(),
+                          "the player's window on the X server")[0]
+        self.xdotool("windowfocus", "--sync", window)
+        dialog = wait_for(lambda: self.equalizer() or self.xdotool("key", "--clearmodifiers", "ctrl+e") and None,
+                          "the equalizer dialog")
+        sliders = wait_for(lambda: [n for n in descendants(dialog) if n.getRoleName() == "slider"], "its sliders")
+        bands = ["31 Hz", "62 Hz", "125 Hz", "250 Hz", "500 Hz", "1 kHz", "2 kHz", "4 kHz", "8 kHz", "16 kHz"]
+        self.assertEqual([s.name for s in sliders], ["Preamp"] + bands)
+        for slider in sliders:
+            with self.subTest(slider=slider.name):
+                value = slider.queryValue()
+                self.assertEqual((value.minimumValue, value.maximumValue, value.currentValue), (-12, 12, 0))
+                # Read out with the value, so that "0" says what it is.
+                self.assertEqual(slider.description, "0 dB")
+                self.assertIn("focusable", states(slider))
+        self.assertIn("check box", [n.getRoleName() for n in descendants(dialog) if n.name == "On"])
+
+        # A screen reader sets a value as its user asks: the slider, its spoken text and the label
+        # beside it follow, and so does the value change event.
+        self.value_changes.clear()
+        band = sliders[6]
+        band.queryValue().currentValue = 5
+        wait_for(lambda: band.queryValue().currentValue == 5 and band.description == "+5 dB", "the band at +5 dB")
+        wait_for(lambda: any(n.getRoleName() == "label" and n.name == "+5 dB" for n in descendants(dialog)),
+                 "the label beside the band saying +5 dB")
+        wait_for(lambda: ("slider", band.name) in self.value_changes, "the band's value change event")
+        band.queryValue().currentValue = 0
+        wait_for(lambda: band.description == "0 dB", "the band back at 0 dB")
+
+        # Escape closes it, as it closes any dialog.
+        self.xdotool("windowfocus", "--sync", wait_for(
+            lambda: self.xdotool("search", "--onlyvisible", "--name", "^Equalizer$").split(), "the dialog's window")[0])
+        wait_for(lambda: self.equalizer() is None or self.xdotool("key", "Escape") and None, "the dialog closed")
 
     def test_play_pressed_through_its_action_plays(self):
         # The song label and the status label are the window's two status bars.

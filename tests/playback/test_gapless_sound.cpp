@@ -130,7 +130,7 @@ struct FormatRun
     std::unique_ptr<StatusDisplay> status;
     QTimer timer;
 
-    bool make(const QTemporaryDir &dir)
+    bool make(const QTemporaryDir &dir, const EqualizerGains &gains = {})
     {
         const int rate = format.rate;
         original = signalAt(rate, 6.9);
@@ -149,6 +149,7 @@ struct FormatRun
         }
         engine = std::make_unique<EngineProxy>(
             [this] { return std::make_unique<GstMediaEngine>(capture.sinkFactory(/*sync=*/true)); });
+        engine->setMediaEqualizer(gains);
         transport = std::make_unique<Transport>(*engine, host, host.order);
         status = std::make_unique<StatusDisplay>(*engine, host, *transport);
         QObject::connect(engine.get(), &MediaEngine::MediaNextStarted, [this](std::uint64_t) { ++starts; });
@@ -249,6 +250,84 @@ TEST(GaplessSound, ThreeFilesCutFromOneSignalPlayBackAsTheSignal)
         for (const long lag : lags)
             EXPECT_EQ(lag, 0);
         EXPECT_LT(quiet, 16u);
+    }
+}
+
+// With the equalizer's bands raised (and one cut, and the preamp down), the songs still join
+// without a gap: as many samples as the three files hold, to the sample, and each one where the
+// whole signal played through the same equalizer has it. The equalizer keeps its state across a
+// join (it sits after the songs, in the sound's own chain), so the three songs sound as the one
+// file whose parts they are: sample for sample, not only near it.
+TEST(GaplessSound, TheJoinsStayExactWithTheEqualizersBandsRaised)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EqualizerGains gains;
+    gains.preampDb = -3.0;
+    gains.bandsDb = {6.0, 9.0, 3.0, 0.0, -6.0, 4.0, 12.0, 8.0, 2.0, 5.0};
+
+    std::vector<std::unique_ptr<FormatRun>> runs;
+    for (const Format &format : kFormats) {
+        if (format.lengthSlack != 0)
+            continue; // the formats whose joins are exact without the equalizer
+        runs.push_back(std::make_unique<FormatRun>(format));
+        ASSERT_TRUE(runs.back()->make(dir, gains)) << format.name;
+    }
+    // The whole signal in one wave file, as the first format holds it, played through the same
+    // equalizer: what the three wave songs must come out as.
+    FormatRun &wave = *runs.front();
+    ASSERT_EQ(QString::fromLatin1(wave.format.extension), QStringLiteral("wav"));
+    const std::vector<float> &whole = wave.original;
+    const QString wholePath = dir.filePath(QStringLiteral("whole.wav"));
+    ASSERT_TRUE(fixtures::run("sox", {wave.host.rows[0].path, wave.host.rows[1].path, wave.host.rows[2].path, wholePath}));
+    AudioCapture wholeCapture;
+    GstMediaEngine wholeEngine{wholeCapture.sinkFactory(/*sync=*/false)};
+    wholeEngine.setMediaEqualizer(gains);
+    wholeEngine.setMediaFile(wholePath);
+    wholeEngine.MediaPlay();
+
+    ASSERT_TRUE(waitUntil([&] { return std::all_of(runs.begin(), runs.end(), [](auto &r) { return r->engine->isSettled(); }); },
+                          kLongWaitMs));
+    for (auto &run : runs) {
+        run->capture.clear();
+        run->transport->PlaySong(1);
+    }
+    ASSERT_TRUE(waitUntil([&] { return wholeEngine.MediaState() == MediaEngine::Stopped && wholeCapture.frames() > 0; },
+                          kLongWaitMs));
+    ASSERT_TRUE(waitUntil([&] { return std::all_of(runs.begin(), runs.end(), [](auto &r) { return r->done(); }); },
+                          kLongWaitMs));
+    const std::vector<float> wholeHeard = wholeCapture.interleaved();
+    ASSERT_EQ(wholeHeard.size(), whole.size()) << "the whole file, played once";
+    // The equalizer did act: the sound is not the file's.
+    ASSERT_FALSE(wholeHeard == whole);
+
+    for (auto &run : runs) {
+        const Format &f = run->format;
+        SCOPED_TRACE(f.name);
+        run->timer.stop();
+        EXPECT_EQ(run->starts, 2);
+        EXPECT_EQ(run->capture.frames(), run->original.size() / 2) << "samples of the three songs";
+        const std::vector<float> heard = run->capture.interleaved();
+        if (&run != &runs.front()) {
+            // A lossy codec's samples are its own; where they belong is what counts.
+            const std::vector<float> left = run->capture.channel(0);
+            for (const std::size_t cut : run->cuts)
+                EXPECT_LT(longestQuietRun(left, cut, 3000), 16u);
+            continue;
+        }
+        ASSERT_EQ(heard.size(), wholeHeard.size());
+        float largest = 0;
+        std::size_t firstOff = heard.size();
+        for (std::size_t i = 0; i < heard.size(); ++i) {
+            const float off = std::abs(heard[i] - wholeHeard[i]);
+            if (off > 0 && firstOff == heard.size())
+                firstOff = i;
+            largest = std::max(largest, off);
+        }
+        std::printf("%-24s the three songs against the whole file: largest difference %g, first at frame %zu of %zu\n",
+                    f.name, double(largest), firstOff / 2, heard.size() / 2);
+        EXPECT_EQ(largest, 0.0f) << "first at frame " << firstOff / 2 << "; the joins at " << run->cuts[0] << " and "
+                                 << run->cuts[1];
     }
 }
 
