@@ -41,7 +41,10 @@ void DesktopService::Serve(DesktopHost &host, CommandDoor &door)
             QObject::connect(server_.get(), &InstanceServer::requested, &door,
                              [&host, &door](const OpenRequest &request) { enter(host, door, request, true); });
         }
-        start_.listening(start_.context);
+        // The election's lock files go from the disk on a thread of their own: a busy disk takes
+        // milliseconds per removal, and the window has not painted yet. A start meanwhile finds
+        // this player listening.
+        releasing_ = std::jthread([start = start_] { start.listening(start.context); });
     }
     enter(host, door, own_, false);
 }
@@ -65,6 +68,9 @@ void DesktopService::Stop()
 {
     if (door_)
         door_->Close();
+    // The election is let go of before it is held again for the shut-down.
+    if (releasing_.joinable())
+        releasing_.join();
     if (server_) {
         start_.ending(start_.context);
         server_->close();

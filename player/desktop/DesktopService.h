@@ -13,6 +13,7 @@
 #include "player/desktop/PlayerStart.h"
 
 #include <memory>
+#include <thread>
 
 namespace desktop {
 
@@ -41,6 +42,8 @@ private:
     std::unique_ptr<InstanceServer> server_;
     std::unique_ptr<SignalBridge> signals_;
     CommandDoor *door_ = nullptr;
+    // Lets other starts elect again once this player listens (see Serve).
+    std::jthread releasing_;
 };
 
 } // namespace desktop
