@@ -90,10 +90,8 @@ private:
         bool reopenFirst = false;  // playbin went on past the end: a play or seek opens the file afresh
         bool noFollow = false;     // what was to follow this file would not play: nothing follows it
         // The stream handed on to follow broke before it started: the song plays out, and its end
-        // is watched for (the place where it last moved on, and since when).
+        // is watched for.
         bool nextBroke = false;
-        double brokeAt = -1.0;
-        std::chrono::steady_clock::time_point brokeSince;
         PositionClock clock;
         std::unique_ptr<Mp3LengthScan> lengthScan; // finding the exact length of an MP3
     };

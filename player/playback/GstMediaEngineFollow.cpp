@@ -15,11 +15,9 @@
 
 namespace {
 
-// The end of a song whose follower broke: the place within this of its length, or standing (moving
-// less than kPlaceStands) for kStandsFor while it plays.
+// The end of a song whose follower broke: the place within this of its length, or of the end of
+// the last sound handed to the output.
 constexpr double kEndSlack = 0.03;
-constexpr double kPlaceStands = 0.001;
-constexpr std::chrono::milliseconds kStandsFor{400};
 
 } // namespace
 
@@ -77,18 +75,15 @@ void GstMediaEngine::followWithdrawn()
 void GstMediaEngine::watchBrokenFollow(std::optional<double> place)
 {
     // playbin waits at the end of the song for a stream that will never come, and tells no end:
-    // the end is where the place reaches the song's length, or stands while playing.
-    const auto now = std::chrono::steady_clock::now();
+    // the end is where the place reaches the song's length, or, once the stream has handed the
+    // output its last sound, the end of that sound. Never a time the place stood still: a busy
+    // machine holds the sound up as long as it likes, and the song would be cut.
     if (!place)
         return;
-    if (*place > song_.brokeAt + kPlaceStands) {
-        song_.brokeAt = *place;
-        song_.brokeSince = now;
-        if (!(song_.durationExact && *place >= song_.duration - kEndSlack))
-            return;
-    } else if (now - song_.brokeSince < kStandsFor) {
+    const std::optional<double> end = pipeline_->outputEnd();
+    const bool atLength = song_.durationExact && *place >= song_.duration - kEndSlack;
+    if (!atLength && !(end && *place >= *end - kEndSlack))
         return;
-    }
     if (!song_.durationExact)
         learnDuration(opens_, *place, true);
     endPastTheStream();

@@ -72,6 +72,26 @@ struct MediaPipeline::Streams
     double currentSeconds = 0.0;           // its length (0: not known)
     std::optional<NextSong::Choice> taken; // handed to playbin; its stream has not started yet
     std::atomic<bool> dropping{false};     // a choice withdrawn: nothing of its stream is played
+    std::atomic<double> reached{-1.0};     // the stream time where the output's last sound ends
+    std::atomic<bool> handedAll{false};    // the stream has handed the output its last sound
+
+    // Notes where the sound handed to the output ends, in the stream's own time.
+    void noteReached(GstPad *pad, GstBuffer *buffer)
+    {
+        if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer))
+            return;
+        GstEvent *event = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0);
+        if (!event)
+            return;
+        const GstSegment *segment = nullptr;
+        gst_event_parse_segment(event, &segment);
+        const GstClockTime end = GST_BUFFER_PTS(buffer)
+                                 + (GST_BUFFER_DURATION_IS_VALID(buffer) ? GST_BUFFER_DURATION(buffer) : 0);
+        const guint64 streamTime = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, end);
+        gst_event_unref(event);
+        if (streamTime != GST_CLOCK_TIME_NONE)
+            reached.store(double(streamTime) / double(GST_SECOND));
+    }
 
     // On a streaming thread, when the file open has been read to its end and playbin asks what
     // comes next: it must be told before this returns, so the choice is read from the shared value.
@@ -106,11 +126,18 @@ struct MediaPipeline::Streams
 
     // On a streaming thread, for everything that reaches the output. The stream start after a
     // choice was taken is the moment the song changes, sample for sample.
-    static GstPadProbeReturn onOutput(GstPad *, GstPadProbeInfo *info, gpointer data)
+    static GstPadProbeReturn onOutput(GstPad *pad, GstPadProbeInfo *info, gpointer data)
     {
         Streams &s = **static_cast<std::shared_ptr<Streams> *>(data);
-        if (!(info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM))
-            return s.dropping ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+        if (!(info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM)) {
+            if (s.dropping)
+                return GST_PAD_PROBE_DROP;
+            if (info->type & GST_PAD_PROBE_TYPE_BUFFER)
+                s.noteReached(pad, GST_PAD_PROBE_INFO_BUFFER(info));
+            else if (GstBufferList *list = GST_PAD_PROBE_INFO_BUFFER_LIST(info); list && gst_buffer_list_length(list) > 0)
+                s.noteReached(pad, gst_buffer_list_get(list, gst_buffer_list_length(list) - 1));
+            return GST_PAD_PROBE_OK;
+        }
         GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
         const GstEventType type = GST_EVENT_TYPE(event);
         if (type == GST_EVENT_TAG && !s.dropping) {
@@ -122,11 +149,16 @@ struct MediaPipeline::Streams
             }
             return GST_PAD_PROBE_OK;
         }
+        if (type == GST_EVENT_STREAM_GROUP_DONE && !s.dropping)
+            s.handedAll.store(true); // in place of the end of the stream, when another is to follow
         if (type != GST_EVENT_STREAM_START)
             return s.dropping && type != GST_EVENT_FLUSH_START && type != GST_EVENT_FLUSH_STOP
                 ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
-        if (!s.dropping)
+        if (!s.dropping) {
             s.gain.streamStarted();
+            s.reached.store(-1.0); // a new stream: none of its sound has come yet
+            s.handedAll.store(false);
+        }
         std::lock_guard lock(s.mutex);
         if (!s.taken || s.dropping)
             return s.dropping ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK; // a file's first stream
@@ -299,6 +331,14 @@ std::optional<double> MediaPipeline::duration() const
     if (gst_element_query_duration(playbin_.get(), GST_FORMAT_TIME, &duration) && duration > 0)
         return duration / kNsPerSecond;
     return std::nullopt;
+}
+
+std::optional<double> MediaPipeline::outputEnd() const
+{
+    if (!streams_->handedAll.load())
+        return std::nullopt;
+    const double reached = streams_->reached.load();
+    return reached >= 0.0 ? std::optional<double>(reached) : std::nullopt;
 }
 
 bool MediaPipeline::setState(GstState state)

@@ -56,6 +56,10 @@ public:
 
     std::optional<double> position() const; // seconds; nothing when the pipeline tells none
     std::optional<double> duration() const;
+    // Once the stream has handed the output its last sound (playbin tells so with the group's
+    // end, when another stream is to follow), where in the file that sound ends: the place the
+    // song ends (seconds of the stream, as position() tells them). Nothing before.
+    std::optional<double> outputEnd() const;
 
     // Brings the stream up (PAUSED, PLAYING); false when that failed at once.
     bool setState(GstState state);

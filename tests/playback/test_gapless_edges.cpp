@@ -183,6 +183,36 @@ INSTANTIATE_TEST_SUITE_P(
                                  }}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The sound held up for a while once the next song has broken (playbin reads a file about a second
+// ahead of what is heard, and asks for the next one then), as a busy machine holds up a sound
+// server: the song playing waits for its sound and is heard whole. A place that stands still is
+// no end.
+TEST(GaplessBrokenNextHeldUp, TheSongPlayingIsHeardWholeThoughItsSoundIsHeldUp)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString a = dir.filePath("a.flac"), broken = dir.filePath("f.flac"), c = dir.filePath("c.flac");
+    ASSERT_TRUE(makeFlac(a, 2.5, 440.0));
+    ASSERT_TRUE(makeFlac(broken, 2.5, 660.0));
+    ASSERT_TRUE(fixtures::writeAll(broken, fixtures::readAll(broken).left(60)));
+    ASSERT_TRUE(makeFlac(c, 1.0, 880.0));
+
+    ListRun run({a, broken, c});
+    run.capture.holdOnceAt(1.9, 1500);
+    // How much had been heard when the engine let the first song go.
+    double heardAtItsEnd = -1.0;
+    QObject::connect(run.engine.get(), &MediaEngine::MediaStateChanged, [&](int, int state) {
+        if (state == MediaEngine::Stopped && heardAtItsEnd < 0.0 && run.capture.frames() > 0)
+            heardAtItsEnd = run.capture.seconds();
+    });
+    ASSERT_TRUE(run.playToTheEnd());
+    EXPECT_GT(heardAtItsEnd, 2.5 - 0.1) << "let go before its sound was through";
+    EXPECT_NEAR(heardOf(run.capture, 440.0), 2.5, 0.15);
+    EXPECT_NEAR(heardOf(run.capture, 880.0), 1.0, 0.15);
+    EXPECT_NEAR(run.capture.seconds(), 3.5, 0.01);
+    EXPECT_FALSE(run.host.rows[1].unplayable.isEmpty());
+}
+
 // A song shorter than the time the next one is asked for is followed without a gap as well: the
 // next starts where it ends, not once the engine has opened it afresh.
 TEST(GaplessShortSong, ASongOfATenthOfASecondIsFollowedWithoutAGap)

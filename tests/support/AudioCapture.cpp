@@ -22,6 +22,18 @@ struct AudioCapture::Store
     std::string format;
     std::size_t buffers = 0;
     std::vector<AudioCapture::Arrival> arrivals;
+    double holdAt = -1.0; // seconds recorded; below 0: no hold to come
+    int holdMs = 0;
+
+    // The hold due now, in milliseconds (0 for none); it is taken.
+    int takeHold()
+    {
+        std::lock_guard lock(mutex);
+        if (holdAt < 0.0 || rate <= 0 || channels <= 0 || double(samples.size()) / channels / rate < holdAt)
+            return 0;
+        holdAt = -1.0;
+        return holdMs;
+    }
 
     void append(GstSample *sample)
     {
@@ -128,12 +140,31 @@ GstElement *AudioCapture::makeSink(bool sync)
     // The sink may outlive this capture (it belongs to a pipeline); it keeps the store alive.
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new std::shared_ptr<Store>(store_),
                                releaseStore);
+    // A hold comes before the sink takes the buffer, outside its locks, so that the pipeline still
+    // answers where it is while the sound stands still.
+    GstPad *pad = gst_element_get_static_pad(sink, "sink");
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad *, GstPadProbeInfo *, gpointer data) {
+            if (const int ms = (*static_cast<std::shared_ptr<Store> *>(data))->takeHold())
+                g_usleep(gulong(ms) * 1000);
+            return GST_PAD_PROBE_OK;
+        },
+        new std::shared_ptr<Store>(store_), releaseStore);
+    gst_object_unref(pad);
     return sink;
 }
 
 std::function<GstElement *()> AudioCapture::sinkFactory(bool sync)
 {
     return [this, sync] { return makeSink(sync); };
+}
+
+void AudioCapture::holdOnceAt(double seconds, int ms)
+{
+    std::lock_guard lock(store_->mutex);
+    store_->holdAt = seconds;
+    store_->holdMs = ms;
 }
 
 void AudioCapture::clear()

@@ -28,6 +28,9 @@ public:
 
     // Forgets everything recorded so far (the format stays until the next buffer).
     void clear();
+    // Once the recording has reached `seconds`, the sink holds its streaming thread for `ms` before
+    // it takes the next buffer, as a sound server held up by a busy machine does: once.
+    void holdOnceAt(double seconds, int ms);
 
     int sampleRate() const;          // 0 until a buffer arrived
     int channels() const;            // 0 until a buffer arrived
