@@ -3,6 +3,7 @@
 #include "player/common/StandardError.h"
 #include "player/desktop/CommandDoor.h"
 #include "player/desktop/InstanceServer.h"
+#include "player/desktop/SessionBusPlace.h"
 #include "player/desktop/SignalBridge.h"
 
 #include <QFile>
@@ -18,6 +19,9 @@ DesktopService::DesktopService(const QuenloPlayerStart &start) : start_(start)
         own_ = reader.request();
     // From here on this process is the player: an end signal must reach its shut-down.
     SignalBridge::Install();
+    // Before the toolkit starts, which connects to the session bus: one that is not there is
+    // never launched for the player.
+    NameTheSessionBus();
 }
 
 DesktopService::~DesktopService() = default;

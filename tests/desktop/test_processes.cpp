@@ -632,6 +632,44 @@ TEST_F(PlayerProcesses, TheWindowManagersCloseDuringAWalkKeepsEverySongHandedOve
     EXPECT_EQ(savedPlaylist(), QStringList{music + "album/three.wav"} + handed);
 }
 
+// On an X server with no session bus (none named, none in the runtime folder), the player asks the
+// D-Bus library to launch none: dbus-launch would start a bus of its own for it that outlives it.
+// strace watches every program the player's process tree runs, to its end.
+TEST_F(PlayerProcesses, WithoutASessionBusNoneIsLaunched)
+{
+    if (child_process::programPath("strace").isEmpty() || child_process::programPath("Xvfb").isEmpty())
+        GTEST_SKIP() << "strace and Xvfb are needed (scripts/setup installs them)";
+    child_process::XServer x;
+    QString why;
+    ASSERT_TRUE(x.start(&why)) << why.toStdString();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", x.display);
+    env.remove("DBUS_SESSION_BUS_ADDRESS");
+    ASSERT_FALSE(QFileInfo::exists(env.value("XDG_RUNTIME_DIR") + "/bus"));
+    const QString trace = root.filePath("programs.trace");
+    QProcess traced;
+    traced.setProcessEnvironment(env);
+    traced.setWorkingDirectory(music);
+    traced.start(child_process::programPath("strace"),
+                 {"-f", "-qq", "-e", "trace=execve", "-o", trace, program(), "-e", music + "album/three.wav"});
+    ASSERT_TRUE(traced.waitForStarted(kPatience));
+    ASSERT_TRUE(listening()) << traced.readAllStandardError().toStdString();
+    // The player is strace's child; its end signal ends the trace with it.
+    QByteArray children;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            children = fixtures::readAll(QStringLiteral("/proc/%1/task/%1/children").arg(traced.processId()));
+            return !children.trimmed().isEmpty();
+        },
+        kPatience));
+    ::kill(pid_t(children.trimmed().split(' ').first().toLongLong()), SIGTERM);
+    ASSERT_TRUE(traced.waitForFinished(kPatience));
+    const QByteArray programs = fixtures::readAll(trace);
+    ASSERT_TRUE(programs.contains(QFile::encodeName(program()))) << "the trace saw the player start";
+    EXPECT_FALSE(programs.contains("dbus-launch")) << programs.toStdString();
+    EXPECT_EQ(savedPlaylist(), QStringList{music + "album/three.wav"});
+}
+
 // An end signal ends the player, within a few seconds, whatever waits for a click. Signals are
 // caught from before GStreamer starts; the player is signalled once GStreamer has said so in its
 // log (a signal that comes before the box waits in the player's pipe until the box runs).
