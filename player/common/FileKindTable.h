@@ -11,7 +11,7 @@
 
 namespace file_kinds {
 
-enum class Kind { None, Mp3, Wave, Midi, Flac, Ogg, Oga, Opus, M4a, Mpl, M3u, M3u8, Pls };
+enum class Kind { None, Mp3, Wave, Midi, Flac, Ogg, Oga, Opus, M4a, Mpl, M3u, M3u8, Pls, Stream };
 
 struct FileKind
 {
@@ -55,6 +55,12 @@ inline constexpr std::array<FileKind, 12> kFileKinds{{
     {Kind::M3u8, false, false, ".m3u8", "application/vnd.apple.mpegurl;", "Other Players' Playlists", "M3U8 Playlist"},
     {Kind::Pls, false, false, ".pls", "audio/x-scpls;", "Other Players' Playlists", {}},
 }};
+
+// An internet radio station: a song row told by the start of its address, not by a name's end, and
+// listed in no dialog or MIME type. Only these schemes are taken, so a list or a hand-over can never
+// point the player at another kind of address (a file: URL is read as a local path, elsewhere).
+inline constexpr std::array<std::string_view, 2> kStreamSchemes{"http://", "https://"};
+inline constexpr FileKind kStreamKind{Kind::Stream, true, false, {}, {}, {}, {}};
 
 // The open dialog's last entry, for a song picked by any name (a refused type is then ignored).
 inline constexpr std::string_view kAllFilesFilter = "All Files (*.*)";

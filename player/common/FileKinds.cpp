@@ -18,10 +18,24 @@ QString pattern(const FileKind &kind)
 
 } // namespace
 
+bool IsStreamUrl(QStringView name)
+{
+    if (name.contains(QChar(u'\0')))
+        return false;
+    for (const std::string_view scheme : kStreamSchemes) {
+        const QLatin1String start(scheme.data(), qsizetype(scheme.size()));
+        if (name.size() > start.size() && name.startsWith(start, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 Kind KindOf(QStringView name)
 {
     if (name.contains(QChar(u'\0')))
         return Kind::None;
+    if (IsStreamUrl(name))
+        return Kind::Stream;
     for (const FileKind &kind : kFileKinds)
         if (name.endsWith(QLatin1String(kind.nameEnd.data(), qsizetype(kind.nameEnd.size())), Qt::CaseInsensitive))
             return kind.kind;
@@ -30,6 +44,8 @@ Kind KindOf(QStringView name)
 
 const FileKind &Entry(Kind kind)
 {
+    if (kind == Kind::Stream)
+        return kStreamKind;
     for (const FileKind &entry : kFileKinds)
         if (entry.kind == kind)
             return entry;

@@ -8,7 +8,12 @@
 
 namespace file_kinds {
 
-// The kind a name shows by its end (any letter case). A name holding a NUL is of no kind: the system
+// Whether a name is the address of an internet radio station (kStreamSchemes, any letter case,
+// something after the scheme). A stream's address is a song of Kind::Stream, whatever it ends in.
+bool IsStreamUrl(QStringView name);
+inline bool IsStream(Kind kind) { return kind == Kind::Stream; }
+
+// The kind a name shows by its end (any letter case), or Stream for a station's address. A name holding a NUL is of no kind: the system
 // would see only the part before it ("/music/notes.txt\0.mp3" is not an MP3).
 Kind KindOf(QStringView name);
 

@@ -1,8 +1,10 @@
 #include "player/common/LocalPath.h"
+#include "player/common/FileKinds.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QUrl>
 
 #include <optional>
 
@@ -101,6 +103,22 @@ LocalPath fromFileUri(QStringView uri)
     return {std::move(*path), PathRefusal::None};
 }
 
+// A station's address as the player keeps it: written back fully encoded (a blank as %20, other
+// letters as their UTF-8), so that what is stored and handed to the network library is one line of
+// plain ASCII. Control characters (a line break would split a playlist's line, or an HTTP request)
+// are refused, not encoded, as is an address with no host or one QUrl cannot read.
+LocalPath streamAddress(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return {{}, PathRefusal::BadAddress};
+    const QUrl url(text, QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+        return {{}, PathRefusal::BadAddress};
+    return {url.toString(QUrl::FullyEncoded), PathRefusal::None};
+}
+
 // Whether a path may need tidying: "." or ".." segments, a doubled or a final "/".
 bool needsTidying(QStringView path)
 {
@@ -136,6 +154,8 @@ LocalPath ReadLocalPath(const QString &text, const QString &folder, const PathRu
 
     QString path;
     bool joined = false;
+    if (rules.streams && file_kinds::IsStreamUrl(text))
+        return streamAddress(text);
     if (rules.fileUris && text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
         LocalPath fromUri = fromFileUri(text);
         if (!fromUri.ok())

@@ -35,6 +35,9 @@ struct PathRules
     // Windows); elsewhere a backslash is an ordinary character of a name.
     bool windowsSeparators = false;
     Tidy tidy = Tidy::JoinedOnly;
+    // A station's address (http or https, file_kinds::IsStreamUrl) is taken as the entry itself, in
+    // its encoded form; other schemes stay refused.
+    bool streams = false;
 };
 
 enum class PathRefusal {
@@ -49,11 +52,12 @@ enum class PathRefusal {
     QueryOrFragment,  // a file URI with "?" or "#": no local name
     NotAbsolute,      // a file URI whose path does not begin with "/" ("file:song.mp3")
     Undecodable,      // percent escapes that are not UTF-8, which no name of this system spells
+    BadAddress,       // an http or https address with no host, a control character, or unreadable
 };
 
 struct LocalPath
 {
-    QString path;  // absolute, set when refusal is None
+    QString path;  // absolute (or a station's address), set when refusal is None
     PathRefusal refusal = PathRefusal::None;
 
     bool ok() const { return refusal == PathRefusal::None; }

@@ -1,6 +1,7 @@
 #include "player/desktop/CommandLine.h"
 
 #include "QuenloVersion.h"
+#include "player/common/FileKinds.h"
 #include "player/common/LocalPath.h"
 
 #include <QCommandLineParser>
@@ -24,7 +25,7 @@ QString shown(const QString &name)
 // What a command line takes: paths, relative ones against the starting folder, and file URIs, all
 // made absolute and tidied.
 const common::PathRules kNameRules{.plainPaths = true, .relative = true, .fileUris = true,
-                                   .windowsSeparators = false, .tidy = common::Tidy::Always};
+                                   .windowsSeparators = false, .tidy = common::Tidy::Always, .streams = true};
 
 // The one line on standard error for a name that was refused.
 QString refusalText(common::PathRefusal refusal, const QString &name)
@@ -41,7 +42,10 @@ QString refusalText(common::PathRefusal refusal, const QString &name)
             return QStringLiteral("%1: an empty file name was given").arg(kProgram);
         break;
     case PathRefusal::OtherScheme:
-        return QStringLiteral("%1: only files on this computer can be opened: %2").arg(kProgram, shown(name));
+        return QStringLiteral("%1: only files on this computer and http or https stations can be opened: %2")
+            .arg(kProgram, shown(name));
+    case PathRefusal::BadAddress:
+        return QStringLiteral("%1: not a station's address: %2").arg(kProgram, shown(name));
     default:
         break;
     }
@@ -63,12 +67,15 @@ common::Outcome<QString> ResolveName(const QString &name, const QString &working
     // A file whose name looks like a URI ("file:x.mp3") is that file.
     common::PathRules asPlainPath = kNameRules;
     asPlainPath.fileUris = false;
+    asPlainPath.streams = false;
     common::LocalPath read = common::ReadLocalPath(name, workingFolder, asPlainPath);
     if (!read.ok() || !QFileInfo::exists(read.path))
         read = common::ReadLocalPath(name, workingFolder, kNameRules);
     if (!read.ok())
         return common::Failure{refusalText(read.refusal, name)};
     const QString absolute = read.path;
+    if (file_kinds::IsStreamUrl(absolute))
+        return absolute; // a station: whether it answers is the engine's to find, beside the window
     if (!QFileInfo::exists(absolute))
         return common::Failure{QStringLiteral("%1: no such file or folder: %2").arg(kProgram, shown(name))};
     return absolute;
@@ -95,9 +102,9 @@ common::Outcome<CommandLine> ParseCommandLine(const QStringList &arguments, cons
                                      QStringLiteral("Show the version and exit."));
     parser.addOptions({enqueue, help, version});
     parser.addPositionalArgument(QStringLiteral("files"),
-                                 QStringLiteral("Songs (MP3, wave, MIDI), folders to walk and playlist files "
-                                                "(.mpl, .m3u, .m3u8, .pls) to add, in this order; a file:// URI is taken as its "
-                                                "path. The first song added is played. A player already "
+                                 QStringLiteral("Songs (MP3, wave, MIDI), folders to walk, playlist files "
+                                                "(.mpl, .m3u, .m3u8, .pls) and internet radio stations (http:// or https://) "
+                                                "to add, in this order; a file:// URI is taken as its path. The first song added is played. A player already "
                                                 "running gets them and this start ends."),
                                  QStringLiteral("[FILE|FOLDER|PLAYLIST]..."));
 

@@ -1,5 +1,6 @@
 #include "player/desktop/MprisValues.h"
 
+#include "player/common/FileKinds.h"
 #include "player/common/LocalPath.h"
 #include "player/common/TextBound.h"
 
@@ -89,9 +90,17 @@ QVariantMap MetadataFor(const MprisSong &song, const QDBusObjectPath &trackId)
     if (song.lengthSeconds > 0.0)
         map.insert(QStringLiteral("mpris:length"), QVariant::fromValue(Microseconds(song.lengthSeconds)));
     map.insert(QStringLiteral("xesam:title"), withoutPadding(song.title));
-    map.insert(QStringLiteral("xesam:artist"), QStringList{withoutPadding(song.artist)});
-    map.insert(QStringLiteral("xesam:album"), withoutPadding(song.album));
-    map.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(QFileInfo(song.path).absoluteFilePath()).toString(QUrl::FullyEncoded));
+    if (file_kinds::IsStreamUrl(song.path)) {
+        // A station: its address, and an artist only where the stream told one.
+        if (!song.artist.isEmpty())
+            map.insert(QStringLiteral("xesam:artist"), QStringList{withoutPadding(song.artist)});
+        map.insert(QStringLiteral("xesam:url"), song.path);
+    } else {
+        map.insert(QStringLiteral("xesam:artist"), QStringList{withoutPadding(song.artist)});
+        map.insert(QStringLiteral("xesam:album"), withoutPadding(song.album));
+        map.insert(QStringLiteral("xesam:url"),
+                   QUrl::fromLocalFile(QFileInfo(song.path).absoluteFilePath()).toString(QUrl::FullyEncoded));
+    }
     if (!song.artUrl.isEmpty())
         map.insert(QStringLiteral("mpris:artUrl"), song.artUrl);
     return map;
@@ -113,7 +122,7 @@ common::Outcome<QString> LocalFileFromUri(const QString &uri)
 {
     using common::PathRefusal;
     const common::LocalPath read = common::ReadLocalPath(
-        uri, {}, {.plainPaths = false, .relative = false, .fileUris = true, .tidy = common::Tidy::Always});
+        uri, {}, {.plainPaths = false, .relative = false, .fileUris = true, .tidy = common::Tidy::Always, .streams = true});
     switch (read.refusal) {
     case PathRefusal::None: break;
     case PathRefusal::Nul: return common::Failure{QStringLiteral("The URI holds a NUL character")};
@@ -121,7 +130,9 @@ common::Outcome<QString> LocalFileFromUri(const QString &uri)
     case PathRefusal::EncodedNul: return common::Failure{QStringLiteral("The file's path holds a NUL character")};
     case PathRefusal::OtherScheme:
     case PathRefusal::PlainPath:
-    case PathRefusal::Relative: return common::Failure{QStringLiteral("Only file URIs can be opened: %1").arg(uri)};
+    case PathRefusal::Relative:
+        return common::Failure{QStringLiteral("Only file, http and https URIs can be opened: %1").arg(uri)};
+    case PathRefusal::BadAddress: return common::Failure{QStringLiteral("Not a valid station address: %1").arg(uri)};
     case PathRefusal::OtherHost: return common::Failure{QStringLiteral("The file is not on this machine: %1").arg(uri)};
     case PathRefusal::QueryOrFragment:
         return common::Failure{QStringLiteral("A file URI has no query or fragment: %1").arg(uri)};
@@ -129,6 +140,8 @@ common::Outcome<QString> LocalFileFromUri(const QString &uri)
     case PathRefusal::Empty:
     case PathRefusal::Undecodable: return common::Failure{QStringLiteral("Not a valid URI: %1").arg(uri)};
     }
+    if (file_kinds::IsStreamUrl(read.path))
+        return read.path;
     const QFileInfo info(read.path);
     if (!info.exists())
         return common::Failure{QStringLiteral("No such file: %1").arg(read.path)};

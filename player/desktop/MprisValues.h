@@ -45,7 +45,8 @@ qint64 Microseconds(double seconds);
 double Seconds(qint64 microseconds);
 
 // A URI handed to the player to open: a file URI on this machine (common::ReadLocalPath) naming a
-// file. The local path, tidied, or the reason it was refused.
+// file, or a station's http or https address. The local path, tidied (or the address), or the
+// reason it was refused.
 common::Outcome<QString> LocalFileFromUri(const QString &uri);
 
 } // namespace mpris

@@ -1,4 +1,5 @@
 #include "player/desktop/OpenRequest.h"
+#include "player/common/FileKinds.h"
 
 #include <QFile>
 #include <QList>
@@ -9,10 +10,12 @@ namespace {
 
 const QByteArray kMagic = QByteArrayLiteral("QUENLO-OPEN 1");
 
-// A path as the reader accepts it: absolute, not too long, and its bytes what the text encodes to.
+// A path as the reader accepts it: absolute (or a station's address), not too long, and its bytes
+// what the text encodes to.
 bool acceptablePath(const QByteArray &bytes)
 {
-    return !bytes.isEmpty() && bytes.size() <= OpenRequestReader::kMaxPathBytes && bytes.front() == '/'
+    return !bytes.isEmpty() && bytes.size() <= OpenRequestReader::kMaxPathBytes
+           && (bytes.front() == '/' || file_kinds::IsStreamUrl(QString::fromLatin1(bytes)))
            && !bytes.contains('\0') && QFile::encodeName(QFile::decodeName(bytes)) == bytes;
 }
 

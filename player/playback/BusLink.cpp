@@ -26,7 +26,8 @@ GstBusSyncReply BusLink::onMessage(GstBus *, GstMessage *message, gpointer data)
     const std::lock_guard lock(link.mutex_);
     if (link.listener_) {
         const GstMessageType type = GST_MESSAGE_TYPE(message);
-        if (type == GST_MESSAGE_EOS || type == GST_MESSAGE_ERROR || type == GST_MESSAGE_DURATION_CHANGED)
+        if (type == GST_MESSAGE_EOS || type == GST_MESSAGE_ERROR || type == GST_MESSAGE_DURATION_CHANGED
+            || (link.streamNews_ && (type == GST_MESSAGE_TAG || type == GST_MESSAGE_BUFFERING)))
             link.listener_->busMessage(message);
         link.listener_->busActive();
     }

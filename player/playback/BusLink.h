@@ -8,6 +8,7 @@
 #include "player/playback/NextSong.h"
 
 #include <gst/gst.h>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -16,7 +17,8 @@
 class PipelineListener
 {
 public:
-    // An end of stream, an error, or a change of the stream's length.
+    // An end of stream, an error, or a change of the stream's length; for a station also its tags
+    // and how full its buffer is.
     virtual void busMessage(GstMessage *message) = 0;
     // Messages wait on the bus: they are to be drained.
     virtual void busActive() = 0;
@@ -39,6 +41,8 @@ public:
     void cut();
 
     void tellFollow(bool started, const NextSong::Choice &choice);
+    // A station plays: its tags and buffering reach the listener too (a file's are not needed).
+    void setStreamNews(bool on) { streamNews_ = on; }
 
     // The pipeline's streaming threads, known from the bus, stopped should it be abandoned.
     const std::shared_ptr<gstsupport::StreamingThreads> &threads() const { return threads_; }
@@ -48,5 +52,6 @@ private:
 
     std::mutex mutex_;
     PipelineListener *listener_;
+    std::atomic<bool> streamNews_{false};
     const std::shared_ptr<gstsupport::StreamingThreads> threads_ = std::make_shared<gstsupport::StreamingThreads>();
 };

@@ -43,6 +43,7 @@ struct EngineProxy::Host : QObject
             report(Report::StateChange);
         });
         connect(engine_.get(), &MediaEngine::MediaDurationChanged, this, [this] { report(Report::DurationChange); });
+        connect(engine_.get(), &MediaEngine::MediaStreamChanged, this, [this] { report(Report::StreamChange); });
         connect(engine_.get(), &MediaEngine::MediaNextStarted, this,
                 [this](std::uint64_t serial) { report(Report::NextStarted, serial); });
         report(Report::Ready);
@@ -75,6 +76,7 @@ struct EngineProxy::Host : QObject
         r.snap.state = engine_->MediaState();
         r.snap.volume = engine_->MediaVolume();
         r.snap.balance = engine_->MediaBalance();
+        r.snap.stream = engine_->MediaStream();
         // The proxy outlives this thread's event loop (it waits for it), and a report still posted
         // when the proxy goes is dropped with it.
         QMetaObject::invokeMethod(proxy_, [proxy = proxy_, r] { proxy->take(r); }, Qt::QueuedConnection);
@@ -171,6 +173,10 @@ void EngineProxy::setMediaFile(const QString &path)
     snap_.error.clear();
     snap_.duration = 0.0;
     snap_.position = 0.0;
+    if (snap_.stream != StreamNews{}) {
+        snap_.stream = {};
+        Q_EMIT MediaStreamChanged();
+    }
     // A click that overtakes opens (Stop, Next...) given after this, even before the engine's
     // thread comes to this open, makes it moot.
     const unsigned overtakesThen = overtakesValue()->load();
@@ -260,6 +266,8 @@ void EngineProxy::take(const Report &report)
             snap_.volume = report.snap.volume;
         if (report.done >= balanceSetBy_)
             snap_.balance = report.snap.balance;
+        const bool streamChanged = snap_.stream != report.snap.stream;
+        snap_.stream = report.snap.stream;
 
         // The engine went on to the next file by itself.
         if (report.kind == Report::NextStarted)
@@ -275,6 +283,8 @@ void EngineProxy::take(const Report &report)
             Q_EMIT MediaOpened();
         if (report.kind == Report::NextStarted)
             Q_EMIT MediaNextStarted(report.serial);
+        if (streamChanged)
+            Q_EMIT MediaStreamChanged();
     }
     drain();
 }

@@ -70,6 +70,7 @@ public:
     QString MediaFile() const override { return snap_.file; }
     QString MediaError() const override { return snap_.error; }
     QString MediaOutputProblem() const override { return snap_.outputProblem; }
+    StreamNews MediaStream() const override { return snap_.stream; }
     double MediaDuration() const override { return snap_.duration; }
     double MediaPosition() const override { return snap_.position; }
     void setMediaPosition(double seconds) override;
@@ -111,10 +112,11 @@ private:
         int state = NoFile;
         int volume = 0;
         int balance = 0;
+        StreamNews stream;
     };
     struct Report
     {
-        enum Kind { Ready, Answer, Opened, StateChange, DurationChange, Position, NextStarted };
+        enum Kind { Ready, Answer, Opened, StateChange, DurationChange, Position, NextStarted, StreamChange };
         Kind kind = Answer;
         Snapshot snap;
         unsigned done = 0;   // commands carried out (or being carried out) when it was made

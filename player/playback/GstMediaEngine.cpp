@@ -55,6 +55,7 @@ GstMediaEngine::GstMediaEngine(SinkFactory sinkFactory, QObject *parent)
     gstsupport::ensureInitialised();
     gstsupport::soundFontPath(); // looked up here, on the engine's thread, not in a streaming thread
     connect(&clockTimer_, &QTimer::timeout, this, [this] { sampleClock(); });
+    connect(&reconnectTimer_, &QTimer::timeout, this, [this] { reconnectStream(); });
 }
 
 GstMediaEngine::~GstMediaEngine()
@@ -134,7 +135,7 @@ void GstMediaEngine::arm()
     // A MIDI song loads its soundfont as it opens, and what follows it opens as always.
     if (pipeline_)
         pipeline_->arm(mediaNextValue(), file_, song_.durationExact ? song_.duration : 0.0,
-                       !isKind(file_, file_kinds::Kind::Midi) && !song_.noFollow);
+                       !isKind(file_, file_kinds::Kind::Midi) && !song_.noFollow && !song_.stream);
 }
 
 bool GstMediaEngine::reopenAt(double seconds, bool play)
@@ -187,6 +188,7 @@ void GstMediaEngine::setMediaFile(const QString &path)
     // Every file opens on a pipeline of its own, the one before kept until then (see holdForChange).
     const unsigned overtakesThen = overtakesWhenAsked();
     std::unique_ptr<MediaPipeline> before = holdForChange();
+    reconnectTimer_.stop();
     file_ = path;
     song_ = Song{};
     ++opens_;
@@ -216,6 +218,8 @@ bool GstMediaEngine::open(const QString &path, unsigned overtakesThen)
     // the part before it.
     if (common::holdsNul(path))
         return false;
+    if (file_kinds::IsStreamUrl(path))
+        return openStream(path);
     const QFileInfo info(path);
     if (!info.exists())
         return fail(QStringLiteral("The file does not exist."));
@@ -352,6 +356,8 @@ double GstMediaEngine::placeLimit() const
 
 double GstMediaEngine::MediaPosition() const
 {
+    if (song_.stream)
+        return streamPosition();
     if (state_ == NoFile || !pipeline_)
         return 0.0;
     if (song_.atEnd)
@@ -361,6 +367,11 @@ double GstMediaEngine::MediaPosition() const
 
 void GstMediaEngine::sampleClock()
 {
+    if (song_.stream) {
+        sampleStream();
+        runClock();
+        return;
+    }
     if (state_ != NoFile && pipeline_ && !song_.atEnd) {
         const std::optional<double> place = pipeline_->position();
         song_.clock.observe(place, state_ == Playing, placeLimit(), std::chrono::steady_clock::now());
@@ -392,7 +403,8 @@ void GstMediaEngine::beginHold()
 
 void GstMediaEngine::setMediaPosition(double seconds)
 {
-    if (state_ == NoFile || !pipeline_)
+    // A station has no place to go to.
+    if (state_ == NoFile || !pipeline_ || song_.stream)
         return;
     const double target = std::isfinite(seconds) ? std::clamp(seconds, 0.0, song_.duration) : 0.0;
     if (song_.reopenFirst || followTaken()) {
@@ -411,6 +423,10 @@ void GstMediaEngine::setMediaPosition(double seconds)
 
 void GstMediaEngine::MediaPlay()
 {
+    if (song_.stream && (state_ == Stopped || state_ == Paused)) {
+        playStream();
+        return;
+    }
     if (state_ == NoFile || !pipeline_ || state_ == Playing)
         return;
     if (song_.reopenFirst) {
@@ -435,6 +451,14 @@ void GstMediaEngine::MediaPause()
     if (state_ != Playing)
         return;
     sampleClock(); // the place stands where it was last told
+    if (song_.stream) {
+        song_.streamPlace = std::max(song_.streamPlace, pipeline_ ? pipeline_->position().value_or(0.0) : 0.0);
+        reconnectTimer_.stop();
+        if (!pipeline_) { // between reconnects: the next play connects afresh
+            setState(Paused);
+            return;
+        }
+    }
     pipeline_->setState(GST_STATE_PAUSED);
     setState(Paused);
 }
@@ -444,6 +468,10 @@ void GstMediaEngine::MediaStop()
     // The place is kept: the player rewinds by setting the position itself.
     if (state_ != Playing && state_ != Paused)
         return;
+    if (song_.stream) {
+        stopStream();
+        return;
+    }
     sampleClock();
     pipeline_->setState(GST_STATE_PAUSED);
     setState(Stopped);
@@ -520,6 +548,8 @@ void GstMediaEngine::busMessage(GstMessage *message)
 void GstMediaEngine::handleMessage(GstMessage *message, unsigned generation)
 {
     if (generation != generation_.load() || !pipeline_)
+        return;
+    if (song_.stream && handleStreamMessage(message))
         return;
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_EOS:

@@ -57,6 +57,7 @@ public:
     QString MediaFile() const override { return file_; }
     QString MediaError() const override { return error_; }
     QString MediaOutputProblem() const override { return outputProblem_; }
+    StreamNews MediaStream() const override { return song_.news; }
 
     double MediaDuration() const override;
     double MediaPosition() const override;
@@ -79,6 +80,11 @@ public:
     // passes (on a streaming thread). Tests make the scan slow with it, or count the scans.
     void setLengthScanHook(std::function<void(std::uint64_t frame)> hook);
 
+    // A station (GstMediaEngineStream.cpp): how long its sound may stand still while it plays (no
+    // data, or a buffer that does not fill) before the stream counts as broken, and the first pause
+    // before a reconnect (each further one twice the one before). Tests shorten them.
+    void setStreamPatience(std::chrono::milliseconds stall, std::chrono::milliseconds firstPause);
+
 private:
     // What belongs to the file open, and goes with it: a new file (an open, a song that follows)
     // starts from a fresh one.
@@ -94,11 +100,38 @@ private:
         bool nextBroke = false;
         PositionClock clock;
         std::unique_ptr<Mp3LengthScan> lengthScan; // finding the exact length of an MP3
+
+        // A station (an http or https address): no length, no seek, and no file to follow it.
+        bool stream = false;
+        QByteArray streamUrl;        // its address as handed to the network library
+        StreamNews news;
+        double streamBase = 0.0;     // the time played on the pipelines before the one in use
+        double streamPlace = 0.0;    // the place last seen on the one in use
+        bool streamHeard = false;    // sound has come through the pipeline in use
+        bool bufferPaused = false;   // held in PAUSED until its buffer fills
+        bool probing = false;        // it broke before it sounded, and why is being found out
+        int reconnects = 0;          // tries since sound last came
+        std::chrono::steady_clock::time_point streamMoved; // when its place last moved on
     };
 
     // overtakesThen: the count of overtaking commands when the open was asked for; one given since
     // makes the open moot, whether it came before the open started or while it runs.
     bool open(const QString &path, unsigned overtakesThen);
+    // A station (GstMediaEngineStream.cpp): opened without touching the network; the connection is
+    // made when it plays, and everything it does comes back as bus messages, so no call waits on it.
+    bool openStream(const QString &url);
+    bool buildStreamPipeline();
+    void playStream();
+    void stopStream();
+    double streamPosition() const;
+    void sampleStream();
+    // Tags, buffering, errors and the end of a station's stream; false for what is not its business.
+    bool handleStreamMessage(GstMessage *message);
+    // The stream broke: a reconnect after a pause, or, when the station never sounded or the tries
+    // are spent, the end of it as for a file that broke.
+    void streamBroke(const QString &reason, bool unexplained = false);
+    void reconnectStream();
+    void setNews(const StreamNews &news);
     // Keeps why the open failed; returns false for the caller to pass on.
     bool fail(const QString &reason)
     {
@@ -167,6 +200,9 @@ private:
     Song song_;
     // Samples the place while a song plays (see PositionClock).
     QTimer clockTimer_{this};
+    QTimer reconnectTimer_{this};
+    std::chrono::milliseconds streamStall_{15000};
+    std::chrono::milliseconds reconnectPause_{1000};
     std::function<void(std::uint64_t)> lengthScanHook_;
     QHash<QString, KnownLength> knownLengths_;
     int volume_ = 0;

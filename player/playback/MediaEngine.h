@@ -14,6 +14,18 @@
 #include <memory>
 #include <optional>
 
+// What an internet radio station tells while it plays; all empty for a file. Texts come from the
+// network and are tidied (no control characters, bounded length) before they get here.
+struct StreamNews
+{
+    QString station;     // the station's name (icy-name), once it has told one
+    QString title;       // the song on now (ICY StreamTitle, or the title tag of an Ogg stream)
+    QString artist;      // its artist, where the stream tells one apart (an Ogg stream's tag)
+    int buffering = -1;  // percent of the buffer filled while sound waits for it; -1: not waiting
+    QString notice;      // a reconnect under way, in words for the status
+    bool operator==(const StreamNews &) const = default;
+};
+
 // The play states (Stopped, Paused, Playing, NoFile) are PlayStates'.
 class MediaEngine : public QObject, public PlayStates
 {
@@ -38,7 +50,10 @@ public:
     // library's words; empty while the sound goes out. Such an engine plays on in real time, silently.
     virtual QString MediaOutputProblem() const { return {}; }
 
-    virtual double MediaDuration() const = 0;              // seconds; 0 when no file is open
+    // What the station open tells (see StreamNews); nothing for a file.
+    virtual StreamNews MediaStream() const { return {}; }
+
+    virtual double MediaDuration() const = 0;              // seconds; 0 when no file is open (and for a station)
     virtual double MediaPosition() const = 0;              // seconds; 0 when no file is open
     virtual void setMediaPosition(double seconds) = 0;
     virtual int MediaState() const = 0;                    // one of State
@@ -132,6 +147,8 @@ Q_SIGNALS:
     // has started, the file before having played to its end: MediaFile is that file now, the place
     // runs from its start. `serial` is the choice's.
     void MediaNextStarted(std::uint64_t serial);
+    // Raised on the thread the engine lives on when what the station tells (MediaStream) changed.
+    void MediaStreamChanged();
 
 private:
     std::shared_ptr<NextSong> next_ = std::make_shared<NextSong>();

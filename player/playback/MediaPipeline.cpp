@@ -8,8 +8,10 @@
 #include "player/playback/StreamGain.h"
 #include "player/playback/WorkBudget.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -23,6 +25,9 @@ namespace {
 // playbin's GstPlayFlags: decode audio only. Pictures and video streams in a file are never
 // decoded, which also keeps a headless session away from video output.
 constexpr guint kPlayAudioOnly = 0x2;
+// For a station, and its buffering too: playbin's queue tells how full it is, so that the sound
+// waits until it can go on without breaking up.
+constexpr guint kPlayBuffering = 0x100;
 // How long a pipeline may take to stop (a few milliseconds as a rule) before it is abandoned rather
 // than waited for.
 constexpr std::chrono::milliseconds kTeardownTimeout{3000};
@@ -31,6 +36,10 @@ constexpr double kReadWholeSeconds = 2.0;
 // How long a seek may take to settle.
 constexpr GstClockTime kSeekSettle = 500 * GST_MSECOND;
 constexpr double kNsPerSecond = 1e9;
+// A station's stream is held in memory only this far ahead of the sound (playbin's queue in front
+// of the decoder), whatever the server sends: the rest waits in the network until it is needed.
+constexpr int kStreamBufferBytes = 512 * 1024;
+constexpr gint64 kStreamBufferNs = 2 * GST_SECOND;
 
 // Whether a file may follow without the engine's checks of an open: a plain, non-empty file,
 // not a MIDI song (which must pass the MIDI check and loads a soundfont: it opens as always).
@@ -63,6 +72,8 @@ struct MediaPipeline::Streams
     // Whether the file being opened was read by the MIDI check and passed it. Set by the engine
     // before each open, read on streaming threads.
     std::atomic<bool> midiChecked{false};
+    // A station's source gives up a read that waits this long (seconds); 0 while a file is open.
+    std::atomic<int> streamTimeout{0};
 
     // Songs without a gap, guarded by mutex.
     std::mutex mutex;
@@ -186,6 +197,27 @@ struct MediaPipeline::Streams
         return IsMidiParser(factory) && !s.midiChecked.load() ? kSkip : kTry;
     }
 
+    // The set-up of a station's network source (souphttpsrc), as playbin makes it. Redirects are
+    // followed by the HTTP library, which goes only to http and https addresses and ends a loop
+    // after a bounded number of hops; the headers and the ICY metadata blocks it reads are bounded
+    // by the library and icydemux (255 x 16 bytes at most); the body goes into the bounded queue.
+    static void streamSource(GstElement *, GstElement *source, gpointer data)
+    {
+        const Streams &s = **static_cast<std::shared_ptr<Streams> *>(data);
+        const int timeout = s.streamTimeout.load();
+        GObjectClass *type = G_OBJECT_GET_CLASS(source);
+        if (timeout <= 0 || !g_object_class_find_property(type, "user-agent"))
+            return;
+        const QString version = QCoreApplication::applicationVersion();
+        const QByteArray agent = (version.isEmpty() ? QStringLiteral("Quenlo") : QStringLiteral("Quenlo/") + version).toUtf8();
+        g_object_set(source, "user-agent", agent.constData(), "timeout", guint(timeout), nullptr);
+        // Our own reconnects (with their pauses, said in the status) replace the source's quiet ones.
+        if (g_object_class_find_property(type, "retries"))
+            g_object_set(source, "retries", 0, nullptr);
+        if (g_object_class_find_property(type, "ssl-strict"))
+            g_object_set(source, "ssl-strict", TRUE, nullptr);
+    }
+
     // The set-up of every element playbin makes: fluiddec gets its soundfont, and every decodebin
     // the guard, which runs after playbin's own choice (the signal goes on to the next handler while
     // they say TRY), so that a stream the check has not read never reaches the MIDI parser.
@@ -231,6 +263,8 @@ std::unique_ptr<MediaPipeline> MediaPipeline::create(ElementPtr sink, bool silen
     g_object_set(playbin, "flags", kPlayAudioOnly, "audio-sink", chain.bin.get(), "video-sink", videoSink.get(), nullptr);
     g_signal_connect_data(playbin, "element-setup", G_CALLBACK(&Streams::setUpElement),
                           new std::shared_ptr<Streams>(p->streams_), &releaseShared<Streams>, GConnectFlags(0));
+    g_signal_connect_data(playbin, "source-setup", G_CALLBACK(&Streams::streamSource),
+                          new std::shared_ptr<Streams>(p->streams_), &releaseShared<Streams>, GConnectFlags(0));
     // Songs without a gap: playbin asks for the next file near the end of each, and the output
     // sees where the next one's stream starts.
     g_signal_connect_data(playbin, "about-to-finish", G_CALLBACK(&Streams::onAboutToFinish),
@@ -266,7 +300,20 @@ void MediaPipeline::setUri(const char *uri, bool midiChecked)
     // The stream of a file opened afresh is heard, whatever was dropped of a withdrawn one before.
     streams_->dropping = false;
     streams_->midiChecked = midiChecked;
+    streams_->streamTimeout = 0;
+    streams_->link->setStreamNews(false);
     g_object_set(playbin_.get(), "uri", uri, nullptr);
+}
+
+void MediaPipeline::setStreamUri(const QByteArray &url, int timeoutSeconds)
+{
+    streams_->dropping = false;
+    streams_->midiChecked = false;
+    streams_->streamTimeout = std::max(1, timeoutSeconds);
+    streams_->link->setStreamNews(true);
+    g_object_set(playbin_.get(), "flags", kPlayAudioOnly | kPlayBuffering, "buffer-size", kStreamBufferBytes,
+                 "buffer-duration", kStreamBufferNs, nullptr);
+    g_object_set(playbin_.get(), "uri", url.constData(), nullptr);
 }
 
 MediaPipeline::Preroll MediaPipeline::preroll(int budgetMs, int ceilingMs, const std::function<bool()> &overtaken,

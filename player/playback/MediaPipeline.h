@@ -47,6 +47,11 @@ public:
     // overtaken is asked now and then during the wait: once it says so, the wait ends at once
     // (Overtaken) and the pipeline must be let go (letGo).
     void setUri(const char *uri, bool midiChecked);
+    // Opening a station (an http or https address): its tags and buffering are told to the
+    // listener, and its network source is bounded (see streamSource in the source). Nothing is
+    // waited for: the connection is made once the pipeline is brought up, and its failures come
+    // as errors on the bus.
+    void setStreamUri(const QByteArray &url, int timeoutSeconds);
     enum class Preroll { Ready, Failed, Overtaken };
     Preroll preroll(int budgetMs, int ceilingMs, const std::function<bool()> &overtaken, QString *error,
                     bool *sinkFailed);

@@ -1,6 +1,7 @@
 #include "player/playback/StatusDisplay.h"
 
 #include "player/playback/FormatTime.h"
+#include "player/common/FileKinds.h"
 
 
 QString RotateCaption(const QString &caption)
@@ -53,7 +54,16 @@ void StatusDisplay::Tick()
     // 3. The times, read after step 1 may have moved on to another song: what the engine has
     // answered of that song's open so far (its times show in full from the next tick on).
     const int now = engine_.MediaState();
-    if (now != MediaEngine::Stopped && now != MediaEngine::NoFile)
+    if (file_kinds::IsStreamUrl(engine_.MediaFile()) && (now == MediaEngine::Playing || now == MediaEngine::Paused)) {
+        // A station has no length: the time played since it started, or what holds its sound up.
+        const StreamNews news = engine_.MediaStream();
+        if (!news.notice.isEmpty())
+            host_.setStatusLabel(news.notice);
+        else if (news.buffering >= 0 && now == MediaEngine::Playing)
+            host_.setStatusLabel(QStringLiteral("Buffering %1%").arg(news.buffering));
+        else
+            host_.setStatusLabel(word + FormatTime(engine_.MediaPosition()));
+    } else if (now != MediaEngine::Stopped && now != MediaEngine::NoFile)
         host_.setStatusLabel(word + FormatTime(engine_.MediaPosition()) + QLatin1Char('/')
                              + FormatTime(engine_.MediaDuration()));
     else

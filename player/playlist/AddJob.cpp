@@ -119,7 +119,9 @@ void AddJob::run()
             case Kind::Folder: walkFolder(item.path); break;
             case Kind::Playlist: readPlaylist(item.path); break;
             case Kind::Dropped:
-                if (QFileInfo(item.path).isDir())
+                if (file_kinds::IsStreamUrl(item.path))
+                    addSong(item.path, item.named); // a station: nothing on the disk to look at
+                else if (QFileInfo(item.path).isDir())
                     walkFolder(item.path);
                 else if (file_kinds::IsPlaylistName(item.path))
                     readPlaylist(item.path);

@@ -1,6 +1,8 @@
 #include "player/playlist/Playlist.h"
 
 #include "player/common/FileKinds.h"
+#include "player/common/LocalPath.h"
+#include "player/common/TextBound.h"
 #include "player/playlist/RandomIndex.h"
 #include "player/playlist/RowReader.h"
 #include "player/playlist/SelectionOrder.h"
@@ -508,6 +510,17 @@ void Playlist::OpenCommand(Then then)
         DropFiles(names, std::move(then));
     else if (then)
         then();
+}
+
+common::Outcome<QString> Playlist::StationAddress(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    const common::LocalPath read = common::ReadLocalPath(trimmed, {}, {.plainPaths = false, .fileUris = false, .streams = true});
+    if (!read.ok() || !file_kinds::IsStreamUrl(read.path))
+        return common::Failure{QStringLiteral("\"%1\" is not a station's address. An internet radio station is opened by "
+                                              "its http:// or https:// address.")
+                                   .arg(common::boundedText(trimmed))};
+    return read.path;
 }
 
 void Playlist::SaveCommand()

@@ -163,6 +163,9 @@ public:
     // once they are in (at once when the dialog was cancelled).
     void OpenCommand(Then then = {});
     void SaveCommand();   // "Save" / "&Save"
+    // What "Open URL..." takes: an internet radio station's http or https address, blanks around it
+    // dropped, in the encoded form the playlist keeps; or the message for the user.
+    static common::Outcome<QString> StationAddress(const QString &text);
     // Files and folders dropped from a file manager, in the order delivered: a folder (as the file
     // system says) is walked, a playlist file loaded (song 1 then becomes current), anything else
     // goes in as AddSong takes it. One walk for all of them (see above).

@@ -110,15 +110,16 @@ private:
     std::unique_ptr<Converter> converter_;
 };
 
-// The path an entry of another player's list names, or nothing for an entry that names no local
-// file (a stream, a remote file, a NUL). Relative entries are against the list's folder; a
+// The path an entry of another player's list names (or the station's address it holds), or nothing
+// for an entry that names neither (another scheme, a remote file, a NUL). Relative entries are against the list's folder; a
 // Windows-made list separates folders by backslashes and never holds a "/". Absolute entries are
 // kept as written, so that what the writer stores reads back as it was.
 std::optional<QString> resolveEntry(const QString &text, const QString &folder)
 {
     const common::LocalPath read = common::ReadLocalPath(text.trimmed(), folder,
                                                          {.plainPaths = true, .relative = true, .fileUris = true,
-                                                          .windowsSeparators = true, .tidy = common::Tidy::JoinedOnly});
+                                                          .windowsSeparators = true, .tidy = common::Tidy::JoinedOnly,
+                                                          .streams = true});
     if (!read.ok())
         return std::nullopt;
     return read.path;

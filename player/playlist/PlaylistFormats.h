@@ -12,8 +12,8 @@
 // in the file-name encoding.
 //
 // ".m3u", ".m3u8", ".pls" (other players' lists): blanks around an entry are dropped; an entry may
-// be a path relative to the playlist's folder, an absolute path, or a file:// URI; URIs of other
-// kinds (streams) are skipped; a Windows-made entry (backslashes and no "/") has its backslashes
+// be a path relative to the playlist's folder, an absolute path, a file:// URI, or an http or https
+// station's address (kept as an address); URIs of other kinds are skipped; a Windows-made entry (backslashes and no "/") has its backslashes
 // turned into "/". ".m3u8" is UTF-8; ".m3u" and ".pls" are in the locale's encoding unless they
 // start with a UTF-8 byte order mark. In M3U lists, lines starting with "#" (#EXTM3U, #EXTINF,
 // comments) are skipped; in PLS lists only the File<n> keys count, in the order of n.

@@ -10,6 +10,7 @@ SongType SongTypeOf(const QString &name)
     case file_kinds::Kind::Wave:
     case file_kinds::Kind::Midi: return SongType::WaveOrMidi;
     case file_kinds::Kind::None: return SongType::None;
+    case file_kinds::Kind::Stream: return SongType::Stream;
     default: return file_kinds::IsSong(file_kinds::KindOf(name)) ? SongType::Tagged : SongType::None;
     }
 }
@@ -17,6 +18,8 @@ SongType SongTypeOf(const QString &name)
 PlaylistSong MakeSong(const QString &path, bool preferId3v2)
 {
     const SongType type = SongTypeOf(path);
+    if (type == SongType::Stream)
+        return StationRow(path);
     if (type != SongType::Mp3 && type != SongType::Tagged)
         return NamedSong(path);
     // The tag layer keeps nothing between calls, so the threads that make rows at once share
@@ -35,10 +38,22 @@ QString SongAlbum(const QString &path, bool preferId3v2)
     }
 }
 
+PlaylistSong StationRow(const QString &url)
+{
+    return StationSong(url, {});
+}
+
+PlaylistSong StationSong(const QString &url, const QString &station)
+{
+    return PlaylistSong{url, station.isEmpty() ? url : station, QStringLiteral("Radio")};
+}
+
 PlaylistSong UnreadSong(const QString &path)
 {
     if (SongTypeOf(path) == SongType::WaveOrMidi)
         return NamedSong(path);
+    if (SongTypeOf(path) == SongType::Stream)
+        return StationRow(path);
     const qsizetype p = path.lastIndexOf(QLatin1Char('/')) + 1;
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
     return PlaylistSong{path, dot > p ? path.mid(p, dot - p) : path.mid(p), {}};

@@ -10,7 +10,8 @@
 // the last three characters of the name, no dot needed; FLAC, Ogg, Opus and M4A (Tagged: their
 // texts come from their own tags) by their whole extension. A name holding a NUL is of no type.
 // Which of them an add takes is the playlist's business (the option for the Tagged ones).
-enum class SongType { None, Mp3, WaveOrMidi, Tagged };
+// A station's address (http or https) is a Stream: its row is made from the address alone.
+enum class SongType { None, Mp3, WaveOrMidi, Tagged, Stream };
 SongType SongTypeOf(const QString &name);
 
 // The row for path: an MP3's title and artist from its tags (or, without one, from its name; see
@@ -21,6 +22,10 @@ SongType SongTypeOf(const QString &name);
 PlaylistSong MakeSong(const QString &path, bool preferId3v2 = false);
 // The album the song's tag names (the tag that names its row), or nothing; reads the file.
 QString SongAlbum(const QString &path, bool preferId3v2 = false);
+// A station's row before it has told its name: the address as the title, artist "Radio". The name
+// it tells while it plays (StationSong) takes the title's place.
+PlaylistSong StationRow(const QString &url);
+PlaylistSong StationSong(const QString &url, const QString &station);
 // The row from the path alone, as a wave or MIDI file's is made: no file is read.
 PlaylistSong NamedSong(const QString &path);
 // The row of a song whose file is not read yet: a wave or MIDI file's as it stays (NamedSong); a

@@ -177,7 +177,7 @@ QString besideTheSong(const QString &songPath)
 
 QString CoverFile(const QString &songPath, const QString &cacheFolder)
 {
-    if (songPath.isEmpty() || common::holdsNul(songPath))
+    if (songPath.isEmpty() || common::holdsNul(songPath) || file_kinds::IsStreamUrl(songPath))
         return {};
     if (const std::optional<owntags::Picture> picture = embeddedPicture(songPath))
         if (const QString file = cached(*picture, cacheFolder); !file.isEmpty())

@@ -38,6 +38,8 @@ std::optional<qint64> midiLengthMs(const QString &path)
 
 std::optional<qint64> SongLengthMs(const QString &path)
 {
+    if (file_kinds::IsStreamUrl(path))
+        return std::nullopt; // a station has no length, and no file to read
     if (file_kinds::KindOf(path) == file_kinds::Kind::Midi)
         return midiLengthMs(path);
     const QByteArray name = QFile::encodeName(path);

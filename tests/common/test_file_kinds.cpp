@@ -62,6 +62,29 @@ TEST(FileKinds, NamesAreToldByTheirEnd)
     }
 }
 
+TEST(FileKinds, AStationIsToldByTheStartOfItsAddress)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"http://example.org/a.mp3", true},   {"https://example.org/live", true}, {"HTTP://EXAMPLE.ORG", true},
+        {"http://x/list.pls", true},          {"http://", false},                 {"https://", false},
+        {"ftp://example.org/a.mp3", false},   {"file:///m/a.mp3", false},         {"http:/x.mp3", false},
+        {"/m/http://x.mp3", false},           {" http://x", false},               {"", false},
+    };
+    for (const auto &[name, station] : cases) {
+        const QString text = QString::fromUtf8(name);
+        EXPECT_EQ(file_kinds::IsStreamUrl(text), station) << name;
+        if (station) {
+            // A song whatever its address ends in, taken by every add, in no dialog or MIME list.
+            EXPECT_EQ(file_kinds::KindOf(text), Kind::Stream) << name;
+            EXPECT_TRUE(file_kinds::IsSongName(text)) << name;
+            EXPECT_FALSE(file_kinds::IsPlaylistName(text)) << name;
+            EXPECT_TRUE(file_kinds::Takes(Kind::Stream, false)) << name;
+        }
+    }
+    EXPECT_FALSE(file_kinds::IsStreamUrl(QStringLiteral("http://x") + QChar(u'\0') + QStringLiteral(".mp3")));
+    EXPECT_FALSE(file_kinds::OpenFilter(true).contains(QStringLiteral("http")));
+}
+
 TEST(FileKinds, ANameHoldingANulIsOfNoKind)
 {
     // The system calls would see "/m/notes.txt" only.

@@ -24,6 +24,11 @@ const PathRules kList{.plainPaths = true, .relative = true, .fileUris = true, .w
 const PathRules kUriOnly{.plainPaths = false, .relative = false, .fileUris = true, .tidy = Tidy::Always};
 // Absolute paths as text only.
 const PathRules kAbsoluteText{.plainPaths = true, .relative = false, .fileUris = false, .tidy = Tidy::JoinedOnly};
+// A drop: file URIs, and stations' http and https addresses.
+const PathRules kDrop{.plainPaths = false, .fileUris = true, .streams = true};
+// Another player's list that holds stations too.
+const PathRules kStationList{.plainPaths = true, .relative = true, .fileUris = true, .windowsSeparators = true,
+                             .tidy = Tidy::JoinedOnly, .streams = true};
 // Paths as text, relative ones too: a name that looks like a URI is a file's name.
 const PathRules kTextOnly{.plainPaths = true, .relative = true, .fileUris = false, .tidy = Tidy::JoinedOnly};
 
@@ -80,6 +85,19 @@ TEST(LocalPath, ReadsOrRefusesTheText)
         {"URI-like names as text", "file:x.mp3", kTextOnly, "/lists/file:x.mp3"},
         {"a web address as text", "http://x.mp3", kTextOnly, "/lists/http:/x.mp3"},
         {"a drive letter is no scheme", "C:\\Music\\a.mp3", kList, "/lists/C:/Music/a.mp3"},
+        // stations: kept as addresses, encoded, where they are taken
+        {"a station", "http://example.org/a.mp3", kDrop, "http://example.org/a.mp3"},
+        {"a station over TLS, letter case", "HTTPS://Radio.Example.org:8443/Live", kStationList,
+         "https://radio.example.org:8443/Live"},
+        {"a station with blanks and letters beyond ASCII", QStringLiteral("http://example.org/la radio?q=é"), kDrop,
+         "http://example.org/la%20radio?q=%C3%A9"},
+        {"a station without a host", "http:///a.mp3", kDrop, {}, PathRefusal::BadAddress},
+        {"a station with a line break", "http://example.org/a\r\nX-Evil: 1", kStationList, {}, PathRefusal::BadAddress},
+        {"a station with a NUL", withNul("http://example.org/a", ".mp3"), kDrop, {}, PathRefusal::Nul},
+        {"nothing after the scheme", "http://", kDrop, {}, PathRefusal::OtherScheme},
+        {"another scheme where stations are taken", "ftp://example.org/a.mp3", kDrop, {}, PathRefusal::OtherScheme},
+        {"a station where none is taken", "https://example.org/a.mp3", kList, {}, PathRefusal::OtherScheme},
+        {"a file URI where stations are taken", "file:///m/a.mp3", kDrop, "/m/a.mp3"},
         // percent encoding
         {"percent escapes", "file:///m/a%20b%23.mp3", kList, "/m/a b#.mp3"},
         {"escaped percent", "file:///m/100%25.mp3", kList, "/m/100%.mp3"},

@@ -103,7 +103,12 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"MissingUri", "file://%R/music/gone.mp3", "", "no such file or folder"},
         NameCase{"NulInUri", "file://%R/music/a.mp3%00.txt", "", "cannot contain a NUL character"},
         NameCase{"OtherHost", "file://example.org/music/a.mp3", "", "not a file on this computer"},
-        NameCase{"WebAddress", "http://example.org/a.mp3", "", "only files on this computer"},
+        NameCase{"OtherScheme", "ftp://example.org/a.mp3", "", "only files on this computer and http or https stations"},
+        // A station's address is kept as an address, encoded, whatever a file of the name would be.
+        NameCase{"Station", "http://example.org/a.mp3", "http://example.org/a.mp3", ""},
+        NameCase{"StationEncoded", "HTTPS://Example.org:8000/live stream?x=ä", "https://example.org:8000/live%20stream?x=%C3%A4", ""},
+        NameCase{"StationWithoutHost", "http:///a.mp3", "", "not a station's address"},
+        NameCase{"StationWithALineBreak", "http://example.org/a\nb", "", "not a station's address"},
         NameCase{"Empty", "", "", "empty file name"}),
     [](const ::testing::TestParamInfo<NameCase> &info) { return std::string(info.param.name); });
 

@@ -546,7 +546,8 @@ TEST_F(Mpris, OpenUriAddsTheFileAndPlaysItAndRefusesWhatIsNoLocalSong)
         const char *error;
     };
     const Case cases[] = {
-        {QStringLiteral("http://example.com/song.mp3"), "org.freedesktop.DBus.Error.InvalidArgs"},
+        {QStringLiteral("ftp://example.com/song.mp3"), "org.freedesktop.DBus.Error.InvalidArgs"},
+        {QStringLiteral("http:///song.mp3"), "org.freedesktop.DBus.Error.InvalidArgs"},
         {QStringLiteral("file://elsewhere") + extra, "org.freedesktop.DBus.Error.InvalidArgs"},
         {QStringLiteral("file://") + dir.path() + QStringLiteral("/a%00b.wav"), "org.freedesktop.DBus.Error.InvalidArgs"},
         {QStringLiteral("file://") + dir.path() + QStringLiteral("/missing.wav"), "org.freedesktop.DBus.Error.InvalidArgs"},

@@ -117,7 +117,11 @@ TEST(MprisValues, OnlyFileUrisOfExistingLocalFilesAreOpened)
         {QStringLiteral("file://elsewhere") + encoded.mid(7), {}},
         {encoded + QStringLiteral("?x"), {}},
         {encoded + QStringLiteral("#x"), {}},
-        {QStringLiteral("http://example.com/a.wav"), {}},
+        {QStringLiteral("ftp://example.com/a.wav"), {}},
+        // A station's address is opened as the address (whether it answers is found when it plays).
+        {QStringLiteral("http://example.com/a.wav"), QStringLiteral("http://example.com/a.wav")},
+        {QStringLiteral("https://example.com/live"), QStringLiteral("https://example.com/live")},
+        {QStringLiteral("http:///a.wav"), {}},
         {QStringLiteral("file:relative.wav"), {}},
         {QStringLiteral("/plain/path.wav"), {}},
         {QStringLiteral(""), {}},

@@ -8,6 +8,7 @@
 #include "player/desktop/SingleInstance.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/PlayerHome.h"
+#include "tests/support/RadioServer.h"
 #include "tests/support/SessionBus.h"
 #include "tests/support/SlowDisk.h"
 #include "tests/support/TaggedFixtures.h"
@@ -253,6 +254,25 @@ TEST_F(PlayerProcesses, EnqueueAddsWithoutPlaying)
     EXPECT_TRUE(QTest::qWaitFor([&] { return openSongs(player).contains(music + "album/three.wav"); }, kPatience));
     EXPECT_FALSE(openSongs(player).contains(music + "long.wav"));
     EXPECT_EQ(endAndReadPlaylist(player), (QStringList{music + "long.wav", music + "album/three.wav"}));
+}
+
+TEST_F(PlayerProcesses, AStationOnTheCommandLineAndInAHandOverIsPlayedAndKept)
+{
+    fixtures::RadioServer server(music + "album/two.mp3");
+    ASSERT_TRUE(server.ok());
+    const QString station = server.url("/station.mp3");
+    QProcess *player = start({station}, music, "player");
+    ASSERT_TRUE(listening());
+    // Played: the station is asked for its stream, and the pipeline plays.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.requests("/station.mp3") >= 1; }, kPatience));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return playbackStarted("player"); }, kPatience));
+    // A later start hands its station over as an address, not as a file of its folder.
+    const QString other = server.url("/drop.mp3");
+    QProcess *second = start({"-e", other, "ftp://example.org/x.mp3"}, music, "second");
+    ASSERT_TRUE(finished(second));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(second->readAllStandardError().contains("only files on this computer and http or https stations"));
+    EXPECT_EQ(endAndReadPlaylist(player), (QStringList{station, other}));
 }
 
 TEST_F(PlayerProcesses, StartsAtTheSameMomentEndWithOnePlayer)

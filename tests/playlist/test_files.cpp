@@ -233,7 +233,7 @@ TEST_F(Files, OtherPlayersListsLoadWithTheirSongsTitles)
         QByteArray bytes;
     } cases[] = {
         {"mix.m3u8", "#EXTM3U\n#EXTINF:3,Band - Real Title\nAlbums/Tagged.mp3\n# a comment\n../lists/tone.wav\n"
-                     "notes.txt\nhttp://example.org/stream.mp3\n" + uri + "\n"},
+                     "notes.txt\nhttp://example.org/stream.mp3\nrtsp://example.org/x.mp3\n" + uri + "\n"},
         {"mix.m3u", "Albums\\Tagged.mp3\r\ntone.wav\r\n#EXTINF:1,x\r\n" + uri + "\r\n"},
         {"mix.pls", "[playlist]\nFile3=" + uri + "\nFile1=Albums/Tagged.mp3\nTitle1=Anything\nFile2=tone.wav\n"
                     "NumberOfEntries=3\n"},
@@ -245,9 +245,14 @@ TEST_F(Files, OtherPlayersListsLoadWithTheirSongsTitles)
         const QString file = dir.filePath(QStringLiteral("lists/") + c.name);
         ASSERT_TRUE(fixtures::writeAll(file, c.bytes));
         EXPECT_TRUE(p.LoadPlaylist(file).ok());
-        EXPECT_EQ(rowsOf(p.model()), (QStringList{"/before.wav|/before|Unknown", song + "|" + id3("Real Title") + "|" + id3("Band"),
-                                                  dir.filePath("lists/tone.wav") + "|" + dir.filePath("lists/tone") + "|Unknown",
-                                                  song + "|" + id3("Real Title") + "|" + id3("Band")}))
+        // A station's line is a row titled by its address until it tells its name; other schemes
+        // are left out.
+        QStringList rows{"/before.wav|/before|Unknown", song + "|" + id3("Real Title") + "|" + id3("Band"),
+                         dir.filePath("lists/tone.wav") + "|" + dir.filePath("lists/tone") + "|Unknown"};
+        if (QByteArray(c.name) == "mix.m3u8")
+            rows << "http://example.org/stream.mp3|http://example.org/stream.mp3|Radio";
+        rows << song + "|" + id3("Real Title") + "|" + id3("Band");
+        EXPECT_EQ(rowsOf(p.model()), rows)
             << c.name;
         EXPECT_EQ(h.shown, std::vector<int>{1}) << c.name;
         EXPECT_TRUE(h.messages.isEmpty()) << c.name;

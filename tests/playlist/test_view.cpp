@@ -162,20 +162,23 @@ TEST_F(View, DroppedFilesAndFoldersAreAdded)
     ASSERT_TRUE(touch(dir.filePath("ann.lee/Music/y.wav")));
     ASSERT_TRUE(touch(dir.filePath("one.mid")));
     ASSERT_TRUE(touch(dir.filePath("list.mpl"), "/m/9.wav\r\n"));
+    // A station's address goes in as a row of its own; another scheme is left out.
     drop({QUrl::fromLocalFile(dir.filePath("ann.lee/Music") + "/"), QUrl("https://example.org/a.mp3"),
-          QUrl::fromLocalFile(dir.filePath("one.mid")), QUrl::fromLocalFile(dir.filePath("list.mpl"))});
+          QUrl("ftp://example.org/b.mp3"), QUrl::fromLocalFile(dir.filePath("one.mid")),
+          QUrl::fromLocalFile(dir.filePath("list.mpl"))});
     EXPECT_EQ(playlist.model().Filenames(),
               (QStringList{"/m/1.wav", "/m/2.wav", "/m/3.wav", dir.filePath("ann.lee/Music/A/x.mp3"),
-                           dir.filePath("ann.lee/Music/y.wav"), dir.filePath("one.mid"), "/m/9.wav"}));
+                           dir.filePath("ann.lee/Music/y.wav"), "https://example.org/a.mp3", dir.filePath("one.mid"),
+                           "/m/9.wav"}));
     EXPECT_TRUE(invariantsHold(playlist.model()));
     EXPECT_EQ(host.shown, std::vector<int>{1});  // the dropped playlist opened as the open command opens it
     EXPECT_TRUE(host.played.empty());
 }
 
-TEST_F(View, ADropWithoutLocalFilesIsRefused)
+TEST_F(View, ADropOfNoFileNorStationIsRefused)
 {
     QMimeData mime;
-    mime.setUrls({QUrl("https://example.org/a.mp3")});
+    mime.setUrls({QUrl("ftp://example.org/a.mp3"), QUrl("file://elsewhere/a.mp3")});
     QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(view.viewport(), &enter);
     EXPECT_FALSE(enter.isAccepted());
@@ -197,7 +200,7 @@ TEST(Menu, ItemsNamesAndCaptionsInOrder)
             items << a->objectName() + "=" + (a->isSeparator() ? QString("-") : a->text());
         return items;
     };
-    EXPECT_EQ(list(&menu), (QStringList{"mnuOpen=&Open", "mnuSave=&Save", "mnuBar=-", "mnuClear=&Clear",
+    EXPECT_EQ(list(&menu), (QStringList{"mnuOpen=&Open", "mnuOpenUrl=Open &URL...\tCtrl+U", "mnuSave=&Save", "mnuBar=-", "mnuClear=&Clear",
                                         "mnuDelete=&Delete", "mnuJump=&Jump to Song", "mnuBar2=-", "mnuHidePlaylist=&Hide Playlist",
                                         "mnuBar6=-", "mnuSortBy=Sort &By", "mnuBar3=-", "mnuFileInfo=&File Info",
                                         "mnuPref=&Preferences"}));

@@ -157,7 +157,7 @@ TEST_F(PlaylistWindow, TheListsMenuHasItsItemsInOrder)
         return out;
     };
     EXPECT_EQ(menu->title(), "Sort");
-    EXPECT_EQ(entries(menu), (QStringList{"mnuOpen=&Open", "mnuSave=&Save", "mnuBar=-", "mnuClear=&Clear",
+    EXPECT_EQ(entries(menu), (QStringList{"mnuOpen=&Open", "mnuOpenUrl=Open &URL...\tCtrl+U", "mnuSave=&Save", "mnuBar=-", "mnuClear=&Clear",
                                           "mnuDelete=&Delete", "mnuJump=&Jump to Song", "mnuBar2=-", "mnuHidePlaylist=&Hide Playlist",
                                           "mnuBar6=-", "mnuSortBy=Sort &By", "mnuBar3=-",
                                           "mnuFileInfo=&File Info", "mnuPref=&Preferences"}));

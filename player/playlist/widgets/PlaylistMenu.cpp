@@ -34,6 +34,8 @@ PlaylistMenu::PlaylistMenu(QWidget *parent) : QMenu(QStringLiteral("Sort"), pare
 {
     setObjectName(QStringLiteral("mnuSort"));
     mnuOpen = item(this, "mnuOpen", QStringLiteral("&Open"));
+    // The key is the window's (AddOpenUrlShortcut); the menu only names it.
+    mnuOpenUrl = item(this, "mnuOpenUrl", QStringLiteral("Open &URL...\tCtrl+U"));
     mnuSave = item(this, "mnuSave", QStringLiteral("&Save"));
     mnuBar = separator(this, "mnuBar");
     mnuClear = item(this, "mnuClear", QStringLiteral("&Clear"));

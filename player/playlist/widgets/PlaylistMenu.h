@@ -20,6 +20,7 @@ public:
 
     // Owned by the menu (Qt parent tree).
     QAction *mnuOpen;
+    QAction *mnuOpenUrl;       // "Open URL...": a station's address, played once it is in (Ctrl+U)
     QAction *mnuSave;
     QAction *mnuBar;
     QAction *mnuClear;

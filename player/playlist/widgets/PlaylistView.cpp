@@ -109,8 +109,8 @@ int timeColumnWidth(const QWidget &view)
     return int(std::ceil(widest * 5 + 2 * metrics.horizontalAdvance(QChar(u':')))) + 2 * textMargin(view);
 }
 
-// Local files and folders of a drop, in the order delivered; anything that is not a local file (a
-// web address, a file of another computer, "%00" in a URL) is left out.
+// Local files and folders of a drop, and stations' http and https addresses, in the order
+// delivered; anything else (a file of another computer, another scheme, "%00" in a URL) is left out.
 QStringList droppedPaths(const QMimeData *mime)
 {
     QStringList paths;
@@ -118,7 +118,7 @@ QStringList droppedPaths(const QMimeData *mime)
         return paths;
     for (const QUrl &url : mime->urls()) {
         const common::LocalPath read =
-            common::ReadLocalPath(url.toString(QUrl::FullyEncoded), {}, {.plainPaths = false, .fileUris = true});
+            common::ReadLocalPath(url.toString(QUrl::FullyEncoded), {}, {.plainPaths = false, .fileUris = true, .streams = true});
         if (!read.ok())
             continue;
         QString path = read.path;

@@ -2,6 +2,7 @@
 
 #include "player/common/StandardError.h"
 #include "player/playback/MediaEngine.h"
+#include "player/playlist/SongRow.h"
 #include "player/settings/ColorValue.h"
 #include "player/settings/PlaylistColumnsSetting.h"
 #include "player/settings/PlaylistHeightSetting.h"
@@ -36,6 +37,11 @@ PlayerController::PlayerController(PlayerServices services, PlayerView &view)
       playlist_(*static_cast<PlaylistHost *>(this)),
       transport_(services_.engine, *static_cast<TransportHost *>(this), playlist_.order()),
       status_(services_.engine, *static_cast<TransportHost *>(this), transport_),
+      // A station's row is titled by the name it tells while it plays.
+      stations_(services_.engine, *static_cast<TransportHost *>(this),
+                [this](const QString &address, const QString &name) {
+                    playlist_.model().UpdateTexts({StationSong(address, name)});
+                }),
       playlistFore_(static_cast<qint32>(0x80000008)), // the system's window text
       playlistBack_(static_cast<qint32>(0x80000005)), // the system's window
       otherFore_(0xFFFFFF), windowBack_(0), door_([this] { return Busy(); }, [this] { return AwaitsUser(); })

@@ -6,6 +6,8 @@
 // its public side. One per window, created before the window's controls and gone with the window.
 #include "player/desktop/CommandDoor.h"
 #include "player/desktop/PlayerKeys.h"
+#include "player/playback/StationDisplay.h"
+#include "player/playback/StationDisplay.h"
 #include "player/playback/StatusDisplay.h"
 #include "player/playback/Transport.h"
 #include "player/playback/TransportHost.h"
@@ -282,6 +284,7 @@ private:
     Playlist playlist_;
     Transport transport_;
     StatusDisplay status_;
+    StationDisplay stations_;
     // Where the open and save dialogs start, for this run.
     DialogFolders dialogFolders_;
     bool sliding_ = false;

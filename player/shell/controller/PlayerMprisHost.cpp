@@ -1,6 +1,8 @@
 #include "player/shell/controller/PlayerMprisHost.h"
 
+#include "player/common/FileKinds.h"
 #include "player/playback/MediaEngine.h"
+#include "player/playback/StationDisplay.h"
 #include "player/shell/controller/PlayerController.h"
 #include "player/tags/CoverArt.h"
 
@@ -29,6 +31,8 @@ PlayerMprisHost::PlayerMprisHost(PlayerController &player)
     QObject::connect(&player_.engine(), &MediaEngine::MediaStateChanged, &service, changed);
     // An engine on its own thread learns the song's length after the song was shown.
     QObject::connect(&player_.engine(), &MediaEngine::MediaDurationChanged, &service, changed);
+    // A station tells the song it plays as it goes.
+    QObject::connect(&player_.engine(), &MediaEngine::MediaStreamChanged, &service, changed);
     QObject::connect(&player_.transport(), &Transport::SongShown, &service, [this](int row) {
         rememberShown(row);
         service_.SongShown();
@@ -76,7 +80,12 @@ MprisSong PlayerMprisHost::CurrentSong() const
         return song;
     song.path = engine.MediaFile();
     song.lengthSeconds = engine.MediaDuration();
-    if (song.path == shownPath_) {
+    if (file_kinds::IsStreamUrl(song.path)) {
+        // A station: the song it plays now, its artist only where the stream told one.
+        const StationSongTexts texts = StationTexts(engine.MediaStream(), song.path == shownPath_ ? shownTitle_ : song.path);
+        song.title = texts.title;
+        song.artist = texts.artistTold ? texts.artist : QString();
+    } else if (song.path == shownPath_) {
         song.title = shownTitle_;
         song.artist = shownArtist_;
     } else {

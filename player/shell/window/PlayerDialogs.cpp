@@ -1,6 +1,7 @@
 #include "player/shell/window/PlayerDialogs.h"
 
 #include "player/playback/MediaEngine.h"
+#include "player/playlist/Playlist.h"
 #include "player/playlist/widgets/PlaylistMenu.h"
 #include "player/settings/ColorValue.h"
 #include "player/shell/controller/PlayerController.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QEventLoop>
 #include <QFontInfo>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
 
@@ -52,6 +54,27 @@ void PlayerDialogs::connectMenus(const MainMenus &menus, const PlaylistMenu &mnu
         if (const common::Outcome<> done = mnuFileInfo_Click(*static_cast<FileInfoHost *>(this)); !done)
             player_.showMessage(done.message());
     });
+    on(mnuSort.mnuOpenUrl, [this] { mnuOpenUrl_Click(); });
+}
+
+void PlayerDialogs::mnuOpenUrl_Click()
+{
+    QInputDialog dialog(&window_);
+    dialog.setObjectName(QStringLiteral("dlgOpenUrl"));
+    dialog.setWindowTitle(QStringLiteral("Open URL"));
+    dialog.setLabelText(QStringLiteral("Internet radio station (http:// or https:// address):"));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog_placement::PlaceOver(dialog, window_);
+    if (dialog.exec() != QDialog::Accepted || dialog.textValue().trimmed().isEmpty())
+        return;
+    // Added as the command line adds it, and played; whether the station answers is found beside
+    // the window, and a station that does not is marked in its row.
+    const common::Outcome<QString> address = Playlist::StationAddress(dialog.textValue());
+    if (!address) {
+        player_.showMessage(address.message());
+        return;
+    }
+    player_.OpenPaths({*address}, true);
 }
 
 void PlayerDialogs::mnuOptions_Click()

@@ -38,6 +38,7 @@ public:
 
 private:
     void mnuOptions_Click();
+    void mnuOpenUrl_Click();
     template <class Change>
     void changeFont(TextControl control, Change change);
 

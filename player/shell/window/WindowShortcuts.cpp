@@ -72,3 +72,8 @@ void AddEqualizerShortcut(QWidget &window, QAction &equalizer)
 {
     AddDialogShortcut(window, Qt::Key_E, equalizer);
 }
+
+void AddOpenUrlShortcut(QWidget &window, QAction &openUrl)
+{
+    AddDialogShortcut(window, Qt::Key_U, openUrl);
+}

@@ -15,3 +15,5 @@ void AddSeekShortcuts(QWidget &window, PlayerController &player);
 void AddOptionsShortcut(QWidget &window, QAction &options);
 // Ctrl+E: the equalizer, as its item in the window menu opens it.
 void AddEqualizerShortcut(QWidget &window, QAction &equalizer);
+// Ctrl+U: the playlist menu's "Open URL...".
+void AddOpenUrlShortcut(QWidget &window, QAction &openUrl);

@@ -94,6 +94,7 @@ frmMain::frmMain(PlayerServices services, QWidget *parent)
     AddSeekShortcuts(*this, controller_);
     AddOptionsShortcut(*this, *menus_.mnuOptions);
     AddEqualizerShortcut(*this, *menus_.mnuEqualizer);
+    AddOpenUrlShortcut(*this, *c_.mnuSort->mnuOpenUrl);
 
     // The status timer runs for the window's whole life, start-up prompts included.
     Timer1 = new QTimer(this);
