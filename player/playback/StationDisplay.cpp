@@ -16,15 +16,16 @@ StationSongTexts StationTexts(const StreamNews &news, const QString &rowTitle)
     return {news.title, station, false};
 }
 
-StationDisplay::StationDisplay(MediaEngine &engine, TransportHost &host, Rename rename, QObject *parent)
-    : QObject(parent), engine_(engine), host_(host), rename_(std::move(rename))
+StationDisplay::StationDisplay(MediaEngine &engine, TransportHost &host, const PlayOrder &order, Rename rename,
+                               QObject *parent)
+    : QObject(parent), engine_(engine), host_(host), order_(order), rename_(std::move(rename))
 {
     connect(&engine_, &MediaEngine::MediaStreamChanged, this, &StationDisplay::show);
 }
 
 void StationDisplay::show()
 {
-    const int current = host_.CurrentSong();
+    const int current = order_.Current();
     const QString address = engine_.MediaFile();
     if (current < 1 || current > host_.SongCount() || host_.SongPath(current) != address
         || !file_kinds::IsStreamUrl(address))

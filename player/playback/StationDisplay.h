@@ -4,6 +4,7 @@
 // name as its row's title. Plain logic on the engine's notices and the transport's host.
 #include "player/playback/MediaEngine.h"
 #include "player/playback/TransportHost.h"
+#include "player/playlist/PlayOrder.h"
 
 #include <QObject>
 #include <QString>
@@ -27,8 +28,9 @@ class StationDisplay : public QObject
 public:
     // rename: a station's row takes the name it told as its title (the path is its address).
     using Rename = std::function<void(const QString &address, const QString &name)>;
-    // Both must outlive the display.
-    StationDisplay(MediaEngine &engine, TransportHost &host, Rename rename, QObject *parent = nullptr);
+    // All three must outlive the display.
+    StationDisplay(MediaEngine &engine, TransportHost &host, const PlayOrder &order, Rename rename,
+                   QObject *parent = nullptr);
 
     // Shows what the station open tells now, when it is the current song's.
     void show();
@@ -36,6 +38,7 @@ public:
 private:
     MediaEngine &engine_;
     TransportHost &host_;
+    const PlayOrder &order_;
     Rename rename_;
     QString shownLabel_;
     QString shownAddress_;

@@ -141,7 +141,7 @@ TEST_F(RadioWindow, OpenUrlAddsTheStationAndPlaysItShowingItsNameTitlesAndTimePl
     const QRegularExpression song(QStringLiteral("^Current Song: Song (\\d+) by Artist \\1$"));
     ASSERT_TRUE(watchStatus([&] { return song.match(label("Label1")).hasMatch() && capture.seconds() > 1.0; }))
         << label("Label1").toStdString() << " / " << statuses.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(window->controller().state().CurrentSong, 2);
+    EXPECT_EQ(window->controller().playlist().order().Current(), 2);
     EXPECT_EQ(engine.MediaFile(), address);
     EXPECT_TRUE(statuses.filter(QRegularExpression(QStringLiteral("^Buffering \\d+%$"))).size() >= 1)
         << statuses.join(QLatin1Char('|')).toStdString();

@@ -38,7 +38,7 @@ PlayerController::PlayerController(PlayerServices services, PlayerView &view)
       transport_(services_.engine, *static_cast<TransportHost *>(this), playlist_.order()),
       status_(services_.engine, *static_cast<TransportHost *>(this), transport_),
       // A station's row is titled by the name it tells while it plays.
-      stations_(services_.engine, *static_cast<TransportHost *>(this),
+      stations_(services_.engine, *static_cast<TransportHost *>(this), playlist_.order(),
                 [this](const QString &address, const QString &name) {
                     playlist_.model().UpdateTexts({StationSong(address, name)});
                 }),
