@@ -39,7 +39,7 @@ constexpr double kNsPerSecond = 1e9;
 // A station's stream is held in memory only this far ahead of the sound (playbin's queue in front
 // of the decoder), whatever the server sends: the rest waits in the network until it is needed.
 constexpr int kStreamBufferBytes = 512 * 1024;
-constexpr gint64 kStreamBufferNs = 2 * GST_SECOND;
+constexpr gint64 kStreamBufferNs = 1 * GST_SECOND;
 
 // Whether a file may follow without the engine's checks of an open: a plain, non-empty file,
 // not a MIDI song (which must pass the MIDI check and loads a soundfont: it opens as always).
