@@ -42,7 +42,7 @@ void StationDisplay::show()
     shownLabel_ = label;
     shownAddress_ = address;
     host_.setSongLabel(label);
-    const QString caption = host_.sPlayerName() + QStringLiteral(" - [") + texts.title + QLatin1Char('-')
+    const QString caption = host_.playerName() + QStringLiteral(" - [") + texts.title + QLatin1Char('-')
                             + texts.artist + QStringLiteral("]  ");
     host_.setFormTitle(caption);
     host_.setCaption(caption);
