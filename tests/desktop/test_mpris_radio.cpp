@@ -26,6 +26,10 @@ using namespace mpristest;
 namespace {
 
 [[maybe_unused]] const ::testing::Environment *const bus = ::testing::AddGlobalTestEnvironment(new PrivateBus);
+// GStreamer's HTTP source asks GLib for the desktop's proxy settings, whose dconf backend joins the
+// session bus, and GLib ends the process (SIGTERM) once that bus goes away: this program's private
+// bus ends before the program does. The settings are kept in memory instead.
+[[maybe_unused]] const bool settingsInMemory = qputenv("GSETTINGS_BACKEND", "memory");
 
 const QString kName = QStringLiteral("org.mpris.MediaPlayer2.quenlo");
 const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
