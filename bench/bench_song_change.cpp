@@ -59,8 +59,10 @@ std::unique_ptr<Songs> makeSongs(const QString &kind)
     s->high = s->dir.filePath("high." + kind);
     bool ok = false;
     if (kind == "mid") {
-        // A4 and E5: their fundamentals are the two tones.
-        ok = fixtures::makeMidi(s->low, kSongSeconds, 69) && fixtures::makeMidi(s->high, kSongSeconds, 76);
+        // A4 and E5 on the flute: their fundamentals are the two tones, at a level held well above
+        // the tone finder's floor (the piano's E5 starts near it and fades).
+        constexpr int kFlute = 73;
+        ok = fixtures::makeMidi(s->low, kSongSeconds, 69, kFlute) && fixtures::makeMidi(s->high, kSongSeconds, 76, kFlute);
     } else if (kind == "mp3") {
         ok = fixtures::makeMp3(s->low, kSongSeconds, kLowHz) && fixtures::makeMp3(s->high, kSongSeconds, kHighHz);
     } else {

@@ -110,17 +110,12 @@ std::unique_ptr<MediaPipeline> GstMediaEngine::holdForChange()
     // stream of its own, and only then goes: a server left with no stream of ours relaxes its
     // timing (PulseAudio's null sink then mixes two seconds at a time) and would start the next
     // song up to that late. A song that plays sounds on meanwhile, so that the change leaves no
-    // dead air while the next file opens. Its messages are stale from here on.
-    // A MIDI song's synthesizer is let go first: a second one that loads the soundfont beside it
-    // was heard to stay silent (FluidSynth 2.3).
+    // dead air while the next file opens. Its messages are stale from here on. A MIDI song is no
+    // different: a second synthesizer loads its soundfont beside the first one and sounds.
     if (!pipeline_)
         return nullptr;
     pipeline_->disarm();
     ++generation_;
-    if (isKind(file_, file_kinds::Kind::Midi)) {
-        pipeline_.reset();
-        return nullptr;
-    }
     return std::move(pipeline_);
 }
 

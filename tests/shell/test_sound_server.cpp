@@ -1,7 +1,9 @@
 // The player on a real sound server, as a listener hears it: the real window on the GStreamer
 // engine with the desktop's own output (autoaudiosink, which finds PulseAudio), playing into a
-// private pulseaudio's null sink whose monitor parec records. The recorder asks for no latency of
-// its own, as a desktop's does, so the server keeps the timing it would keep for the player alone.
+// private server's null sink whose monitor parec records. The server is Debian's pulseaudio, or,
+// with QUENLO_TEST_SOUND_SERVER=pipewire in the environment (ctest runs the song changes so, as a
+// test of its own), PipeWire with its PulseAudio service. On PulseAudio the recorder asks for no latency of its own, as a
+// desktop's does, so the server keeps the timing it would keep for the player alone.
 // What is checked is in the recording, on the server's own sample clock (no wall-clock bound
 // decides anything), and in the server's list of playback streams.
 #include "player/playback/EngineProxy.h"
@@ -33,8 +35,16 @@ constexpr int kLongWaitMs = 30000;
 constexpr int kRate = MonitorRecording::kRate;
 constexpr double kLowHz = 440;
 constexpr double kHighHz = 660;
+constexpr double kE5Hz = 659.26;
+constexpr int kFlute = 73;
 
 sound::PulseServer *server = nullptr;
+
+sound::PulseServer::Kind serverKind()
+{
+    return qgetenv("QUENLO_TEST_SOUND_SERVER") == "pipewire" ? sound::PulseServer::Kind::PipeWire
+                                                             : sound::PulseServer::Kind::PulseAudio;
+}
 QTemporaryDir *songs = nullptr;
 
 QString song(const char *name)
@@ -47,11 +57,12 @@ class SoundServer : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        server = new sound::PulseServer;
-        ASSERT_TRUE(server->ok()) << server->problem().toStdString();
+        songs = new QTemporaryDir;
+        server = new sound::PulseServer(serverKind());
+        if (!server->ok())
+            return; // each test says why
         // Before the first sink of this process connects.
         server->useInThisProcess();
-        songs = new QTemporaryDir;
         ASSERT_TRUE(fixtures::makeToneWav(song("low.wav"), 20.0, kLowHz));
         ASSERT_TRUE(fixtures::makeMp3(song("high.mp3"), 20.0, kHighHz));
         // Gapless: two short wave songs, one right after the other.
@@ -61,6 +72,9 @@ protected:
         ASSERT_TRUE(fixtures::makeToneWav(song("a.wav"), 5.0, kLowHz));
         ASSERT_TRUE(fixtures::makeToneWav(song("b.wav"), 5.0, kHighHz));
         ASSERT_TRUE(fixtures::run("sox", {song("a.wav"), song("b.wav"), song("twotone.wav")}));
+        // MIDI: a flute's A4 and E5, one per file (a held level, well above the tone finder's floor).
+        ASSERT_TRUE(fixtures::makeMidi(song("low.mid"), 20.0, 69, kFlute));
+        ASSERT_TRUE(fixtures::makeMidi(song("high.mid"), 20.0, 76, kFlute));
     }
     static void TearDownTestSuite()
     {
@@ -72,6 +86,10 @@ protected:
 
     void SetUp() override
     {
+        if (!server->ok() && serverKind() == sound::PulseServer::Kind::PipeWire
+            && !sound::PulseServer::installed(sound::PulseServer::Kind::PipeWire))
+            GTEST_SKIP() << "PipeWire is not installed here (pipewire, wireplumber, pipewire-pulse; see scripts/setup)";
+        ASSERT_TRUE(server->ok()) << server->problem().toStdString();
         QStandardPaths::setTestModeEnabled(true);
         ASSERT_TRUE(dir.isValid());
         const QString images = dir.path() + QStringLiteral("/app/images/");
@@ -156,7 +174,9 @@ protected:
     QTemporaryDir dir;
     QStringList messages;
     // The recorder and the watch outlive the engine, the engine the window.
-    MonitorRecording recording{*server};
+    // pipewire-pulse hands a recorder that asks for no latency its sound in fragments of two
+    // seconds: each wait for a sound would take that long, so there the recorder asks for 100 ms.
+    MonitorRecording recording{*server, server->kind() == sound::PulseServer::Kind::PipeWire ? 100 : 0};
     sound::StreamWatch streams{*server};
     EngineProxy engine{[] { return std::make_unique<GstMediaEngine>(); }};
     std::unique_ptr<frmMain> window;
@@ -204,6 +224,38 @@ TEST_F(SoundServer, CommandedSongChangesSoundTheNewSongOnAStreamKeptAtTheServer)
     }
     // Each change opened a stream of its own, and the one before went only after it.
     EXPECT_GE(streams.counts().size(), from + 2 * commands.size());
+    expectAStreamThroughout(from);
+}
+
+// From one MIDI song to another: each change opens a second synthesizer, with its soundfont,
+// while the first one still holds its stream; the new one is heard every time, and the server is
+// never left without a stream of the player's (else it would start the new song late).
+TEST_F(SoundServer, MidiToMidiChangesSoundTheNewNoteOnAStreamKeptAtTheServer)
+{
+    start({song("low.mid"), song("high.mid")});
+    click("imgPlay");
+    std::size_t mark = heard(kLowHz, kE5Hz, 0);
+    ASSERT_NE(mark, SIZE_MAX) << "the first MIDI song was never heard";
+    const std::size_t from = streamsWhilePlaying();
+    const struct
+    {
+        const char *button;
+        double expect;
+    } changes[]{{"imgNext", kE5Hz}, {"imgPrev", kLowHz}, {"imgNext", kE5Hz}, {"imgPrev", kLowHz}};
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.button);
+        const std::size_t before = recording.size();
+        click(c.button);
+        const double other = c.expect == kLowHz ? kE5Hz : kLowHz;
+        const std::size_t at = heard(c.expect, other, std::max(before, mark + 1));
+        ASSERT_NE(at, SIZE_MAX) << "the new synthesizer was never heard";
+        // The new note holds on, the old one does not come back.
+        const std::vector<std::int16_t> s = recording.samples();
+        EXPECT_GT(MonitorRecording::toneLevel(s, c.expect, at + kRate / 20, kRate / 10), 0.01);
+        EXPECT_LT(MonitorRecording::toneLevel(s, other, at + kRate / 20, kRate / 10), 0.003);
+        mark = at;
+    }
+    EXPECT_GE(streams.counts().size(), from + 2 * std::size(changes));
     expectAStreamThroughout(from);
 }
 

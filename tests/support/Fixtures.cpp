@@ -88,13 +88,13 @@ static void putVarLen(QByteArray &b, quint32 v)
     b.append(bytes);
 }
 
-bool makeMidi(const QString &path, double seconds, int note)
+bool makeMidi(const QString &path, double seconds, int note, int program)
 {
     const quint32 ticksPerBeat = 480;               // 120 bpm: 960 ticks a second
     const quint32 length = quint32(seconds * 960.0);
     QByteArray track;
     putVarLen(track, 0);
-    track.append("\xC0\x00", 2);                    // program 0: acoustic grand piano
+    track.append('\xC0').append(char(program & 0x7F)); // General MIDI's program (0: acoustic grand piano)
     putVarLen(track, 0);
     track.append('\x90').append(char(note & 0x7F)).append('\x64'); // note on, velocity 100
     putVarLen(track, length);

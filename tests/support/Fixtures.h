@@ -33,9 +33,10 @@ bool makeToneWav(const QString &path, double seconds, double frequencyHz = 440.0
 bool makeMp3(const QString &path, double seconds, double frequencyHz = 440.0,
              const QStringList &lameArgs = {});
 
-// A format-0 MIDI file holding one piano note (by default A4, note 69) held for the given time at
-// 120 bpm.
-bool makeMidi(const QString &path, double seconds = 1.0, int note = 69);
+// A format-0 MIDI file holding one note (by default A4, note 69, on General MIDI's program 0, the
+// piano) held for the given time at 120 bpm. A piano's note fades; program 73, the flute, holds its
+// level (about -30 dB of full scale through the default soundfont, the piano's E5 starts near -40 dB).
+bool makeMidi(const QString &path, double seconds = 1.0, int note = 69, int program = 0);
 
 // A format-1 MIDI file written by csvmidi (a writer not ours): a tempo track at 80 bpm from the
 // start (480 ticks a quarter) and a track of notes that ends at tick 2400, so it plays 3.75 s; with

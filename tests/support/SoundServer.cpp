@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
@@ -40,9 +41,10 @@ bool waitFor(Ready ready, std::chrono::milliseconds limit)
 } // namespace
 
 bool ChildProcess::start(const QString &program, const QStringList &args, const QStringList &extraEnv,
-                         const QString &logPath, int *readEnd)
+                         const QString &logPath, int *readEnd, bool ownGroup)
 {
     stop();
+    group_ = ownGroup;
     std::vector<QByteArray> argBytes{program.toLocal8Bit()};
     for (const QString &arg : args)
         argBytes.push_back(arg.toLocal8Bit());
@@ -82,7 +84,14 @@ bool ChildProcess::start(const QString &program, const QStringList &args, const 
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     }
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    const int failed = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (ownGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
+    const int failed = posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (readEnd) {
         ::close(pipeEnds[1]);
@@ -123,17 +132,21 @@ void ChildProcess::stop()
 {
     if (pid_ <= 0)
         return;
-    ::kill(pid_, SIGTERM);
+    // The group's id is its leader's: the whole group, never this process's own.
+    const pid_t target = group_ ? -pid_ : pid_;
+    ::kill(target, SIGTERM);
     int status = 0;
     const bool ended = waitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, std::chrono::seconds(10));
-    if (!ended) {
-        ::kill(pid_, SIGKILL);
+    if (!ended)
+        ::kill(target, SIGKILL);
+    if (group_)
+        ::kill(target, SIGKILL); // what the leader left behind
+    if (!ended)
         ::waitpid(pid_, &status, 0);
-    }
     pid_ = -1;
 }
 
-PulseServer::PulseServer()
+PulseServer::PulseServer(Kind kind) : kind_(kind)
 {
     if (!dir_.isValid()) {
         problem_ = QStringLiteral("no temporary folder");
@@ -143,6 +156,34 @@ PulseServer::PulseServer()
     QDir().mkpath(run);
     QDir().mkpath(dir_.filePath(QStringLiteral("home")));
     QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ok_ = kind == Kind::PipeWire ? startPipeWire(run) : startPulseAudio(run);
+}
+
+bool PulseServer::installed(Kind kind)
+{
+    const QStringList programs = kind == Kind::PipeWire
+        ? QStringList{QStringLiteral("pipewire"), QStringLiteral("wireplumber"), QStringLiteral("pipewire-pulse"),
+                      QStringLiteral("dbus-run-session")}
+        : QStringList{QStringLiteral("pulseaudio")};
+    return std::all_of(programs.begin(), programs.end(),
+                       [](const QString &p) { return !QStandardPaths::findExecutable(p).isEmpty(); });
+}
+
+bool PulseServer::waitAnswer(const QString &what, const QString &log)
+{
+    const bool answered =
+        waitFor([&] { return !server_.running() || pactl({QStringLiteral("info")}); }, std::chrono::seconds(30))
+        && server_.running();
+    if (!answered) {
+        QFile file(log);
+        problem_ = what + QStringLiteral(" did not answer: ")
+            + QString::fromLocal8Bit(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    }
+    return answered;
+}
+
+bool PulseServer::startPulseAudio(const QString &run)
+{
     socket_ = dir_.filePath(QStringLiteral("native"));
     // -n: none of the desktop's default modules; the null sink at the usual format, and the local
     // socket, open to this user's processes without a cookie.
@@ -151,20 +192,74 @@ PulseServer::PulseServer()
         QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=stderr"),
         QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=%1 rate=44100 channels=2").arg(sinkName()),
         QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=%1").arg(socket_)};
+    const QString log = dir_.filePath(QStringLiteral("pulseaudio.log"));
     if (!server_.start(QStringLiteral("pulseaudio"), args,
                        {QStringLiteral("XDG_RUNTIME_DIR=") + run, QStringLiteral("HOME=") + dir_.filePath(QStringLiteral("home")),
                         QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/no-bus-for-the-sound-server")},
-                       dir_.filePath(QStringLiteral("pulseaudio.log")))) {
+                       log)) {
         problem_ = QStringLiteral("pulseaudio would not start (is it installed?)");
-        return;
+        return false;
     }
-    ok_ = waitFor([&] { return !server_.running() || pactl({QStringLiteral("info")}); }, std::chrono::seconds(30))
+    return waitAnswer(QStringLiteral("pulseaudio"), log);
+}
+
+bool PulseServer::startPipeWire(const QString &run)
+{
+    // The three daemons under one session bus of their own (WirePlumber links the streams to the
+    // sink through it), in a process group that stop() ends whole; PipeWire itself first. Their settings and state go
+    // into this server's folder, never the user's.
+    socket_ = run + QStringLiteral("/pulse/native");
+    const QString home = dir_.filePath(QStringLiteral("home"));
+    const QString log = dir_.filePath(QStringLiteral("pipewire.log"));
+    const QStringList env{QStringLiteral("XDG_RUNTIME_DIR=") + run, QStringLiteral("HOME=") + home,
+                          QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/.config"),
+                          QStringLiteral("XDG_STATE_HOME=") + home + QStringLiteral("/.local/state"),
+                          QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/.local/share"),
+                          QStringLiteral("PIPEWIRE_RUNTIME_DIR=") + run, QStringLiteral("PULSE_RUNTIME_PATH=") + run + QStringLiteral("/pulse"),
+                          QStringLiteral("DISPLAY="), QStringLiteral("WAYLAND_DISPLAY=")};
+    if (!server_.start(QStringLiteral("dbus-run-session"),
+                       {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                        // PipeWire's socket first (its PulseAudio service started before it
+                        // gives up for good), for at most 30 s.
+                        QStringLiteral("pipewire & n=0; while [ ! -S \"$XDG_RUNTIME_DIR/pipewire-0\" ] && [ $n -lt 600 ]; "
+                                       "do sleep 0.05; n=$((n+1)); done; wireplumber & exec pipewire-pulse")},
+                       env, log, nullptr, true)) {
+        problem_ = QStringLiteral("PipeWire would not start (are pipewire, wireplumber and pipewire-pulse installed?)");
+        return false;
+    }
+    if (!waitAnswer(QStringLiteral("pipewire-pulse"), log))
+        return false;
+    // The null sink at the usual format, made the default for clients that name none. The
+    // PulseAudio service may answer before it is linked to PipeWire itself (on a busy machine),
+    // and then turns the module away: it is asked again until it takes it.
+    QByteArray sinks;
+    const bool made =
+        waitFor(
+            [&] {
+                return !server_.running()
+                    || pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                              QStringLiteral("sink_name=") + sinkName(), QStringLiteral("rate=44100"),
+                              QStringLiteral("channels=2")});
+            },
+            std::chrono::seconds(30))
+        && server_.running()
+        && waitFor(
+            [&] {
+                return pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}, &sinks)
+                    && sinks.contains(sinkName().toUtf8());
+            },
+            std::chrono::seconds(30))
+        // WirePlumber keeps the default: until it is up, the service answers "not supported".
+        && waitFor([&] { return !server_.running() || pactl({QStringLiteral("set-default-sink"), sinkName()}); },
+                   std::chrono::seconds(30))
         && server_.running();
-    if (!ok_) {
-        QFile log(dir_.filePath(QStringLiteral("pulseaudio.log")));
-        problem_ = QStringLiteral("pulseaudio did not answer: ")
-            + QString::fromLocal8Bit(log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray());
+    if (!made) {
+        QFile pactlLog(dir_.filePath(QStringLiteral("pactl.log"))), serverLog(log);
+        problem_ = QStringLiteral("PipeWire's null sink could not be made: ")
+            + QString::fromLocal8Bit(pactlLog.open(QIODevice::ReadOnly) ? pactlLog.readAll() : QByteArray())
+            + QString::fromLocal8Bit(serverLog.open(QIODevice::ReadOnly) ? serverLog.readAll() : QByteArray());
     }
+    return made;
 }
 
 PulseServer::~PulseServer() = default;

@@ -1,9 +1,11 @@
 #pragma once
 // A real sound server for the tests and benchmarks that must hear what a listener hears: Debian's
-// PulseAudio, started in a private runtime folder with one null sink (no card needed) and killed at
-// the end, and recordings of that sink's monitor made by parec, the server's own recorder. Nothing
-// here touches the user's sound server or another test's: every server has its own folder and
-// socket.
+// PulseAudio, or PipeWire with its PulseAudio service (pipewire-pulse, with WirePlumber, under a
+// session bus of its own: Debian 12's desktop default), started in a private runtime folder with
+// one null sink (no card needed) and killed at the end, and recordings of that sink's monitor made
+// by parec. Both speak PulseAudio's protocol, so the player, parec and pactl talk to either the
+// same way. Nothing here touches the user's sound server or another test's: every server has its
+// own folder and socket.
 //
 // The recording keeps when each block of samples came out of parec (the monotonic clock), so a
 // sample can be placed in time: the server hands out a block as soon as it has mixed it, so over
@@ -36,8 +38,10 @@ public:
 
     // Starts program with args and `extraEnv` ("NAME=value") on top of this process's environment;
     // its standard output goes to *readEnd when given (a pipe), else with standard error to logPath.
+    // With ownGroup, it leads a process group of its own, and stop() ends the whole group (a
+    // program that starts others).
     bool start(const QString &program, const QStringList &args, const QStringList &extraEnv,
-               const QString &logPath, int *readEnd = nullptr);
+               const QString &logPath, int *readEnd = nullptr, bool ownGroup = false);
     void stop();
     // Waits for the end; the exit status (-1 when killed by a signal or none was running).
     int wait();
@@ -46,17 +50,24 @@ public:
 
 private:
     pid_t pid_ = -1;
+    bool group_ = false;
 };
 
 class PulseServer
 {
 public:
-    // Starts the server and waits (generously) until it answers; ok() tells whether it did.
-    PulseServer();
+    enum class Kind { PulseAudio, PipeWire };
+
+    // Starts the server and waits (generously) until it answers and its null sink is there; ok()
+    // tells whether it did.
+    explicit PulseServer(Kind kind = Kind::PulseAudio);
     ~PulseServer();
 
     bool ok() const { return ok_; }
     QString problem() const { return problem_; }
+    Kind kind() const { return kind_; }
+    // Whether the programs of that kind of server are installed here.
+    static bool installed(Kind kind);
 
     // The server's socket as PULSE_SERVER names it, and the sink and its monitor.
     QString address() const { return QStringLiteral("unix:") + socket_; }
@@ -71,6 +82,12 @@ public:
     QString folder() const { return dir_.path(); }
 
 private:
+    bool startPulseAudio(const QString &run);
+    bool startPipeWire(const QString &run);
+    // Waits until the server answers, or has ended; a problem naming `what` when it did not.
+    bool waitAnswer(const QString &what, const QString &log);
+
+    Kind kind_;
     QTemporaryDir dir_;
     QString socket_;
     ChildProcess server_;
