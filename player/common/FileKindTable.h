@@ -20,8 +20,8 @@ struct FileKind
     // A song type that walks, drops, the open dialog and other players' lists take only while
     // "Play FLAC, Ogg, Opus and M4A files" is on (a file of it named on purpose is always taken).
     bool byOption;
-    // The end of a name of this kind, letter case ignored. The song types and ".mpl" have always
-    // been told by the last three characters alone ("xmpl" is a playlist), the later song types and
+    // The end of a name of this kind, letter case ignored. The first three song types and ".mpl"
+    // are told by the last three characters alone ("xmpl" is a playlist), the later song types and
     // other players' lists by their whole extension.
     std::string_view nameEnd;
     // The MIME types of the kind, ';' after each, the first the kind's own and the rest its aliases.

@@ -1,7 +1,8 @@
 #pragma once
-// What the desktop side needs of the main window: the same procedures the menus, the drop and the
-// Exit command run, and a way to bring the window to the front. They are run through the
-// CommandDoor, which knows when the window can take them.
+// What the desktop side needs of the player: the same procedures the menus, the drop and the Exit
+// command run, and a way to bring the window to the front. The controller implements it
+// (PlayerDesktopHost); they are run through the CommandDoor, which knows when the window can take
+// them.
 #include <QStringList>
 
 class DesktopHost

@@ -1,7 +1,7 @@
 #pragma once
 // What the desktop's media controls need of the player: what is playing and how, and the player's
-// own commands, each the one a button, a check box or a slider of the window runs. The window
-// implements it; the service never sees a widget.
+// own commands, each the one a button, a check box or a slider of the window runs. The controller
+// implements it (PlayerMprisHost); the service never sees a widget.
 #include <QString>
 
 #include <functional>

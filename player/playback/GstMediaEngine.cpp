@@ -127,7 +127,8 @@ void GstMediaEngine::dropPipeline()
 
 void GstMediaEngine::arm()
 {
-    // A MIDI song loads its soundfont as it opens, and what follows it opens as always.
+    // A MIDI song loads its soundfont as it opens: no song follows one without a gap, the next is
+    // opened as any song is.
     if (pipeline_)
         pipeline_->arm(mediaNextValue(), file_, song_.durationExact ? song_.duration : 0.0,
                        !isKind(file_, file_kinds::Kind::Midi) && !song_.noFollow && !song_.stream);
@@ -565,7 +566,7 @@ void GstMediaEngine::handleMessage(GstMessage *message, unsigned generation)
             // The file handed on to follow will not play (the one playing reports nothing of its
             // own then). What the song playing has decoded still plays out: it is heard to its
             // end, where it ends as though nothing were to follow (see watchBrokenFollow), so that
-            // the window opens the next one as always and says why it does not play.
+            // the window opens the next one as at any song's end and says why it does not play.
             song_.noFollow = true;
             song_.nextBroke = true;
             runClock();

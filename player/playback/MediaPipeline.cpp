@@ -42,7 +42,7 @@ constexpr int kStreamBufferBytes = 512 * 1024;
 constexpr gint64 kStreamBufferNs = 1 * GST_SECOND;
 
 // Whether a file may follow without the engine's checks of an open: a plain, non-empty file,
-// not a MIDI song (which must pass the MIDI check and loads a soundfont: it opens as always).
+// not a MIDI song (which must pass the MIDI check and loads a soundfont: it is opened as any song is).
 bool followable(const QString &path)
 {
     if (common::holdsNul(path) || file_kinds::KindOf(path) == file_kinds::Kind::Midi)
@@ -460,7 +460,8 @@ void MediaPipeline::arm(std::shared_ptr<NextSong> next, const QString &path, dou
     Streams &s = *streams_;
     const std::lock_guard lock(s.mutex);
     s.next = std::move(next);
-    // A MIDI song loads its soundfont as it opens, and what follows it opens as always.
+    // A MIDI song loads its soundfont as it opens: no song follows one without a gap, the next is
+    // opened as any song is.
     s.armed = mayFollow && !s.midiChecked;
     s.current = path;
     s.currentSeconds = seconds;

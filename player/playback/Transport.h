@@ -66,7 +66,8 @@ public:
     void MediaPlayer1_Opened();
     // The engine went on without a gap to the song queued for it (serial: the choice's): the window
     // shows that song now, as a song change does, without opening it again. A choice that was no
-    // longer the window's by then is undone: the rule of the song's end picks again, as today.
+    // longer the window's by then is undone: the rule of the song's end picks again, as at a song's
+    // end without a gap.
     void MediaPlayer1_NextStarted(std::uint64_t serial);
 
     // The texts of rows changed (a tag read again, the tag editor's save): the song label and the

@@ -1,8 +1,9 @@
 #pragma once
-// What the transport and the status display need of the main window: a few playlist rows, two
-// labels, the caption, the fields of the player state they read and write, the seek bar and the
-// three state-dependent buttons (the current song, its mark, Repeat and Shuffle are the play
-// order's). The window implements it; the logic never sees a widget.
+// What the transport and the status display need of the player: a few playlist rows, two labels,
+// the caption, the fields of the player state they read and write, the seek bar and the three
+// state-dependent buttons (the current song, its mark, Repeat and Shuffle are the play order's).
+// The controller implements it, the labels, the caption, the seek bar and the buttons through its
+// view; the logic never sees a widget.
 //
 // Rows are 1-based playlist positions (row n's path is the n-th file name); callers only pass rows
 // within 1..SongCount().
@@ -17,7 +18,7 @@ class TransportHost
 public:
     virtual ~TransportHost() = default;
 
-    // --- playlist (lstPlayList1 and lstFilenames) ---
+    // --- playlist (lstPlayList1 and the paths beside its rows) ---
     virtual int SongCount() const = 0;                           // number of rows
     virtual int SelectedSong() const = 0;                        // the selected row's "Number" as an integer; 0 when no row is selected
     virtual QString SongTitle(int row) const = 0;                // "SongTitle" text of the row

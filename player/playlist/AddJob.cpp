@@ -134,8 +134,8 @@ void AddJob::run()
         }
         passRows(true);
     } catch (const std::exception &e) {
-        // A row that could not be made ends the job where it is, as it ended the one-thread walk;
-        // its message is told with the rest, at the end.
+        // A row that could not be made ends the job where it is, the rows before it kept; its
+        // message is told with the rest, at the end.
         note([&] { outcome_.failures << QString::fromUtf8(e.what()); });
     }
     deliver(std::exchange(gathered_, {}), true);

@@ -4,8 +4,8 @@
 // outside can run in the middle of it.
 //
 // Threads: the job's worker lists the folders and reads the playlist files in the order given,
-// a RowReader's threads make the rows, and the rows come back, in the order a one-thread walk finds
-// them, through an inbox. Everything else (constructor, take(), end(), destructor) runs on the
+// a RowReader's threads make the rows, and the rows come back through an inbox in the order of the
+// walk (subfolders first, each completely, then the folder's own songs), however the threads finish. Everything else (constructor, take(), end(), destructor) runs on the
 // owner's thread, which alone changes the playlist.
 #include "player/common/Outcome.h"
 #include "player/playlist/PlaylistModel.h"

@@ -3,8 +3,8 @@
 // removals. They work on the PlaylistModel they own and reach the window only through a
 // PlaylistHost. No widget here.
 //
-// One difference from a pair of separate lists: AddSong appends the path together with the row
-// (the model keeps them in one record), so callers never append to lstFilenames themselves.
+// AddSong appends the path together with the row (the model keeps them in one record), so no caller
+// keeps a list of paths of its own beside the rows.
 //
 // Folder walks and the loads of the open command and of drops run beside the window's thread
 // (AddJob.h): they return at once, the window's event loop keeps turning, and their rows join the

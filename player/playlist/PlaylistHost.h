@@ -1,8 +1,8 @@
 #pragma once
-// What the playlist needs of the main window: the transport's two procedures, a field of the
-// player state, the common dialogs and message boxes, and the pop-up menu. The window implements
-// it (PlaylistDialogs.h has the stock dialogs for the dialog members); the playlist never sees the
-// window, and tests give it a fake.
+// What the playlist needs of the player: the transport's two procedures, an option, the common
+// dialogs and message boxes, and the pop-up menu. The controller implements it, the dialogs and the
+// menu through its view (PlaylistDialogs.h has the stock dialogs); the playlist never sees a window,
+// and tests give it a fake.
 #include <QPoint>
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 // The playlist: one row per song with its number, title and artist, and beside every row the full
 // path of its file. Keeping the path inside the row makes the list of rows and the list of paths
-// (lstFilenames) aligned by construction; the number of a row is its position, so numbering never
+// (Filenames()) aligned by construction; the number of a row is its position, so numbering never
 // goes stale either.
 //
 // Positions in this interface are 1-based song numbers (1 ... Count()), as everywhere in the player;
@@ -73,10 +73,10 @@ public:
     QString Number(int n) const;   // the "Number" text: the decimal form of n
     QString Title(int n) const;
     QString Artist(int n) const;
-    QString Path(int n) const;     // entry n - 1 of lstFilenames
+    QString Path(int n) const;     // the full path beside row n
     bool IsBold(int n) const;
     QString UnplayableReason(int n) const; // why song n would not open; empty when it did or was not tried
-    QStringList Filenames() const; // lstFilenames, in playlist order
+    QStringList Filenames() const; // every row's path, in playlist order
     QString Album(int n) const;
     // The length of song n's file in milliseconds, when it is known (the length column shows it).
     std::optional<qint64> LengthMs(int n) const;

@@ -1,6 +1,7 @@
 #pragma once
-// What the options dialog reads and writes of the player: the options record, the caption, and the song of the selected playlist row for the caption preview. The main
-// window implements it; the dialog never sees the window or the playlist.
+// What the options dialog reads and writes of the player: the options record, the caption, and the
+// song of the selected playlist row for the caption preview. The window's dialogs (PlayerDialogs)
+// implement it with the controller's record; the dialog never sees the window or the playlist.
 #include "player/settings/PlayerOptions.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 // The options the user sets in the options dialog, in one record that the controller keeps. The
 // first five are kept in the settings file (SettingsFile.h, its lines 7 to 10 and 15); the others
-// in the user's store, each as a value of its own under the name it always had there
-// (PreferId3v2Setting.h, MoreFormatsSetting.h, PlaybackSettings.h), so that saved files still load.
+// in the user's store, each as a value of its own under the name saved stores use
+// (PreferId3v2Setting.h, MoreFormatsSetting.h, PlaybackSettings.h), so that they still load.
 #include "player/settings/RegistryStore.h"
 
 #include <QString>

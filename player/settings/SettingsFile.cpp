@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kLinesPerBlock = 15;
 
-// The error descriptions a bad settings line gives, as the user has always seen them.
+// The error descriptions a bad settings line gives, word for word what the user is shown.
 const char *const kInvalidArgument = "Invalid procedure call or argument";
 const char *const kPastEnd = "Input past end of file";
 const char *const kTypeMismatch = "Type mismatch";

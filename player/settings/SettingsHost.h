@@ -1,6 +1,7 @@
 #pragma once
-// What the settings file reads from and writes to the main window, and nothing more. The main window
-// implements it; the settings code never sees a widget.
+// What the settings file reads from and writes to the player, and nothing more. The controller
+// implements it from the state it keeps and shows through its view; the settings code never sees a
+// widget.
 //
 // Colours are 32-bit values, red in the low byte (ColorValue.h); a value with the top bit set names
 // a system colour. The host keeps each colour value exactly as given, so a getter returns what the
@@ -26,14 +27,15 @@ public:
     virtual qint32 windowBackColor() const = 0;              // background colour of frmMain
     virtual void setWindowBackColor(qint32 color) = 0;       // background colour of frmMain, cbRepeat, cbShuffle
 
-    virtual bool confirmDelete() const = 0;                  // bConfirmDelete
-    virtual void setConfirmDelete(bool on) = 0;              // bConfirmDelete
-    virtual bool savePlaylist() const = 0;                   // bSavePlaylist
-    virtual void setSavePlaylist(bool on) = 0;               // bSavePlaylist
-    virtual bool saveSettings() const = 0;                   // bSaveSettings
-    virtual void setSaveSettings(bool on) = 0;               // bSaveSettings
-    virtual bool scrollTitle() const = 0;                    // bScrollTitle
-    virtual void setScrollTitle(bool on) = 0;                // bScrollTitle
+    // The options of the same names (PlayerOptions.h).
+    virtual bool confirmDelete() const = 0;
+    virtual void setConfirmDelete(bool on) = 0;
+    virtual bool savePlaylist() const = 0;
+    virtual void setSavePlaylist(bool on) = 0;
+    virtual bool saveSettings() const = 0;
+    virtual void setSaveSettings(bool on) = 0;
+    virtual bool scrollTitle() const = 0;
+    virtual void setScrollTitle(bool on) = 0;
 
     virtual int repeatState() const = 0;                     // cbRepeat: 0 off, 1 on, 2 greyed
     virtual void setRepeatState(int state) = 0;              // cbRepeat; only 0, 1 or 2 are passed
@@ -45,6 +47,6 @@ public:
     virtual int balancePosition() const = 0;                 // Slider2's position
     virtual void setBalancePosition(int position) = 0;       // moves Slider2 only; never reaches the engine
 
-    virtual QString playerName() const = 0;                  // sPlayerName
-    virtual void setPlayerName(const QString &name) = 0;     // sPlayerName; the caption is left alone
+    virtual QString playerName() const = 0;
+    virtual void setPlayerName(const QString &name) = 0;     // the caption is left alone
 };

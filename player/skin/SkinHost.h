@@ -1,6 +1,6 @@
 #pragma once
-// What the skin needs from the main window: the few controls it paints and the seek bar's knob.
-// The window implements this; the skin never sees the window itself.
+// What the skin needs of the player: the few controls it paints and the seek bar's knob. The
+// controller implements this through its view; the skin never sees the window itself.
 #include "player/common/Outcome.h"
 
 #include <QColor>

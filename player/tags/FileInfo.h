@@ -41,7 +41,7 @@ public:
 
     // The selected row's "Number" as an integer; 0 when no row is selected.
     virtual int SelectedSong() const = 0;
-    // The number of rows; the path beside row n (lstFilenames entry n - 1), and the row's texts
+    // The number of rows; the full path beside row n, and the row's texts
     // (the album for the album column).
     virtual int SongCount() const = 0;
     virtual QString SongPath(int n) const = 0;

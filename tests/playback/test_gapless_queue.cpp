@@ -172,7 +172,8 @@ TEST_F(GaplessQueue, AChoiceDroppedAfterTheEngineTookItIsUndoneByTodaysRule)
     EXPECT_EQ(engine.calls(), (QStringList{"MediaFile " + FakeTransportHost::pathOf(4), "MediaPlay"}));
     EXPECT_EQ(engine.MediaFile(), FakeTransportHost::pathOf(4));
 
-    // The same for Repeat turned off at the last row: the list ends as it always did.
+    // The same for Repeat turned off at the last row: the list ends there, as at the end of any
+    // last song.
     host.clearRows();
     host.addSongs(2);
     host.setRepeat(true);

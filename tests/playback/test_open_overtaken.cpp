@@ -178,7 +178,7 @@ TEST(OpenOvertakenBeforeItStarts, AClickGivenWhileTheOpenWaitsItsTurnGivesItUpTo
     // Not tried, so nothing is wrong with it.
     EXPECT_TRUE(engine.MediaError().isEmpty()) << engine.MediaError().toStdString();
 
-    // The next open asked for plays on as always.
+    // The next open asked for opens and plays.
     const QString next = dir.filePath("next.wav");
     ASSERT_TRUE(fixtures::makeToneWav(next, 1.0));
     engine.setMediaFile(next);

@@ -1,7 +1,7 @@
 #pragma once
 // Start-up and shut-down of the player: which step runs when. The steps themselves belong to their
-// subsystems; the window hands them over through LifecycleSteps, so the order can be checked
-// without a window.
+// subsystems; the controller hands them over through LifecycleSteps, so the order can be checked
+// without a controller or a window.
 #include "player/common/Outcome.h"
 #include "player/shell/controller/PlayerState.h"
 
