@@ -124,14 +124,6 @@ public:
     // The count an open in hand compares with: when it was asked for, else now.
     unsigned overtakesWhenAsked() const { return askedAt_ ? *askedAt_ : overtakes_->load(); }
 
-    // Start-up options: accepted and kept, nothing more is asked of them.
-    void setMediaOption1017(bool on) { option1017_ = on; }
-    bool MediaOption1017() const { return option1017_; }
-    void setMediaOption1018(bool on) { option1018_ = on; }
-    bool MediaOption1018() const { return option1018_; }
-    void setMediaOption1107(bool on) { option1107_ = on; }
-    bool MediaOption1107() const { return option1107_; }
-
 Q_SIGNALS:
     // Raised on the thread the engine lives on whenever MediaState changes; the two values are the old and new state
     // (handlers read MediaState themselves).
@@ -156,7 +148,4 @@ private:
     std::optional<unsigned> askedAt_;
     int replayGain_ = 0;
     EqualizerGains equalizer_;
-    bool option1017_ = false;
-    bool option1018_ = false;
-    bool option1107_ = false;
 };

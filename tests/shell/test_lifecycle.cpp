@@ -24,7 +24,6 @@ public:
         log << QStringLiteral("RegistryQuery %1").arg(valueName);
         askedPrompt = prompt;
         // What the engine had been told by the time the folder is looked up.
-        optionsBeforeLookup = !engine_.MediaOption1017() && engine_.MediaOption1018() && engine_.MediaOption1107();
         engineCallsBeforeLookup = engine_.calls();
         if (registryFails)
             return common::Failure{QStringLiteral("RegistryQuery broken store")};
@@ -48,7 +47,6 @@ public:
         return common::Done;
     }
     common::Outcome<> SaveINIFile() override { return step(QStringLiteral("SaveINIFile")); }
-    void ReleaseSongInfo() override { log << QStringLiteral("ReleaseSongInfo"); }
     void showMessage(const QString &text) override { log << QStringLiteral("message %1").arg(text); }
 
     QString folder;
@@ -57,7 +55,6 @@ public:
     QStringList failingSteps; // of the settings and the skin
     QStringList log;
     QString askedPrompt;
-    bool optionsBeforeLookup = false;
     QStringList engineCallsBeforeLookup;
 
 private:
@@ -99,7 +96,6 @@ TEST_F(Lifecycle, StartupRunsEngineThenLookupThenSettingsThenSkinThenPlaylist)
     state.PlaylistFontColor = 12;
     ASSERT_TRUE(lifecycle::startup(engine, state, steps));
 
-    EXPECT_TRUE(steps.optionsBeforeLookup);
     EXPECT_EQ(steps.engineCallsBeforeLookup, QStringList{QStringLiteral("MediaVolume 0")});
     EXPECT_EQ(steps.askedPrompt, QStringLiteral("Enter the FULL path where Quenlo is installed"));
     const QStringList expected{QStringLiteral("RegistryQuery Path"), QStringLiteral("LoadINIFile"),
@@ -204,11 +200,11 @@ TEST_P(Shutdown, WritesOrDeletesEachFileByItsOption)
 INSTANTIATE_TEST_SUITE_P(
     Cases, Shutdown,
     ::testing::Values(
-        ShutdownCase{false, false, true, "ReleaseSongInfo", false, false},
-        ShutdownCase{false, false, false, "ReleaseSongInfo", false, false},
-        ShutdownCase{true, true, true, "SavePlaylist <app>/playlist.mpl|SaveINIFile|ReleaseSongInfo", true, true},
-        ShutdownCase{true, false, true, "SavePlaylist <app>/playlist.mpl|ReleaseSongInfo", true, false},
-        ShutdownCase{false, true, true, "SaveINIFile|ReleaseSongInfo", false, true}));
+        ShutdownCase{false, false, true, "", false, false},
+        ShutdownCase{false, false, false, "", false, false},
+        ShutdownCase{true, true, true, "SavePlaylist <app>/playlist.mpl|SaveINIFile", true, true},
+        ShutdownCase{true, false, true, "SavePlaylist <app>/playlist.mpl", true, false},
+        ShutdownCase{false, true, true, "SaveINIFile", false, true}));
 
 TEST_F(Lifecycle, ShutdownGoesOnPastAFailedSaveAndAFailedDelete)
 {
@@ -219,11 +215,10 @@ TEST_F(Lifecycle, ShutdownGoesOnPastAFailedSaveAndAFailedDelete)
     state.options.savePlaylist = true;
     steps.playlistFails = true;
     EXPECT_FALSE(lifecycle::shutdown(state, steps));
-    ASSERT_EQ(steps.log.size(), 4);
+    ASSERT_EQ(steps.log.size(), 3) << steps.log.join('|').toStdString();
     EXPECT_EQ(steps.log[1], QStringLiteral("message playlist.mpl is read-only"));
     EXPECT_TRUE(steps.log[2].startsWith(QStringLiteral("message Could not delete ") + app +
                                         QStringLiteral("images/skin.ini")));
-    EXPECT_EQ(steps.log[3], QStringLiteral("ReleaseSongInfo"));
 }
 
 TEST_F(Lifecycle, AFailedSettingsSaveIsToldAndShutdownGoesOn)
@@ -233,8 +228,7 @@ TEST_F(Lifecycle, AFailedSettingsSaveIsToldAndShutdownGoesOn)
     state.options.saveSettings = true;
     steps.failingSteps = QStringList{QStringLiteral("SaveINIFile")};
     EXPECT_FALSE(lifecycle::shutdown(state, steps));
-    EXPECT_EQ(steps.log, (QStringList{QStringLiteral("SaveINIFile"), QStringLiteral("message Broken in SaveINIFile"),
-                                      QStringLiteral("ReleaseSongInfo")}));
+    EXPECT_EQ(steps.log, (QStringList{QStringLiteral("SaveINIFile"), QStringLiteral("message Broken in SaveINIFile")}));
 }
 
 TEST(Guarded, ReportsTheDescriptionAndSwallowsEverything)

@@ -61,10 +61,8 @@ TEST_F(Startup, EngineFirstThenSettingsThenBitmapsThenPlaylistLast)
     };
     std::vector<Seen> seen;
     QWidget *window = nullptr;
-    bool optionsSetBeforeLookup = false;
     QStringList callsBeforeLookup;
     onPrompt = [&] {
-        optionsSetBeforeLookup = !engine.MediaOption1017() && engine.MediaOption1018() && engine.MediaOption1107();
         callsBeforeLookup = engine.calls();
     };
     onMessage = [&](const QString &text) {
@@ -83,7 +81,6 @@ TEST_F(Startup, EngineFirstThenSettingsThenBitmapsThenPlaylistLast)
     const common::Outcome<> started = w->controller().Form_Load();
     ASSERT_TRUE(started) << started.message().toStdString();
 
-    EXPECT_TRUE(optionsSetBeforeLookup);
     EXPECT_EQ(callsBeforeLookup, QStringList{QStringLiteral("MediaVolume 0")});
     EXPECT_EQ(prompts, QStringList{QStringLiteral("Brindle: Enter the FULL path where Quenlo is installed")});
     ASSERT_EQ(seen.size(), 3u) << messages.join(QLatin1Char('\n')).toStdString();

@@ -51,9 +51,6 @@ void loadSettingsAndSkin(LifecycleSteps &steps)
 
 common::Outcome<> startup(MediaEngine &engine, PlayerState &state, LifecycleSteps &steps)
 {
-    engine.setMediaOption1017(false);
-    engine.setMediaOption1018(true);
-    engine.setMediaOption1107(true);
     engine.setMediaVolume(0);
 
     state.bStoppedByUser = true;
@@ -87,10 +84,6 @@ bool shutdown(const PlayerState &state, LifecycleSteps &steps) noexcept
         if (!state.options.saveSettings)
             return removeIfPresent(install::settingsFile(state.sImagePath));
         return steps.SaveINIFile();
-    });
-    tryStep(steps, [&] {
-        steps.ReleaseSongInfo();
-        return common::Done;
     });
     return playlistKept && settingsKept;
 }

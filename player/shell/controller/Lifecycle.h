@@ -24,8 +24,6 @@ public:
     virtual common::Outcome<> LoadPlaylist(const QString &path) = 0;
     virtual common::Outcome<> SavePlaylist(const QString &path) = 0;
     virtual common::Outcome<> SaveINIFile() = 0;
-    // Anything this throws is shown and the shut-down goes on.
-    virtual void ReleaseSongInfo() = 0;
     // A modal message box titled "Quenlo" with an OK button.
     virtual void showMessage(const QString &text) = 0;
 };

@@ -572,7 +572,3 @@ common::Outcome<> PlayerController::SaveINIFile()
     return ::SaveINIFile(*static_cast<SettingsHost *>(this), state_.sImagePath);
 }
 
-void PlayerController::ReleaseSongInfo()
-{
-    // The playlist keeps no tag reader between songs: each row is read on its own.
-}

@@ -266,7 +266,6 @@ private:
     common::Outcome<> LoadPlaylist(const QString &path) override;
     common::Outcome<> SavePlaylist(const QString &path) override;
     common::Outcome<> SaveINIFile() override;
-    void ReleaseSongInfo() override;
 
     // The window's width and the playlist's height, as grown by the user, held within `room`.
     void growWindow(float widthGrowth, float heightGrowth, QSizeF room);
