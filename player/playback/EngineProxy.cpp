@@ -31,7 +31,7 @@ struct EngineProxy::Host : QObject
         factory_ = nullptr;
         if (!engine_)
             return;
-        // What the window chooses to follow the song is read by the engine as the window writes it.
+        // What the transport chooses to follow the song is read by the engine as it is written.
         engine_->shareMediaNext(next_);
         engine_->shareOvertakes(overtakes_);
         connect(engine_.get(), &MediaEngine::MediaStateChanged, this, [this](int, int state) {

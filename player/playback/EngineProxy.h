@@ -21,7 +21,7 @@
 // MediaDurationChanged and MediaOpened as the engine's own notices would. What the window has just
 // asked for (the file, the volume, the balance, a seek's place) is answered at once and stays so
 // until the engine has caught up with every command. The choice of the song to follow without a
-// gap (setMediaNext) is no command: the window writes it into a value the engine reads when its
+// gap (setMediaNext) is no command: the transport writes it into a value the engine reads when its
 // stream nears its end (on a streaming thread, under the value's mutex), so the engine never waits
 // for the window and the window never for the engine; the start of that song comes back as a
 // report, and a report made before a later setMediaFile is dropped as any other.

@@ -18,7 +18,8 @@
 // length found before for the same file, or an estimate, or none yet. GStreamer's streaming
 // threads only post to it, through the pipeline's bus link; pipelines are brought down by the
 // teardown workers (BoundedTeardown). The choice of the next file is read on a streaming thread
-// (playbin's about-to-finish) from the value the window writes (NextSong, under its mutex).
+// (playbin's about-to-finish) from the value the transport writes on the window's thread (NextSong,
+// under its mutex).
 #include "player/playback/BusLink.h"
 #include "player/playback/MediaEngine.h"
 #include "player/playback/PositionClock.h"

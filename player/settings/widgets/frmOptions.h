@@ -1,8 +1,8 @@
 #pragma once
 // The options dialog "Player Options": the player title, seven switches and the ReplayGain choice,
-// edited on the main window's state record through an OptionsHost. Not modal. It is filled from the record when it
-// opens, "Scroll Title" and the typed title act at once, and closing it (its close button, Esc, or
-// the main window closing) copies every control back. It has no OK or Cancel: closing applies.
+// edited on the controller's options record through an OptionsHost. Not modal. It is filled from
+// the record when it opens, "Scroll Title" and the typed title act at once, and closing it (its
+// close button, Esc, or the main window closing) copies every control back. It has no OK or Cancel: closing applies.
 #include <QPointer>
 #include <QWidget>
 
