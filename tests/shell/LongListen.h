@@ -5,6 +5,7 @@
 // row, short songs ending one into the next, seeks in between). What such a listen must not do is
 // grow: each change opens a new pipeline beside the old one, so a pipeline, a thread, a file
 // descriptor or a stream at the server kept by mistake adds up change after change.
+#include "player/common/HeapGrowth.h"
 #include "player/common/PlayStates.h"
 #include "player/playback/EngineProxy.h"
 #include "player/playback/GstMediaEngine.h"
@@ -80,6 +81,8 @@ private:
     QString setUp(const QString &skinImages)
     {
         QStandardPaths::setTestModeEnabled(true);
+        // As the player does from its start.
+        common::BoundHeapGrowth();
         if (!server_.ok())
             return QStringLiteral("no sound server: ") + server_.problem();
         // Before the first sink of this process connects.

@@ -1,6 +1,7 @@
 // The player itself, as the module the quenlo program loads once it is to be the player: one main
 // window on the GStreamer engine, reachable from the desktop.
 #include "QuenloAppId.h"
+#include "player/common/HeapGrowth.h"
 #include "player/common/StandardError.h"
 #include "player/desktop/DesktopService.h"
 #include "player/playback/EngineProxy.h"
@@ -20,6 +21,7 @@ extern "C" __attribute__((visibility("default"))) int QuenloPlayerMain(int argc,
                                                                        const QuenloPlayerStart *start)
 {
     (void)argc;
+    common::BoundHeapGrowth();
     desktop::DesktopService service(*start);
 
     // The toolkit sees only the program's name: every argument is a file of ours, even one that
