@@ -32,11 +32,11 @@
 
 namespace {
 
-constexpr int kRounds = 10;
+constexpr int kRounds = 8;
 constexpr double kHz = 440.0;
 constexpr double kOtherHz = 660.0;
 // How long the station plays in each round, and the silence after its stop.
-constexpr auto kPlayFor = std::chrono::milliseconds(2500);
+constexpr auto kPlayFor = std::chrono::milliseconds(6000);
 constexpr auto kQuietFor = std::chrono::milliseconds(1500);
 
 double now()

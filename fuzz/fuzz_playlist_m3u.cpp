@@ -1,7 +1,8 @@
 // The M3U reader on arbitrary bytes, as UTF-8 (.m3u8) and in two one-byte encodings (.m3u in such a
-// locale; the first input byte picks): every path absolute, none holding a NUL, and each one saved
-// to an .m3u8 and read back unchanged.
+// locale; the first input byte picks): every path absolute (or a station's address), none holding
+// a NUL, and each one saved to an .m3u8 and read back unchanged.
 #include "fuzz/PlaylistChecks.h"
+#include "player/common/FileKinds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     const QStringList paths = playlist_formats::ReadM3u(bytes, fuzz::kPlaylistFolder, codeset);
     for (const QString &path : paths)
-        if (!path.startsWith(QLatin1Char('/')))
+        if (!path.startsWith(QLatin1Char('/')) && !file_kinds::IsStreamUrl(path))
             __builtin_trap();
     fuzz::checkPlaylistPaths(playlist_formats::Format::M3u8, paths, [](const QByteArray &written) {
         return playlist_formats::ReadM3u(written, fuzz::kPlaylistFolder, "UTF-8");

@@ -1,7 +1,8 @@
 // The GStreamer engine with stations that fail or misbehave, against the tests' own HTTP server:
 // refused, unknown, missing, a certificate nobody vouches for, redirect loops, a hang, a trickle
 // end as a file that does not open does, with the reason; memory stays bounded whatever the
-// server sends (noise without end, metadata blocks of 4,080 bytes, a megabyte of headers).
+// server sends (noise without end, a stream sent as fast as it is taken, metadata blocks of 4,080
+// bytes, a megabyte of headers).
 #include "player/playback/EngineProxy.h"
 #include "tests/playback/RadioTestSupport.h"
 
@@ -64,7 +65,8 @@ TEST_F(RadioEngine, MemoryStaysBoundedWhateverTheServerSends)
         bool plays;
     };
     // A megabyte of headers is more than the HTTP library takes: the station is turned away.
-    for (const Hostile &h : {Hostile{"/noise", false}, Hostile{"/bigmeta.mp3", true}, Hostile{"/bighead.mp3", false}}) {
+    for (const Hostile &h : {Hostile{"/noise", false}, Hostile{"/flood.mp3", true}, Hostile{"/bigmeta.mp3", true},
+                             Hostile{"/bighead.mp3", false}}) {
         SCOPED_TRACE(h.path);
         auto engine = makeEngine();
         engine->setMediaFile(server_->url(QString::fromLatin1(h.path)));

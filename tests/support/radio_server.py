@@ -17,6 +17,7 @@ request ("GET <path>"). Every answer is chosen by the path asked for:
   /silent          answers the headers of an MP3 station, then sends nothing
   /trickle         the headers, then one byte of the MP3 a second
   /noise           random bytes as audio/mpeg, without end, as fast as the reader takes them
+  /flood.mp3       the MP3 file in a loop without end, as fast as the reader takes it
   /bigmeta.mp3     the station with ICY metadata blocks of 4,080 bytes holding NULs, control
                    characters and bytes that are not UTF-8
   /bighead.mp3     a megabyte of headers before the station
@@ -146,6 +147,10 @@ class Handler(socketserver.BaseRequestHandler):
                 block = os.urandom(65536)
                 while True:
                     self.send(block)
+            elif path == "/flood.mp3":
+                self.headers(False)
+                while True:
+                    self.send(MP3)
             elif path == "/bigmeta.mp3":
                 self.headers(True)
                 title = ("StreamTitle='Evil\0Title \x01\x1b[31m \udcff\udcfe" + "x" * 5000 + "';")
