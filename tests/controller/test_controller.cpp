@@ -14,7 +14,9 @@
 #include "player/settings/RegistryQuery.h"
 #include "player/shell/controller/PlayerController.h"
 
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -60,7 +62,6 @@ public:
     void setSongLabel(const QString &text) override { songLabel = text; }
     void setStatusLabel(const QString &) override {}
     void setCaption(const QString &text) override { caption = text; }
-    QColor foreColor(TextControl control) const override { return fore.count(control) ? fore.at(control) : QColor(); }
     void setForeColor(TextControl control, const QColor &color) override
     {
         fore[control] = color;
@@ -71,8 +72,7 @@ public:
         back[control] = color;
         painted << QStringLiteral("back ") + nameOf(control);
     }
-    void setShowPlaylistTextColor(const QColor &) override {}
-    QFont font(TextControl control) const override { return fonts.count(control) ? fonts.at(control) : QFont(); }
+    void setShowPlaylistTextColor(const QColor &color) override { showPlaylistColors << color.name(); }
     void setFont(TextControl control, const QFont &font) override { fonts[control] = font; }
     void setCheckState(PlayerCheck box, int state) override { checks[int(box)] = state; }
     void setSliderValue(PlayerSlider slider, int value) override { sliders[int(slider)] = value; }
@@ -133,6 +133,7 @@ public:
     std::map<TextControl, QColor> fore;
     std::map<BackControl, QColor> back;
     std::map<TextControl, QFont> fonts;
+    QStringList showPlaylistColors;
     int checks[2] = {};
     int sliders[2] = {};
     bool compact = false;
@@ -256,7 +257,8 @@ TEST_F(Controller, TheCompactViewIsTheControllersAndItsMarkIsShown)
 }
 
 // The settings file's lines as the shipped one has them, some changed: the line numbers are the
-// file's (7 Confirm Delete, 8 Save Playlist, 9 Save Settings, 10 Scroll Title, 13 Volume, 14
+// file's (1 Playlist Font Color, 2 All Other Font Color, 3 Playlist Font Name, 4 Other Font Name,
+// 7 Confirm Delete, 8 Save Playlist, 9 Save Settings, 10 Scroll Title, 13 Volume, 14
 // Balance, 15 Player Title).
 QByteArray settingsWith(const QString &shipped, const std::map<int, QByteArray> &changed)
 {
@@ -437,6 +439,139 @@ TEST_F(Controller, ColoursKeepTheirValuesAndPaintOnlyTheirControl)
         EXPECT_EQ(p.backColor(BackControl::lstPlayList1), c.listBack);
         EXPECT_EQ(p.backColor(BackControl::cbRepeat), c.windowBack);
     }
+}
+
+// The settings file's values on the way out: one per line, before its "//".
+QStringList savedValues(const QString &path)
+{
+    QStringList values;
+    for (const QByteArray &line : fixtures::readAll(path).split('\n'))
+        if (const qsizetype mark = line.indexOf(" //"); mark >= 0)
+            values << QString::fromLocal8Bit(line.left(mark));
+    return values;
+}
+
+constexpr TextControl kOtherTextControls[] = {TextControl::Label1, TextControl::Label2, TextControl::cbRepeat,
+                                              TextControl::cbShuffle};
+
+// The settings file's fonts and text colours reach the view at start, and from then on the
+// controller answers from what it keeps: controls changed behind its back are never read, neither
+// by the "Show Playlist" label's press nor by the settings file on the way out.
+TEST_F(Controller, TheStoredFontsAndTextColoursAreShownAndKeptNotReadBack)
+{
+    const qint32 systemText = static_cast<qint32>(0x80000008);
+    struct Case
+    {
+        const char *name;
+        QByteArray listName, otherName; // as the file has them
+        QString listFamily, otherFamily;
+        qint32 listColor, otherColor;
+    };
+    const Case cases[] = {
+        {"two names and two colours", "DejaVu Serif", "DejaVu Sans Mono", "DejaVu Serif", "DejaVu Sans Mono", 0x0000FF,
+         0x00FF00},
+        {"spaces around a name are not the name's", "  Liberation Mono ", "DejaVu Sans ", "Liberation Mono",
+         "DejaVu Sans", 0x102030, 0xFFFFFF},
+        {"a system colour kept as its number", "DejaVu Sans", "DejaVu Serif", "DejaVu Sans", "DejaVu Serif", systemText,
+         0x000000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(fixtures::writeAll(images + QStringLiteral("skin.ini"),
+                                       settingsWith(skinSource() + QStringLiteral("/skin.ini"),
+                                                    {{1, QByteArray::number(c.listColor) + " //Playlist Font Color"},
+                                                     {2, QByteArray::number(c.otherColor) + " //All Other Font Color"},
+                                                     {3, c.listName + " //Playlist Font Name"},
+                                                     {4, c.otherName + " //Other Font Name"},
+                                                     {9, "True //Save Settings"}})));
+        view = RecordingView();
+        PlayerController &p = make();
+        ASSERT_TRUE(p.Form_Load());
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+
+        ASSERT_TRUE(view.fonts.count(TextControl::lstPlayList1));
+        EXPECT_EQ(view.fonts[TextControl::lstPlayList1].family(), c.listFamily);
+        EXPECT_EQ(view.fore[TextControl::lstPlayList1], ColorFromValue(c.listColor));
+        for (const TextControl control : kOtherTextControls) {
+            SCOPED_TRACE(nameOf(control).toStdString());
+            ASSERT_TRUE(view.fonts.count(control));
+            EXPECT_EQ(view.fonts[control].family(), c.otherFamily);
+            EXPECT_EQ(view.fore[control], ColorFromValue(c.otherColor));
+            EXPECT_EQ(p.font(control).name, c.otherFamily);
+        }
+        EXPECT_EQ(p.font(TextControl::lstPlayList1).name, c.listFamily);
+
+        // Whatever the view's controls hold now, the answers are the controller's.
+        for (auto &[control, font] : view.fonts)
+            font = QFont(QStringLiteral("Behind Its Back"));
+        for (auto &[control, color] : view.fore)
+            color = QColor(Qt::magenta);
+        p.skin().MouseDown(SkinControl::cmdShowPlaylist);
+        p.skin().MouseUp(SkinControl::cmdShowPlaylist);
+        EXPECT_EQ(view.showPlaylistColors,
+                  (QStringList{ColorFromValue(c.listColor).name(), ColorFromValue(c.otherColor).name()}))
+            << "pressed, the label takes the list's text colour; let go, the song label's";
+        p.Form_Unload();
+        const QStringList saved = savedValues(images + QStringLiteral("skin.ini"));
+        ASSERT_EQ(saved.size(), 15);
+        EXPECT_EQ(saved.mid(0, 4), (QStringList{QString::number(c.listColor), QString::number(c.otherColor),
+                                                c.listFamily, c.otherFamily}));
+        player.reset();
+    }
+}
+
+// A font changed through the controller, as the font commands change it, is kept, shown and
+// saved; only the properties set go over the font a control inherits.
+TEST_F(Controller, AFontChangedThroughTheControllerIsShownAndSaved)
+{
+    ASSERT_TRUE(QFile::remove(images + QStringLiteral("skin.ini")));
+    // The player's look gives the application's font a size, as the window's start does.
+    const QFont before = QGuiApplication::font();
+    const auto restore = qScopeGuard([&] { QGuiApplication::setFont(before); });
+    QFont sized = before;
+    sized.setPointSize(9);
+    QGuiApplication::setFont(sized);
+    PlayerController &p = make();
+    ASSERT_TRUE(p.Form_Load());
+    p.state().options.saveSettings = true;
+    // Before any change a control draws with the application's font.
+    const QFont application = QGuiApplication::font();
+    EXPECT_EQ(p.font(TextControl::cbRepeat).name, application.family());
+    EXPECT_EQ(p.font(TextControl::cbRepeat).size, 9);
+
+    p.setFontName(TextControl::lstPlayList1, QStringLiteral("DejaVu Serif"));
+    for (const TextControl control : kOtherTextControls) {
+        p.setFontName(control, QStringLiteral("DejaVu Sans Mono"));
+        p.setFontSize(control, 7);
+        p.setFontItalic(control, true);
+    }
+    p.setFontBold(TextControl::cbShuffle, true);
+    EXPECT_EQ(p.font(TextControl::lstPlayList1),
+              (FontChoice{QStringLiteral("DejaVu Serif"), p.font(TextControl::lstPlayList1).size, false, false}));
+    EXPECT_EQ(p.font(TextControl::cbRepeat), (FontChoice{QStringLiteral("DejaVu Sans Mono"), 7, false, true}));
+    EXPECT_EQ(p.font(TextControl::cbShuffle), (FontChoice{QStringLiteral("DejaVu Sans Mono"), 7, true, true}));
+
+    // The view was told each control's font; over a control's own, only what was set shows.
+    QFont inherited(QStringLiteral("Inherited"));
+    inherited.setPointSize(11);
+    const QFont list = view.fonts[TextControl::lstPlayList1].resolve(inherited);
+    EXPECT_EQ(list.family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(list.pointSize(), 11) << "the size was not set: the control keeps the one it inherits";
+    const QFont label = view.fonts[TextControl::Label2].resolve(inherited);
+    EXPECT_EQ(label.family(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(label.pointSize(), 7);
+    EXPECT_TRUE(label.italic());
+    EXPECT_FALSE(label.bold());
+
+    // The settings file gets the controller's names, whatever the view holds.
+    for (auto &[control, font] : view.fonts)
+        font = QFont(QStringLiteral("Behind Its Back"));
+    p.Form_Unload();
+    const QStringList saved = savedValues(images + QStringLiteral("skin.ini"));
+    ASSERT_EQ(saved.size(), 15);
+    EXPECT_EQ(saved[2], QStringLiteral("DejaVu Serif")) << "Playlist Font Name";
+    EXPECT_EQ(saved[3], QStringLiteral("DejaVu Sans Mono")) << "Other Font Name";
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 TEST_F(Controller, CommandsRunWhatTheirButtonsRun)

@@ -13,6 +13,8 @@
 #include "player/shell/controller/LayoutTable.h"
 
 #include <QCoreApplication>
+#include <QFontInfo>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -433,26 +435,60 @@ void PlayerController::setBackColor(BackControl control, qint32 color)
     view_.setBackColor(control, ColorFromValue(color));
 }
 
+// ---- fonts: kept here, shown by the view ----
+
+FontChoice PlayerController::font(TextControl control) const
+{
+    // What the control draws with: what was set on it, the rest the application's font.
+    const QFont f = fonts_[std::size_t(control)].resolve(QGuiApplication::font());
+    // A font given in pixels still has a size in points: the one it is drawn at.
+    const double points = f.pointSizeF() > 0 ? f.pointSizeF() : QFontInfo(f).pointSizeF();
+    return {f.family(), points, f.bold(), f.italic()};
+}
+
+template <class Change>
+void PlayerController::changeFont(TextControl control, Change change)
+{
+    QFont &kept = fonts_[std::size_t(control)];
+    change(kept);
+    // Only what was set goes over the control's inherited font, as before any change.
+    view_.setFont(control, kept);
+}
+
+void PlayerController::setFontName(TextControl control, const QString &name)
+{
+    changeFont(control, [&](QFont &f) { f.setFamily(name); });
+}
+
+void PlayerController::setFontSize(TextControl control, int points)
+{
+    changeFont(control, [&](QFont &f) { f.setPointSize(points); });
+}
+
+void PlayerController::setFontBold(TextControl control, bool bold)
+{
+    changeFont(control, [&](QFont &f) { f.setBold(bold); });
+}
+
+void PlayerController::setFontItalic(TextControl control, bool italic)
+{
+    changeFont(control, [&](QFont &f) { f.setItalic(italic); });
+}
+
 // ---- SkinHost ----
 
 void PlayerController::setPicture(SkinControl control, const QPixmap &picture) { view_.setPicture(control, picture); }
 common::Outcome<> PlayerController::setKnobBitmap(const QString &path) { return view_.setKnobBitmap(path); }
-QColor PlayerController::playlistTextColor() const { return view_.foreColor(TextControl::lstPlayList1); }
-QColor PlayerController::songLabelTextColor() const { return view_.foreColor(TextControl::Label1); }
+QColor PlayerController::playlistTextColor() const { return ColorFromValue(foreColor(TextControl::lstPlayList1)); }
+QColor PlayerController::songLabelTextColor() const { return ColorFromValue(foreColor(TextControl::Label1)); }
 void PlayerController::setShowPlaylistTextColor(const QColor &color) { view_.setShowPlaylistTextColor(color); }
 
 // ---- SettingsHost ----
 
 void PlayerController::setPlaylistForeColor(qint32 color) { setForeColor(TextControl::lstPlayList1, color); }
 void PlayerController::setPlaylistBackColor(qint32 color) { setBackColor(BackControl::lstPlayList1, color); }
-QString PlayerController::playlistFontName() const { return view_.font(TextControl::lstPlayList1).family(); }
-
-void PlayerController::setPlaylistFontName(const QString &name)
-{
-    QFont font = view_.font(TextControl::lstPlayList1);
-    font.setFamily(name);
-    view_.setFont(TextControl::lstPlayList1, font);
-}
+QString PlayerController::playlistFontName() const { return font(TextControl::lstPlayList1).name; }
+void PlayerController::setPlaylistFontName(const QString &name) { setFontName(TextControl::lstPlayList1, name); }
 
 void PlayerController::setOtherForeColor(qint32 color)
 {
@@ -460,15 +496,12 @@ void PlayerController::setOtherForeColor(qint32 color)
         setForeColor(control, color);
 }
 
-QString PlayerController::otherFontName() const { return view_.font(TextControl::cbRepeat).family(); }
+QString PlayerController::otherFontName() const { return font(TextControl::cbRepeat).name; }
 
 void PlayerController::setOtherFontName(const QString &name)
 {
-    for (const TextControl control : kOtherText) {
-        QFont font = view_.font(control);
-        font.setFamily(name);
-        view_.setFont(control, font);
-    }
+    for (const TextControl control : kOtherText)
+        setFontName(control, name);
 }
 
 void PlayerController::setWindowBackColor(qint32 color)

@@ -25,9 +25,11 @@
 #include "player/skin/Skin.h"
 #include "player/skin/SkinHost.h"
 
+#include <QFont>
 #include <QObject>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -183,6 +185,15 @@ public:
     void setForeColor(TextControl control, qint32 color);
     qint32 backColor(BackControl control) const;
     void setBackColor(BackControl control, qint32 color);
+    // Fonts the same way: each control's font is kept here and shown, never asked of the window.
+    // A control starts on the application's font; each change (a name from the settings file, the
+    // font commands' name, size, bold and italic) sets that one property over it. `font` is what
+    // the control draws with, its size in points.
+    FontChoice font(TextControl control) const;
+    void setFontName(TextControl control, const QString &name);
+    void setFontSize(TextControl control, int points);
+    void setFontBold(TextControl control, bool bold);
+    void setFontItalic(TextControl control, bool italic);
 
 Q_SIGNALS:
     // The repeat or shuffle box or the volume changed, by a click or by the program.
@@ -274,6 +285,9 @@ private:
     void applyOptions(const std::optional<PlayerOptions> &before);
     // Sets a slider's value held within its range and shows it; whether the value changed.
     bool keepSlider(PlayerSlider slider, int &kept, int position);
+    // One property of a control's kept font changed, and the font shown.
+    template <class Change>
+    void changeFont(TextControl control, Change change);
 
     PlayerServices services_;
     PlayerView &view_;
@@ -304,6 +318,9 @@ private:
     qint32 playlistBack_;
     qint32 otherFore_;
     qint32 windowBack_;
+    // Each text control's font, by TextControl: only the properties set on it are its own, the
+    // rest it takes from the font the control inherits, as a widget's font does.
+    std::array<QFont, std::size_t(TextControl::cbShuffle) + 1> fonts_;
 
     // Last, so it goes first: it refers to everything above.
     desktop::CommandDoor door_;

@@ -1,7 +1,8 @@
 #pragma once
 // What the controller asks of the main window: the few things that live in its controls (a picture,
 // a label's text, a check box, a slider, the list's selection, the seek bar, fonts and colours) and
-// the dialogs and message boxes that need a window to stand over. The window implements it; the
+// the dialogs and message boxes that need a window to stand over. Fonts and colours are only told:
+// the controller keeps them and never asks which the window shows. The window implements it; the
 // controller's tests hand it a recording fake. Nothing here is a widget type.
 #include "player/playback/TransportHost.h"
 #include "player/skin/FontsColours.h"
@@ -53,13 +54,11 @@ public:
     virtual void setSongLabel(const QString &text) = 0;   // Label1
     virtual void setStatusLabel(const QString &text) = 0; // Label2
     virtual void setCaption(const QString &text) = 0;     // the window's title
-    // The list's text colour, or a label's or check box's window-text colour.
-    virtual QColor foreColor(TextControl control) const = 0;
-    // The list's takes its column headers along; the others are their window text.
+    // The list's text colour takes its column headers along; the others' is their window text.
     virtual void setForeColor(TextControl control, const QColor &color) = 0;
     virtual void setBackColor(BackControl control, const QColor &color) = 0;
     virtual void setShowPlaylistTextColor(const QColor &color) = 0;
-    virtual QFont font(TextControl control) const = 0;
+    // Only the properties set on `font` go over the font the control inherits.
     virtual void setFont(TextControl control, const QFont &font) = 0;
 
     // ---- check boxes and sliders ----

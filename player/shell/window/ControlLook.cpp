@@ -42,12 +42,6 @@ void SetStatePicture(MainControls &c, StateButton button, const QPixmap &picture
     }
 }
 
-QColor ForeColor(const MainControls &c, TextControl control)
-{
-    const QPalette::ColorRole role = control == TextControl::lstPlayList1 ? QPalette::Text : QPalette::WindowText;
-    return c.textWidget(control)->palette().color(role);
-}
-
 void SetForeColor(MainControls &c, TextControl control, const QColor &color)
 {
     if (control != TextControl::lstPlayList1) {

@@ -11,7 +11,6 @@ class QWidget;
 
 void SetPicture(MainControls &controls, SkinControl control, const QPixmap &picture);
 void SetStatePicture(MainControls &controls, StateButton button, const QPixmap &picture);
-QColor ForeColor(const MainControls &controls, TextControl control);
 void SetForeColor(MainControls &controls, TextControl control, const QColor &color);
 // `window` is the window itself, whose background is one of the parts.
 void SetBackColor(MainControls &controls, QWidget &window, BackControl control, const QColor &color);

@@ -12,7 +12,6 @@
 
 #include <QAction>
 #include <QEventLoop>
-#include <QFontInfo>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -21,9 +20,8 @@
 #include <exception>
 #include <thread>
 
-PlayerDialogs::PlayerDialogs(PlayerController &player, PlayerView &view, QWidget &window,
-                             FontColourChoosers *choosers)
-    : player_(player), view_(view), window_(window),
+PlayerDialogs::PlayerDialogs(PlayerController &player, QWidget &window, FontColourChoosers *choosers)
+    : player_(player), window_(window),
       stockChoosers_(&window, [](qint32 value) { return ColorFromValue(value); }),
       fonts_(*static_cast<FontsColoursHost *>(this), choosers ? *choosers : stockChoosers_)
 {
@@ -111,44 +109,13 @@ void PlayerDialogs::keepEqualizer(const EqualizerSetting &setting) { player_.kee
 
 // ---- FontsColoursHost ----
 
-FontChoice PlayerDialogs::font(TextControl control) const
-{
-    const QFont f = view_.font(control);
-    // A font given in pixels still has a size in points: the one it is drawn at.
-    const double points = f.pointSizeF() > 0 ? f.pointSizeF() : QFontInfo(f).pointSizeF();
-    return {f.family(), points, f.bold(), f.italic()};
-}
-
-template <class Change>
-void PlayerDialogs::changeFont(TextControl control, Change change)
-{
-    QFont font = view_.font(control);
-    change(font);
-    view_.setFont(control, font);
-}
-
-void PlayerDialogs::setFontName(TextControl control, const QString &name)
-{
-    changeFont(control, [&](QFont &f) { f.setFamily(name); });
-}
-
-void PlayerDialogs::setFontSize(TextControl control, int points)
-{
-    changeFont(control, [&](QFont &f) { f.setPointSize(points); });
-}
-
-void PlayerDialogs::setFontBold(TextControl control, bool bold)
-{
-    changeFont(control, [&](QFont &f) { f.setBold(bold); });
-}
-
-void PlayerDialogs::setFontItalic(TextControl control, bool italic)
-{
-    changeFont(control, [&](QFont &f) { f.setItalic(italic); });
-}
-
-// The colours go the way the settings file's do, column headers included, so what a command
-// leaves looks as the next start restores it.
+// The fonts and colours go the way the settings file's do: the controller keeps them and shows
+// them (column headers included), so what a command leaves looks as the next start restores it.
+FontChoice PlayerDialogs::font(TextControl control) const { return player_.font(control); }
+void PlayerDialogs::setFontName(TextControl control, const QString &name) { player_.setFontName(control, name); }
+void PlayerDialogs::setFontSize(TextControl control, int points) { player_.setFontSize(control, points); }
+void PlayerDialogs::setFontBold(TextControl control, bool bold) { player_.setFontBold(control, bold); }
+void PlayerDialogs::setFontItalic(TextControl control, bool italic) { player_.setFontItalic(control, italic); }
 qint32 PlayerDialogs::foreColor(TextControl control) const { return player_.foreColor(control); }
 void PlayerDialogs::setForeColor(TextControl control, qint32 color) { player_.setForeColor(control, color); }
 qint32 PlayerDialogs::backColor(BackControl control) const { return player_.backColor(control); }

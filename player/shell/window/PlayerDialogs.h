@@ -2,8 +2,8 @@
 // The main window's dialogs (and the equalizer, "&Equalizer" of the window menu) and its font and colour commands: the options dialog ("&Options"),
 // the tag editor ("&File Info" of the playlist menu) and the six "&Preferences" commands of both
 // menus. One object per window, created once the window's controls exist; it gives the
-// subsystems' logic the narrow hosts it asks for, answered from the controller's state and
-// colours and the window's fonts.
+// subsystems' logic the narrow hosts it asks for, answered from the controller's state, colours
+// and fonts.
 #include "player/settings/OptionsHost.h"
 #include "player/settings/widgets/frmEqualizer.h"
 #include "player/settings/widgets/frmOptions.h"
@@ -14,7 +14,6 @@
 #include <QPointer>
 
 class PlayerController;
-class PlayerView;
 class PlaylistMenu;
 class QWidget;
 struct MainMenus;
@@ -24,7 +23,7 @@ class PlayerDialogs : private OptionsHost, private FontsColoursHost, private Fil
 public:
     // `window` is what the dialogs stand over; `choosers` answers the font and colour commands,
     // null for the stock choosers. All must outlive this object.
-    PlayerDialogs(PlayerController &player, PlayerView &view, QWidget &window, FontColourChoosers *choosers);
+    PlayerDialogs(PlayerController &player, QWidget &window, FontColourChoosers *choosers);
 
     // Connects the menu items to the commands; each runs guarded.
     void connectMenus(const MainMenus &menus, const PlaylistMenu &mnuSort);
@@ -39,8 +38,6 @@ public:
 private:
     void mnuOptions_Click();
     void mnuOpenUrl_Click();
-    template <class Change>
-    void changeFont(TextControl control, Change change);
 
     // OptionsHost
     PlayerOptions options() const override;
@@ -79,7 +76,6 @@ private:
     bool ReadBeside(const std::function<void()> &read) override;
 
     PlayerController &player_;
-    PlayerView &view_;
     QWidget &window_;
     CommonDialogChoosers stockChoosers_;
     FontsColours fonts_;

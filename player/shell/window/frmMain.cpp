@@ -143,7 +143,7 @@ void frmMain::connectControls()
     }
     // Fonts and colours (mnuFont2, mnuFontColor2, mnuBackColor2 and the playlist menu's mnuPref
     // items), the options dialog (mnuOptions) and the tag editor (mnuFileInfo).
-    dialogs_ = std::make_unique<PlayerDialogs>(controller_, *static_cast<PlayerView *>(this), *this, choosers_);
+    dialogs_ = std::make_unique<PlayerDialogs>(controller_, *this, choosers_);
     dialogs_->connectMenus(menus_, *c_.mnuSort);
 
     // The list's optional columns as the user left them, and each choice kept for the next start.
@@ -352,11 +352,9 @@ void frmMain::setSongLabel(const QString &text) { c_.Label1->setText(text); }
 void frmMain::setStatusLabel(const QString &text) { c_.Label2->setText(text); }
 void frmMain::setCaption(const QString &text) { setWindowTitle(text); }
 
-QColor frmMain::foreColor(TextControl control) const { return ForeColor(c_, control); }
 void frmMain::setForeColor(TextControl control, const QColor &color) { SetForeColor(c_, control, color); }
 void frmMain::setBackColor(BackControl control, const QColor &color) { SetBackColor(c_, *this, control, color); }
 void frmMain::setShowPlaylistTextColor(const QColor &color) { SetShowPlaylistTextColor(c_, color); }
-QFont frmMain::font(TextControl control) const { return c_.textWidget(control)->font(); }
 void frmMain::setFont(TextControl control, const QFont &font) { c_.textWidget(control)->setFont(font); }
 
 // ---- PlayerView: check boxes and sliders ----

@@ -58,11 +58,9 @@ private:
     void setSongLabel(const QString &text) override;
     void setStatusLabel(const QString &text) override;
     void setCaption(const QString &text) override;
-    QColor foreColor(TextControl control) const override;
     void setForeColor(TextControl control, const QColor &color) override;
     void setBackColor(BackControl control, const QColor &color) override;
     void setShowPlaylistTextColor(const QColor &color) override;
-    QFont font(TextControl control) const override;
     void setFont(TextControl control, const QFont &font) override;
     void setCheckState(PlayerCheck box, int state) override;
     void setSliderValue(PlayerSlider slider, int value) override;
