@@ -1,8 +1,8 @@
 #include "player/settings/RegistryStore.h"
 
 #include "player/common/AtomicWrite.h"
+#include "player/common/FileLock.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,9 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
-#include <QLockFile>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <QHash>
 
@@ -243,7 +241,7 @@ bool save(const QString &filePath, const Loaded &before, const Contents &content
 }
 
 // How long a write waits for another process's write to the store to end. A write holds the lock
-// for one read and one small file write; a lock left by a process that died is taken over at once.
+// for one read and one small file write; a process that died lets go of it as it ends.
 constexpr int kLockWaitMs = 10000;
 
 // Reads the store, lets `change` alter it (false: nothing to write) and writes it back, all under the
@@ -254,15 +252,11 @@ bool update(const QString &folder, const QString &filePath, const std::function<
         return false;
     // Every write reads the whole store, changes it and writes it back: two processes doing that at
     // once would each drop the other's values, so they take turns on a lock file beside the store.
-    // The wait polls briefly itself: QLockFile's own wait sleeps from 100 ms upwards, far longer
-    // than a write of the store takes.
-    QLockFile lock(folder + QLatin1String("/registry.json.lock"));
-    const QDeadlineTimer deadline(kLockWaitMs);
-    while (!lock.tryLock(0)) {
-        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
-            return false;
-        QThread::msleep(2);
-    }
+    // The lock is an flock, which costs no disk sync: only the store's own file must reach the disk.
+    common::FileLock lock(folder + QLatin1String("/registry.json.lock"));
+    const common::Outcome<common::FileLock::Taken> taken = lock.tryLock(kLockWaitMs);
+    if (!taken || *taken != common::FileLock::Taken::Held)
+        return false;
     const Loaded loaded = load(filePath);
     Contents contents = loaded.contents;
     if (!change(contents))
@@ -328,6 +322,10 @@ bool RegistryStore::setValue(const QString &keyPath, const QString &valueName, c
         }
         for (StoredValue &stored : key->values) {
             if (sameName(stored.name, valueName)) {
+                // The window saves every setting as it closes, most of them as they were: a value
+                // already stored costs no write and no disk sync.
+                if (stored.value.type == value.type && stored.value.data == value.data)
+                    return false;
                 stored.value = value;
                 return true;
             }

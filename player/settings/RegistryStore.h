@@ -36,7 +36,8 @@ public:
     std::optional<Value> value(const QString &keyPath, const QString &valueName) const;
 
     // Both write the whole store atomically, readable by its owner only (0600), and return false when
-    // it can't be written (the old file is then left as it was).
+    // it can't be written (the old file is then left as it was). A key or value already there as
+    // given is not written again. Writers in other processes take turns on a lock beside the file.
     bool createKey(const QString &keyPath) const;
     bool setValue(const QString &keyPath, const QString &valueName, const Value &value) const;
 

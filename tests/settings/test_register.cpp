@@ -106,6 +106,60 @@ TEST_F(RegisterToolTest, FailsLoudlyWhenTheStoreCannotBeWritten)
     EXPECT_TRUE(errors.contains("can't write")) << errors.toStdString();
 }
 
+// A configuration folder on a file system of its own that turns read-only or fills up after a first
+// registration: the second fails loudly and the first one's store is left whole. The file system is
+// a small tmpfs in a mount namespace of the test's own, so nothing outside it is touched.
+struct SpoiltFolderCase
+{
+    const char *name;
+    const char *spoil; // shell run between the two registrations, the mount point as $1
+};
+
+class RegisterToolSpoiltFolders : public RegisterToolTest, public ::testing::WithParamInterface<SpoiltFolderCase>
+{
+};
+
+TEST_P(RegisterToolSpoiltFolders, FailsLoudlyAndKeepsTheEarlierStore)
+{
+    const QString mountPoint = dir.path() + "/config";
+    const QString copy = dir.path() + "/copy/Quenlo";
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    ASSERT_TRUE(QDir().mkpath(copy));
+    const QString script = QStringLiteral(
+                               "mount -t tmpfs -o size=64k,mode=0700 tmpfs \"$1\" || exit 77\n"
+                               "\"$2\" /first >/dev/null || exit 78\n"
+                               "%1\n"
+                               "\"$2\" /second 2>\"$3/errors\"; echo $? >\"$3/status\"\n"
+                               "cp \"$1/Quenlo/registry.json\" \"$3/Quenlo/\"\n")
+                               .arg(QString::fromUtf8(GetParam().spoil));
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", mountPoint);
+    env.insert("HOME", dir.path());
+    process.setProcessEnvironment(env);
+    process.start("unshare", {"-m", "sh", "-c", script, "sh", mountPoint, tool(), dir.path() + "/copy"});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    if (process.exitCode() == 77)
+        GTEST_SKIP() << "no private mount here: " << process.readAllStandardError().toStdString();
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+
+    QFile status(dir.path() + "/copy/status");
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    EXPECT_EQ(status.readAll().trimmed(), QByteArray("1"));
+    QFile errorsFile(dir.path() + "/copy/errors");
+    ASSERT_TRUE(errorsFile.open(QIODevice::ReadOnly));
+    const QByteArray message = errorsFile.readAll();
+    EXPECT_TRUE(message.contains("can't write") && message.contains("registry.json")) << message.toStdString();
+    int prompts = 0;
+    EXPECT_EQ(lookup(dir.path() + "/copy", &prompts), "/first");
+    EXPECT_EQ(prompts, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spoilt, RegisterToolSpoiltFolders,
+                         ::testing::Values(SpoiltFolderCase{"ReadOnly", "mount -o remount,ro \"$1\""},
+                                           SpoiltFolderCase{"Full", "dd if=/dev/zero of=\"$1/fill\" bs=4k 2>/dev/null; true"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(RegisterToolTest, RefusesAMissingFolderArgument)
 {
     const QString config = dir.path() + "/config";

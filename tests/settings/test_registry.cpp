@@ -435,3 +435,39 @@ TEST_F(RegistryTest, AKeptReadNeverHidesAChange)
 }
 
 } // namespace
+
+namespace {
+
+// The window saves all its settings as it closes. A value given as it is already stored leaves the
+// file as it was (no replacement, so no disk sync); any other value is written.
+TEST_F(RegistryTest, OnlyAChangedValueReplacesTheFile)
+{
+    const QByteArray path("C:\\Quenlo\0", 11);
+    const struct
+    {
+        const char *name;
+        RegistryStore::Value value;
+        bool replaces;
+    } cases[] = {
+        {"the same string", {REG_SZ, path}, false},
+        {"the same string, the name in other letter case", {REG_SZ, path}, false},
+        {"other text", {REG_SZ, QByteArray("C:\\Other\0", 10)}, true},
+        {"the same bytes as a number's type", {REG_DWORD, path}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        storeRaw(REG_SZ, path);
+        struct stat before{};
+        ASSERT_EQ(::stat(QFile::encodeName(store.filePath()).constData(), &before), 0);
+        const QString name = QString::fromUtf8(c.name).contains("letter case") ? QStringLiteral("PATH") : QStringLiteral("Path");
+        ASSERT_TRUE(store.setValue(kRegistryKeyPath, name, c.value));
+        struct stat after{};
+        ASSERT_EQ(::stat(QFile::encodeName(store.filePath()).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.replaces);
+        ASSERT_TRUE(stored());
+        EXPECT_EQ(stored()->type, c.value.type);
+        EXPECT_EQ(stored()->data, c.value.data);
+    }
+}
+
+} // namespace

@@ -2,12 +2,14 @@
 // starts, two players asking at the same moment. Every write is a read-modify-write of the whole
 // file, so two writers must take turns, and a reader must never see a value vanish while another
 // process replaces the file.
+#include "player/common/FileLock.h"
 #include "player/settings/Registry.h"
 #include "player/settings/RegistryQuery.h"
 #include "player/settings/RegistryStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -94,6 +96,43 @@ TEST_F(StoreProcesses, AReaderNeverFindsAValueMissingWhileAnotherProcessWrites)
     EXPECT_EQ(finish(reader), 0) << "reads that found Path missing";
     EXPECT_EQ(finish(second), 0) << "reads that found Path missing";
     EXPECT_TRUE(store.value(kRegistryKeyPath, QStringLiteral("Path")));
+}
+
+// What a write finds beside the store when an earlier writer ended without letting go: a holder
+// killed outright, or the pid file of a lock taken by an older build. Neither must hold up a write.
+TEST_F(StoreProcesses, AWriterKilledWhileHoldingTheLockHoldsUpNoWrite)
+{
+    const QString lockFile = folder + QStringLiteral("/registry.json.lock");
+    QProcess *holder = start({"hold", lockFile});
+    ASSERT_TRUE(holder->waitForReadyRead(20000));
+    ASSERT_EQ(holder->readLine().trimmed(), QByteArray("held"));
+    // While it lives the lock is really taken: the holder is not a process that merely ran.
+    common::FileLock probe(lockFile);
+    const auto busy = probe.tryLock();
+    ASSERT_TRUE(busy) << busy.message().toStdString();
+    EXPECT_EQ(*busy, common::FileLock::Taken::Busy);
+
+    holder->kill(); // SIGKILL: nothing of the holder's runs any more
+    ASSERT_TRUE(holder->waitForFinished(20000));
+    RegistryStore::Value after{REG_SZ, QByteArray("after", 6)};
+    EXPECT_TRUE(store.setValue(kRegistryKeyPath, QStringLiteral("After"), after));
+    const auto read = store.value(kRegistryKeyPath, QStringLiteral("After"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->data, after.data);
+    EXPECT_TRUE(store.value(kRegistryKeyPath, QStringLiteral("Path")));
+}
+
+TEST_F(StoreProcesses, ALockFileLeftByAnOlderWriterHoldsUpNoWrite)
+{
+    const QString lockFile = folder + QStringLiteral("/registry.json.lock");
+    QFile left(lockFile);
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.write("999999\nquenlo\nsomehost\n");
+    left.close();
+    RegistryStore::Value after{REG_SZ, QByteArray("after", 6)};
+    EXPECT_TRUE(store.setValue(kRegistryKeyPath, QStringLiteral("After"), after));
+    EXPECT_TRUE(store.value(kRegistryKeyPath, QStringLiteral("After")));
+    EXPECT_FALSE(QFileInfo::exists(lockFile)) << "a write leaves no lock file behind";
 }
 
 } // namespace

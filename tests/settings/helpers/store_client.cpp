@@ -3,12 +3,16 @@
 //     under "SoftWare\Quenlo", one store write each; prints how many writes failed.
 //   store_client read <folder> <count>: reads "Path" that many times; prints how many reads found it
 //     missing.
+//   store_client hold <lock file>: takes that lock, prints "held" and waits to be killed.
+#include "player/common/FileLock.h"
 #include "player/settings/Registry.h"
 #include "player/settings/RegistryQuery.h"
 #include "player/settings/RegistryStore.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
+
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
@@ -39,6 +43,15 @@ int main(int argc, char **argv)
         out << missing << "\n";
         return 0;
     }
-    QTextStream(stderr) << "usage: store_client write <folder> <prefix> <count> | read <folder> <count>\n";
+    if (args.size() == 3 && args[1] == QLatin1String("hold")) {
+        common::FileLock lock(args[2]);
+        const auto taken = lock.tryLock();
+        if (!taken || *taken != common::FileLock::Taken::Held)
+            return 1;
+        out << "held" << Qt::endl;
+        for (;;)
+            ::pause();
+    }
+    QTextStream(stderr) << "usage: store_client write <folder> <prefix> <count> | read <folder> <count> | hold <lock file>\n";
     return 2;
 }
