@@ -107,10 +107,10 @@ QString Icecast::url(const QString &mount) const
     return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(mount);
 }
 
-bool Icecast::mountPlays(const QString &mount)
+bool Icecast::mountPlays(const QString &mount, const QProcess &source)
 {
     const QDeadlineTimer deadline(kPatienceMs);
-    while (!deadline.hasExpired()) {
+    while (!deadline.hasExpired() && source.state() == QProcess::Running) {
         QTcpSocket listener;
         listener.connectToHost(QStringLiteral("127.0.0.1"), quint16(port_));
         if (listener.waitForConnected(1000)) {
@@ -128,6 +128,18 @@ bool Icecast::mountPlays(const QString &mount)
 
 bool Icecast::feedMp3(const QString &mount, const QString &mp3, const QString &stationName)
 {
+    // A server just started again may turn a source away while it settles (seen under the
+    // sanitizers' load): ffmpeg then ends at once, and is started again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (startFfmpeg(mount, mp3, stationName))
+            return true;
+        QThread::msleep(500);
+    }
+    return false;
+}
+
+bool Icecast::startFfmpeg(const QString &mount, const QString &mp3, const QString &stationName)
+{
     auto ffmpeg = std::make_unique<QProcess>();
     ffmpeg->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     ffmpeg->setStandardOutputFile(QProcess::nullDevice());
@@ -141,7 +153,7 @@ bool Icecast::feedMp3(const QString &mount, const QString &mp3, const QString &s
     if (!ffmpeg->waitForStarted(kPatienceMs))
         return false;
     sources_.push_back(std::move(ffmpeg));
-    return mountPlays(mount);
+    return mountPlays(mount, *sources_.back());
 }
 
 bool Icecast::feedOgg(const QString &mount, const QStringList &oggFiles, double seconds)
@@ -155,7 +167,7 @@ bool Icecast::feedOgg(const QString &mount, const QStringList &oggFiles, double 
     if (!source->waitForStarted(kPatienceMs))
         return false;
     sources_.push_back(std::move(source));
-    return mountPlays(mount);
+    return mountPlays(mount, *sources_.back());
 }
 
 bool Icecast::setTitle(const QString &mount, const QString &title)

@@ -37,7 +37,9 @@ public:
     bool setTitle(const QString &mount, const QString &title);
 
 private:
-    bool mountPlays(const QString &mount);
+    bool startFfmpeg(const QString &mount, const QString &mp3, const QString &stationName);
+    // Whether the mount plays, waited for while its source runs.
+    bool mountPlays(const QString &mount, const QProcess &source);
 
     QString folder_;
     int port_;
