@@ -286,6 +286,8 @@ void EngineProxy::take(const Report &report)
         if (streamChanged)
             Q_EMIT MediaStreamChanged();
     }
+    if ((report.kind == Report::Answer || report.kind == Report::Opened) && isSettled())
+        Q_EMIT MediaAnswered();
     drain();
 }
 

@@ -135,6 +135,12 @@ Q_SIGNALS:
     // out (by an engine on the caller's thread, before setMediaFile returns); handlers read
     // MediaState, MediaError and MediaDuration.
     void MediaOpened();
+    // Raised on the window's thread by an engine that answers after its calls return (the proxy of
+    // one on a thread of its own) when it has answered every command given to it so far, before
+    // the steps that waited for that run. Handlers only show what the engine's reads now give; they
+    // give no command. An engine on the caller's thread has answered each call as it returns and
+    // never raises it.
+    void MediaAnswered();
     // Raised on the thread the engine lives on when the stream of the file chosen by setMediaNext
     // has started, the file before having played to its end: MediaFile is that file now, the place
     // runs from its start. `serial` is the choice's.

@@ -3,6 +3,8 @@
 #include "player/playback/FormatTime.h"
 #include "player/common/FileKinds.h"
 
+#include <utility>
+
 
 QString RotateCaption(const QString &caption)
 {
@@ -15,6 +17,7 @@ QString RotateCaption(const QString &caption)
 StatusDisplay::StatusDisplay(MediaEngine &engine, TransportHost &host, Transport &transport)
     : engine_(engine), host_(host), transport_(transport)
 {
+    QObject::connect(&engine_, &MediaEngine::MediaAnswered, &turns_, [this] { Answered(); });
 }
 
 void StatusDisplay::Timer1_Timer()
@@ -34,8 +37,10 @@ void StatusDisplay::Tick()
 {
     // 1. The state word, and the two things a state asks for. The tick is in its turn already, so
     // the move to the next song is made at once.
+    movedOnWord_.reset();
     const int state = engine_.MediaState();
-    if (state == MediaEngine::Stopped && !host_.bStoppedByUser())
+    const bool ended = state == MediaEngine::Stopped && !host_.bStoppedByUser();
+    if (ended)
         transport_.SongEnded();   // the engine ran to the end of the file
     // The seek bar keeps a value outside its range, or in the empty range of a song shorter than
     // half a second, without moving the knob, so every playing tick may write it.
@@ -51,8 +56,25 @@ void StatusDisplay::Tick()
         host_.setCaption(host_.sFormTitle());
     }
 
-    // 3. The times, read after step 1 may have moved on to another song: what the engine has
-    // answered of that song's open so far (its times show in full from the next tick on).
+    // 3. The times, read after step 1 may have moved on to another song. An engine that answers
+    // later has not opened that song yet: the times are shown again once it has answered the move
+    // (Answered), so the new song's length shows at once rather than a tick later.
+    ShowTimes(word);
+    if (ended)
+        movedOnWord_ = word;
+
+    // 4. The end of the song. A song ends when the engine reports its end: the state it falls
+    // to by itself at the end of the stream (step 1), or the start of the next song's stream when
+    // songs follow each other without a gap. The rounded position is no end: it would cut up to a
+    // second and a half off every song, and end a song paused in its last second. Only with no
+    // file open, where no end can come, does a play request that failed to open its file move on
+    // (bStoppedByUser false); so a list that was just filled does not start playing by itself.
+    if (engine_.MediaState() == MediaEngine::NoFile && !host_.bStoppedByUser())
+        transport_.PassOverUnopened();
+}
+
+void StatusDisplay::ShowTimes(const QString &word)
+{
     const int now = engine_.MediaState();
     if (file_kinds::IsStreamUrl(engine_.MediaFile()) && (now == MediaEngine::Playing || now == MediaEngine::Paused)) {
         // A station has no length: the time played since it started, or what holds its sound up.
@@ -68,13 +90,12 @@ void StatusDisplay::Tick()
                              + FormatTime(engine_.MediaDuration()));
     else
         host_.setStatusLabel(word + QStringLiteral("0:00/0:00"));
+}
 
-    // 4. The end of the song. A song ends when the engine reports its end: the state it falls
-    // to by itself at the end of the stream (step 1), or the start of the next song's stream when
-    // songs follow each other without a gap. The rounded position is no end: it would cut up to a
-    // second and a half off every song, and end a song paused in its last second. Only with no
-    // file open, where no end can come, does a play request that failed to open its file move on
-    // (bStoppedByUser false); so a list that was just filled does not start playing by itself.
-    if (engine_.MediaState() == MediaEngine::NoFile && !host_.bStoppedByUser())
-        transport_.SongEnded();
+void StatusDisplay::Answered()
+{
+    // The engine has answered what the tick's move to the next song asked of it, before any click
+    // that waited behind the tick is carried out: the label shows that song as the tick would have.
+    if (const std::optional<QString> word = std::exchange(movedOnWord_, std::nullopt))
+        ShowTimes(*word);
 }

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 // The caption one step further left: its first character moved to its end. A character outside
 // the basic plane moves as a whole, so the caption never shows half a surrogate pair.
 QString RotateCaption(const QString &caption);
@@ -26,10 +28,16 @@ public:
 
 private:
     void Tick();
+    // The status label: the state word and the times the engine's reads give now.
+    void ShowTimes(const QString &word);
+    // The engine has answered every command given so far.
+    void Answered();
 
     MediaEngine &engine_;
     TransportHost &host_;
     Transport &transport_;
     QObject turns_;              // the ticks waiting in the engine's queue go with the display
     bool tickWaiting_ = false;
+    // The word of the last tick, while the engine has yet to answer that tick's move to the next song.
+    std::optional<QString> movedOnWord_;
 };

@@ -2,7 +2,10 @@
 
 #include "player/playback/FormatTime.h"
 
+#include <QMetaObject>
+
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -52,6 +55,8 @@ void Transport::MediaPlayer1_Opened()
     const int current = order_.Current();
     if (current >= 1 && current <= clampedCount(host_) && host_.SongPath(current) == engine_.MediaFile())
         host_.setSongUnplayable(current, engine_.MediaState() == MediaEngine::NoFile ? engine_.MediaError() : QString());
+    if (std::exchange(passOverOnAnswer_, false) && engine_.MediaState() == MediaEngine::NoFile)
+        passOverInTurn(engine_.MediaFile());
     // Songs play on silently without a device; the user is told so once, not with every song.
     if (!noSoundSaid_ && engine_.MediaState() != MediaEngine::NoFile && !engine_.MediaOutputProblem().isEmpty()) {
         noSoundSaid_ = true;
@@ -216,7 +221,33 @@ void Transport::imgNext_Click()
 
 void Transport::SongEnded()
 {
+    // The song that follows is passed over as soon as the engine says it will not open. Only this
+    // once: a run of such songs is passed over one a tick, so a list of them all with Repeat on
+    // does not turn into a loop of opens.
+    passOverOnAnswer_ = true;
     next();
+}
+
+void Transport::PassOverUnopened()
+{
+    next();
+}
+
+void Transport::passOverInTurn(const QString &unopened)
+{
+    // A notice is an entry point and asks for its turn once. It asks from the event loop: an engine
+    // on the caller's thread answers inside the step's open, where no step may ask for another.
+    QMetaObject::invokeMethod(
+        this,
+        [this, unopened] {
+            inTurn([this, unopened] {
+                // Unless a click came first (it stopped, or went elsewhere) or the tick passed it over.
+                if (engine_.MediaFile() == unopened && engine_.MediaState() == MediaEngine::NoFile
+                    && !host_.bStoppedByUser())
+                    next();
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 void Transport::next()

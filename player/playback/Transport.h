@@ -40,7 +40,11 @@ public:
 
     // Makes row index current and opens its file without playing it, at once (the playlist's loads
     // and start-up make their first song current as they end); an index past the list changes
-    // nothing.
+    // nothing. It does not wait its turn as the clicks do: it reads nothing the engine has still to
+    // answer (the open is a command, carried out in order with the others, and the length and the
+    // row's mark follow from its answer), and the song start-up makes current shows at the
+    // window's first paint, before the engine has been made. A click waiting in the queue is
+    // carried out on the song it made current.
     void ShowCurrentSong(int index);
     // In turn: ShowCurrentSong (index 0 or less reads as 1), then plays whatever file is open.
     void PlaySong(int index);
@@ -52,8 +56,12 @@ public:
     void imgStop_Click();
     void imgNext_Click();
     void imgPrev_Click();
-    // A song's end, as the status timer finds it in its own turn: Next's move, at once.
+    // A song's end, as the status timer finds it in its own turn: Next's move, at once. When the
+    // engine then answers that the song moved to will not open, that one is passed over in turn.
     void SongEnded();
+    // The song shown would not open and the user has not stopped, as the status timer finds it in
+    // its own turn: Next's move, at once.
+    void PassOverUnopened();
 
     // Double click on the playlist: plays the selected row; nothing without one.
     void lstPlayList1_DblClick();
@@ -109,6 +117,8 @@ private:
     void next();
     void previous();
     void seekTo(double seconds);
+    // Asks for a turn that moves on from `unopened` if it is still the song shown and did not open.
+    void passOverInTurn(const QString &unopened);
     // What ShowCurrentSong shows of row index; with `open`, it opens the row's file first.
     void ShowSong(int index, bool open);
     // The song label and the caption for shown_.
@@ -121,6 +131,7 @@ private:
     PlayOrder &order_;
     bool noSoundSaid_ = false;
     std::uint64_t queuedSerial_ = 0; // the engine's serial of the order's choice
+    bool passOverOnAnswer_ = false;  // a song's end moved on: the next open's answer may pass it over
     // The song the label and the caption tell of, with the texts they show.
     struct Shown
     {

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -380,13 +381,78 @@ TEST_F(Proxy, ATickThatMovesOnFinishesBeforeTheClickThatWaitedBehindIt)
     status.Timer1_Timer();
     transport.imgStop_Click();
     ASSERT_TRUE(settle(engine));
-    // The tick went on to song 2 in its own turn (what it showed was the end it found: the next
-    // tick shows the new song's times); only then was Stop carried out.
+    // The tick went on to song 2 and showed its times once it was playing; only then was Stop
+    // carried out.
     EXPECT_EQ(host.currentSong(), 2);
-    EXPECT_EQ(host.label2, StatusWord(MediaEngine::Stopped) + QStringLiteral("0:00/0:00"));
+    EXPECT_EQ(host.label2, StatusWord(MediaEngine::Stopped) + QStringLiteral("0:00/0:07"));
     EXPECT_EQ(real->calls().mid(2), (QStringList{"MediaFile /music/2.mp3", "MediaPlay", "MediaStop", "MediaPosition 0"}));
     EXPECT_EQ(engine.MediaState(), MediaEngine::Stopped);
     EXPECT_TRUE(host.stoppedByUser);
+}
+
+// Waits for the engine's answers and for the steps its notices asked for (they ask from the event
+// loop), until nothing more follows.
+bool settleWithNotices(const EngineProxy &engine)
+{
+    for (int round = 0; round < 4; ++round) {
+        if (!settle(engine))
+            return false;
+        QCoreApplication::processEvents();
+    }
+    return settle(engine);
+}
+
+struct UnopenedCase
+{
+    const char *what;
+    std::vector<int> broken;  // rows whose file the engine will not open
+    bool stopAfterTick;       // Stop clicked while the tick waits
+    int afterTick;            // the current song once the engine has answered the tick's move
+    int afterNextTick;        // and after one more tick
+};
+
+TEST_F(Proxy, ASongThatWillNotOpenIsPassedOverAsSoonAsTheEngineSaysSo)
+{
+    const UnopenedCase cases[] = {
+        {"one such song", {2}, false, 3, 3},
+        {"two in a row: the second one a tick later", {2, 3}, false, 3, 4},
+        {"Stop clicked behind the tick", {2}, true, 2, 2},
+    };
+    for (const UnopenedCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        gate.open();
+        EngineProxy engine(factory());
+        FakeTransportHost host;
+        host.addSongs(4);
+        Transport transport(engine, host, host.order);
+        StatusDisplay status(engine, host, transport);
+        transport.setGapless(false);
+        engine.onEngine([broken = c.broken](MediaEngine &e) {
+            for (int row : broken)
+                static_cast<FakeMediaEngine &>(e).setUnplayable(FakeTransportHost::pathOf(row), QStringLiteral("Broken."));
+        });
+        transport.PlaySong(1);
+        ASSERT_TRUE(settle(engine));
+        ASSERT_EQ(engine.MediaState(), MediaEngine::Playing);
+
+        engine.onEngine([](MediaEngine &e) { static_cast<FakeMediaEngine &>(e).scriptState(MediaEngine::Stopped); });
+        status.Timer1_Timer();
+        if (c.stopAfterTick)
+            transport.imgStop_Click();
+        ASSERT_TRUE(settleWithNotices(engine));
+        // No tick came meanwhile: the engine's answer alone passed the song over.
+        EXPECT_EQ(host.currentSong(), c.afterTick);
+        EXPECT_EQ(host.rows[1].unplayable, QStringLiteral("Broken."));
+        const bool opened = std::find(c.broken.begin(), c.broken.end(), c.afterTick) == c.broken.end();
+        EXPECT_EQ(engine.MediaState(), opened && !c.stopAfterTick ? MediaEngine::Playing
+                                       : opened                   ? MediaEngine::Stopped
+                                                                  : MediaEngine::NoFile);
+        EXPECT_EQ(host.stoppedByUser, c.stopAfterTick);
+
+        status.Timer1_Timer();
+        ASSERT_TRUE(settleWithNotices(engine));
+        EXPECT_EQ(host.currentSong(), c.afterNextTick);
+    }
 }
 
 TEST_F(Proxy, ReadsAnswerAtOnceWhileTheEngineThreadIsBusy)
