@@ -84,6 +84,25 @@ protected:
         }
         return nullptr;
     }
+    // The Seeked values that came after the PropertiesChanged at log.changes[change]. The player
+    // sends a song change's Seeked right behind its PropertiesChanged, but the log reads them on its
+    // own connection, so the Seeked may still be on its way when the change has been read.
+    static std::vector<qlonglong> seeksAfter(const SignalLog &log, std::size_t change)
+    {
+        std::vector<qlonglong> after;
+        std::size_t changes = 0;
+        std::size_t seeks = 0;
+        for (const QString &kind : log.order) {
+            if (kind == QLatin1String("changed")) {
+                ++changes;
+                continue;
+            }
+            if (changes > change && seeks < log.seeks.size())
+                after.push_back(log.seeks[seeks]);
+            ++seeks;
+        }
+        return after;
+    }
     static bool saw(const SignalLog &log, const char *status)
     {
         for (const auto &change : log.changes)
@@ -128,8 +147,9 @@ TEST_F(MprisPlayback, TheDesktopPlaysPausesAndFollowsTheSongsToTheEndOfTheList)
     ASSERT_TRUE(waitUntil([&] { return songChange(log, second) != nullptr; })) << log.changedKeys().join(';').toStdString();
     EXPECT_EQ(songChange(log, second)->values.value(QStringLiteral("Metadata")).toMap().value(QStringLiteral("xesam:title")),
               window->controller().playlist().model().Title(2));
-    ASSERT_TRUE(waitUntil([&] { return !log.seeks.empty(); }));
-    EXPECT_LT(log.seeks.back(), 500000);
+    const std::size_t shown = std::size_t(songChange(log, second) - log.changes.data());
+    ASSERT_TRUE(waitUntil([&] { return !seeksAfter(log, shown).empty(); }));
+    EXPECT_LT(seeksAfter(log, shown).front(), 500000);
     EXPECT_EQ(engine.MediaFile(), second);
 
     // A seek from the desktop into the second song, once the engine has told its length.
@@ -138,7 +158,7 @@ TEST_F(MprisPlayback, TheDesktopPlaysPausesAndFollowsTheSongsToTheEndOfTheList)
     ctl({QStringLiteral("position"), QStringLiteral("1.0")});
     ASSERT_TRUE(waitUntil([&] { return log.seeks.size() > seeks; }));
     // Read back from the engine as it plays on from there.
-    EXPECT_NEAR(double(log.seeks.back()), 1e6, 0.3e6);
+    EXPECT_NEAR(double(log.seeks[seeks]), 1e6, 0.3e6) << log.order.join(',').toStdString();
 
     // The end of the list, Repeat off: the first song is shown again and the player stops.
     const std::size_t before = log.changes.size();
