@@ -31,6 +31,12 @@ constexpr int kMidiOpenCeilingMs = 50000;
 // that the place told last is never far behind.
 constexpr std::chrono::milliseconds kClockJudging{20};
 constexpr std::chrono::milliseconds kClockRunning{200};
+// Once the stream's end has passed into the output, all that is left to hear is what the output
+// holds, a fraction of a second. An output whose place then stands this long while playing will
+// not tell the end itself: after a seek on a busy machine the clock of a sound server's stream
+// can stop for good, and the sink would wait on it for the end forever. The song ends there.
+constexpr std::chrono::seconds kEndStands{3};
+constexpr double kPlaceMoves = 0.001;
 // An estimated length stays this far ahead of the place played (more than the half second that
 // rounding the position adds), so that it never makes the song end early.
 constexpr double kEstimateLead = 2.0;
@@ -375,6 +381,10 @@ void GstMediaEngine::sampleClock()
             watchBrokenFollow(place);
             if (state_ != Playing)
                 return;
+        } else if (state_ == Playing) {
+            watchEndInOutput(place);
+            if (state_ != Playing)
+                return;
         }
     }
     runClock();
@@ -412,6 +422,7 @@ void GstMediaEngine::setMediaPosition(double seconds)
     if (!pipeline_->seek(target))
         return;
     song_.atEnd = false;
+    song_.endStoodAt = -1.0;
     song_.clock.setPlace(target);
     if (state_ == Playing)
         beginHold(); // the output starts afresh from the new place
@@ -541,6 +552,38 @@ void GstMediaEngine::busMessage(GstMessage *message)
         this, [this, held, generation] { handleMessage(held.get(), generation); }, Qt::QueuedConnection);
 }
 
+void GstMediaEngine::endAtStreamEnd()
+{
+    if (!song_.durationExact) {
+        // Where the stream ended is its length.
+        sampleClock();
+        learnDuration(opens_, song_.clock.told(), true);
+    }
+    song_.atEnd = true;
+    song_.clock.endHold();
+    pipeline_->setState(GST_STATE_PAUSED);
+    setState(Stopped);
+}
+
+void GstMediaEngine::watchEndInOutput(std::optional<double> place)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!pipeline_->endPassed()) {
+        song_.endStoodAt = -1.0;
+        return;
+    }
+    const double at = place.value_or(0.0);
+    if (song_.endStoodAt < 0.0 || at > song_.endStoodAt + kPlaceMoves) {
+        song_.endStoodAt = std::max(at, 0.0);
+        song_.endStoodSince = now;
+        return;
+    }
+    if (now - song_.endStoodSince >= kEndStands) {
+        song_.endStoodAt = -1.0; // the end's own sample of the place starts the watch afresh
+        endAtStreamEnd();
+    }
+}
+
 void GstMediaEngine::handleMessage(GstMessage *message, unsigned generation)
 {
     if (generation != generation_.load() || !pipeline_)
@@ -549,17 +592,8 @@ void GstMediaEngine::handleMessage(GstMessage *message, unsigned generation)
         return;
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_EOS:
-        if (state_ == NoFile)
-            break;
-        if (!song_.durationExact) {
-            // Where the stream ended is its length.
-            sampleClock();
-            learnDuration(opens_, song_.clock.told(), true);
-        }
-        song_.atEnd = true;
-        song_.clock.endHold();
-        pipeline_->setState(GST_STATE_PAUSED);
-        setState(Stopped);
+        if (state_ != NoFile)
+            endAtStreamEnd();
         break;
     case GST_MESSAGE_ERROR:
         if (followTaken() && state_ != NoFile) {

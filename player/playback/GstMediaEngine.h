@@ -99,6 +99,10 @@ private:
         // The stream handed on to follow broke before it started: the song plays out, and its end
         // is watched for.
         bool nextBroke = false;
+        // The stream's end has passed into the output: the pipeline's place then, and since when
+        // it has stood there (below 0: not watched yet).
+        double endStoodAt = -1.0;
+        std::chrono::steady_clock::time_point endStoodSince;
         PositionClock clock;
         std::unique_ptr<Mp3LengthScan> lengthScan; // finding the exact length of an MP3
 
@@ -167,6 +171,10 @@ private:
     void followStarted(const NextSong::Choice &choice);
     void followWithdrawn();
     void watchBrokenFollow(std::optional<double> place);
+    // The song ends where its stream ends, told by the pipeline; see watchEndInOutput for an
+    // output that never tells it.
+    void endAtStreamEnd();
+    void watchEndInOutput(std::optional<double> place);
     // Ends the song where it is, as at the end of its stream, with playbin gone on past it.
     void endPastTheStream();
     // Opens the file open afresh at a place, playing or not; false (and no file open) when it fails.

@@ -85,6 +85,7 @@ struct MediaPipeline::Streams
     std::atomic<bool> dropping{false};     // a choice withdrawn: nothing of its stream is played
     std::atomic<double> reached{-1.0};     // the stream time where the output's last sound ends
     std::atomic<bool> handedAll{false};    // the stream has handed the output its last sound
+    std::atomic<bool> endPassed{false};    // the stream's end has reached the output
 
     // Notes where the sound handed to the output ends, in the stream's own time.
     void noteReached(GstPad *pad, GstBuffer *buffer)
@@ -162,6 +163,10 @@ struct MediaPipeline::Streams
         }
         if (type == GST_EVENT_STREAM_GROUP_DONE && !s.dropping)
             s.handedAll.store(true); // in place of the end of the stream, when another is to follow
+        if (type == GST_EVENT_EOS && !s.dropping)
+            s.endPassed.store(true);
+        else if (type == GST_EVENT_FLUSH_STOP)
+            s.endPassed.store(false); // a seek: the stream goes on from its new place
         if (type != GST_EVENT_STREAM_START)
             return s.dropping && type != GST_EVENT_FLUSH_START && type != GST_EVENT_FLUSH_STOP
                 ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
@@ -169,6 +174,7 @@ struct MediaPipeline::Streams
             s.gain.streamStarted();
             s.reached.store(-1.0); // a new stream: none of its sound has come yet
             s.handedAll.store(false);
+            s.endPassed.store(false);
         }
         std::lock_guard lock(s.mutex);
         if (!s.taken || s.dropping)
@@ -386,6 +392,11 @@ std::optional<double> MediaPipeline::outputEnd() const
         return std::nullopt;
     const double reached = streams_->reached.load();
     return reached >= 0.0 ? std::optional<double>(reached) : std::nullopt;
+}
+
+bool MediaPipeline::endPassed() const
+{
+    return streams_->endPassed.load();
 }
 
 bool MediaPipeline::setState(GstState state)

@@ -65,6 +65,9 @@ public:
     // end, when another stream is to follow), where in the file that sound ends: the place the
     // song ends (seconds of the stream, as position() tells them). Nothing before.
     std::optional<double> outputEnd() const;
+    // The stream's end has passed into the output since the file opened or was last sought: all
+    // that is left to hear is what the output holds.
+    bool endPassed() const;
 
     // Brings the stream up (PAUSED, PLAYING); false when that failed at once.
     bool setState(GstState state);

@@ -240,6 +240,37 @@ TEST_F(GstPlayback, SeekingToTheEndWhilePlayingEndsTheFile)
     EXPECT_NEAR(engine.MediaPosition(), engine.MediaDuration(), 0.05);
 }
 
+// Seeks while playing, the last near the end, into a sink that never tells the stream's end (as
+// one waiting on a sound server's stream clock that stopped after a seek does): the song is heard
+// from the last place to its end and then ends, rather than standing "Playing" for good.
+class GstSeekEnd : public GstPlayback, public ::testing::WithParamInterface<std::vector<double>>
+{
+};
+
+TEST_P(GstSeekEnd, ASongSoughtWhilePlayingEndsThoughTheOutputNeverTellsItsEnd)
+{
+    const std::vector<double> &targets = GetParam();
+    capture.keepTheEnd();
+    engine.setMediaFile(path("long.wav"));
+    engine.MediaPlay();
+    ASSERT_TRUE(capture.waitForSeconds(0.2, 10000));
+    for (const double target : targets) {
+        capture.clear();
+        engine.setMediaPosition(target);
+    }
+    ASSERT_TRUE(waitUntil([&] { return engine.MediaState() == MediaEngine::Stopped; }, 20000));
+    EXPECT_NEAR(capture.seconds(), 3.0 - targets.back(), 0.1);
+    // Played again, it starts from the beginning as after any end.
+    capture.clear();
+    engine.MediaPlay();
+    ASSERT_TRUE(capture.waitForSeconds(0.3, 10000));
+    EXPECT_LT(engine.MediaPosition(), 1.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeks, GstSeekEnd,
+                         ::testing::Values(std::vector<double>{2.5}, std::vector<double>{1.0, 2.6},
+                                           std::vector<double>{0.5}));
+
 TEST_F(GstPlayback, SeekOutsideTheFileIsKeptInside)
 {
     engine.setMediaFile(path("long.wav"));

@@ -8,6 +8,7 @@
 #include <gst/gst.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -24,6 +25,7 @@ struct AudioCapture::Store
     std::vector<AudioCapture::Arrival> arrivals;
     double holdAt = -1.0; // seconds recorded; below 0: no hold to come
     int holdMs = 0;
+    std::atomic<bool> keepEnd{false};
 
     // The hold due now, in milliseconds (0 for none); it is taken.
     int takeHold()
@@ -151,6 +153,14 @@ GstElement *AudioCapture::makeSink(bool sync)
             return GST_PAD_PROBE_OK;
         },
         new std::shared_ptr<Store>(store_), releaseStore);
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+        [](GstPad *, GstPadProbeInfo *info, gpointer data) {
+            const bool keep = (*static_cast<std::shared_ptr<Store> *>(data))->keepEnd.load();
+            return keep && GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_EOS ? GST_PAD_PROBE_DROP
+                                                                                          : GST_PAD_PROBE_OK;
+        },
+        new std::shared_ptr<Store>(store_), releaseStore);
     gst_object_unref(pad);
     return sink;
 }
@@ -165,6 +175,11 @@ void AudioCapture::holdOnceAt(double seconds, int ms)
     std::lock_guard lock(store_->mutex);
     store_->holdAt = seconds;
     store_->holdMs = ms;
+}
+
+void AudioCapture::keepTheEnd()
+{
+    store_->keepEnd.store(true);
 }
 
 void AudioCapture::clear()

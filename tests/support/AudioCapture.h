@@ -31,6 +31,9 @@ public:
     // Once the recording has reached `seconds`, the sink holds its streaming thread for `ms` before
     // it takes the next buffer, as a sound server held up by a busy machine does: once.
     void holdOnceAt(double seconds, int ms);
+    // From now on the sink never tells the end of a stream, as a sink does that waits for the end
+    // on a sound server's stream clock that stopped: the end reaches it and stays there.
+    void keepTheEnd();
 
     int sampleRate() const;          // 0 until a buffer arrived
     int channels() const;            // 0 until a buffer arrived
