@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 using gsttest::waitUntil;
 using sound::MonitorRecording;
@@ -45,6 +46,15 @@ sound::PulseServer::Kind serverKind()
     return qgetenv("QUENLO_TEST_SOUND_SERVER") == "pipewire" ? sound::PulseServer::Kind::PipeWire
                                                              : sound::PulseServer::Kind::PulseAudio;
 }
+// QUENLO_TEST_SOUND_SINK=pipe: PulseAudio's pipe sink, its rendered output recorded (what a card
+// would play), instead of the null sink's monitor.
+sound::PulseServer::Sink serverSink()
+{
+    return qgetenv("QUENLO_TEST_SOUND_SINK") == "pipe" ? sound::PulseServer::Sink::Pipe : sound::PulseServer::Sink::Null;
+}
+constexpr double kLowMarkHz = 880;
+constexpr double kHighMarkHz = 1320;
+constexpr double kMarkSeconds = 0.2;
 QTemporaryDir *songs = nullptr;
 
 QString song(const char *name)
@@ -58,7 +68,7 @@ protected:
     static void SetUpTestSuite()
     {
         songs = new QTemporaryDir;
-        server = new sound::PulseServer(serverKind());
+        server = new sound::PulseServer(serverKind(), serverSink());
         if (!server->ok())
             return; // each test says why
         // Before the first sink of this process connects.
@@ -72,6 +82,14 @@ protected:
         ASSERT_TRUE(fixtures::makeToneWav(song("a.wav"), 5.0, kLowHz));
         ASSERT_TRUE(fixtures::makeToneWav(song("b.wav"), 5.0, kHighHz));
         ASSERT_TRUE(fixtures::run("sox", {song("a.wav"), song("b.wav"), song("twotone.wav")}));
+        // Songs that open with a marker of their own tone, to hear how much of their start sounds.
+        for (const auto &[name, mark, tone] : {std::tuple{"mark-low", kLowMarkHz, kLowHz}, std::tuple{"mark-high", kHighMarkHz, kHighHz}}) {
+            const QString markWav = songs->filePath(QStringLiteral("%1-m.wav").arg(QLatin1String(name)));
+            const QString toneWav = songs->filePath(QStringLiteral("%1-t.wav").arg(QLatin1String(name)));
+            ASSERT_TRUE(fixtures::makeToneWav(markWav, kMarkSeconds, mark));
+            ASSERT_TRUE(fixtures::makeToneWav(toneWav, 20.0, tone));
+            ASSERT_TRUE(fixtures::run("sox", {markWav, toneWav, songs->filePath(QStringLiteral("%1.wav").arg(QLatin1String(name)))}));
+        }
         // MIDI: a flute's A4 and E5, one per file (a held level, well above the tone finder's floor).
         ASSERT_TRUE(fixtures::makeMidi(song("low.mid"), 20.0, 69, kFlute));
         ASSERT_TRUE(fixtures::makeMidi(song("high.mid"), 20.0, 76, kFlute));
@@ -176,7 +194,9 @@ protected:
     // The recorder and the watch outlive the engine, the engine the window.
     // pipewire-pulse hands a recorder that asks for no latency its sound in fragments of two
     // seconds: each wait for a sound would take that long, so there the recorder asks for 100 ms.
-    MonitorRecording recording{*server, server->kind() == sound::PulseServer::Kind::PipeWire ? 100 : 0};
+    MonitorRecording recording = serverSink() == sound::PulseServer::Sink::Pipe
+        ? MonitorRecording{*server, MonitorRecording::Rendered{}}
+        : MonitorRecording{*server, server->kind() == sound::PulseServer::Kind::PipeWire ? 100 : 0};
     sound::StreamWatch streams{*server};
     EngineProxy engine{[] { return std::make_unique<GstMediaEngine>(); }};
     std::unique_ptr<frmMain> window;
@@ -257,6 +277,39 @@ TEST_F(SoundServer, MidiToMidiChangesSoundTheNewNoteOnAStreamKeptAtTheServer)
     }
     EXPECT_GE(streams.counts().size(), from + 2 * std::size(changes));
     expectAStreamThroughout(from);
+}
+
+// A song's start is heard whole, on a fresh start and after each commanded change: each song opens
+// with a marker of a tone of its own, heard for as long as the file holds it. Heard where the sink
+// renders: when the stream before goes, PulseAudio takes back what it mixed ahead and mixes it
+// again without that stream; a card then plays the new song whole, but a null sink's monitor has
+// already handed out part of that stretch and shows the new song's start cut by up to its
+// recorder's block.
+TEST_F(SoundServer, ASongChangeSoundsTheNewSongFromItsFirstSample)
+{
+    if (serverSink() != sound::PulseServer::Sink::Pipe)
+        GTEST_SKIP() << "heard on the rendered output only (QUENLO_TEST_SOUND_SINK=pipe)";
+    start({song("mark-low.wav"), song("mark-high.wav")});
+    const struct
+    {
+        const char *button;
+        double mark, tone, otherMark;
+    } steps[]{{"imgPlay", kLowMarkHz, kLowHz, kHighMarkHz}, {"imgNext", kHighMarkHz, kHighHz, kLowMarkHz},
+              {"imgPrev", kLowMarkHz, kLowHz, kHighMarkHz}, {"imgNext", kHighMarkHz, kHighHz, kLowMarkHz}};
+    std::size_t mark = 0;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.button);
+        const std::size_t before = recording.size();
+        click(step.button);
+        const std::size_t markAt = heard(step.mark, step.otherMark, std::max(before, mark));
+        ASSERT_NE(markAt, SIZE_MAX) << "the new song's marker was never heard";
+        const std::size_t toneAt = heard(step.tone, step.mark, markAt);
+        ASSERT_NE(toneAt, SIZE_MAX) << "the new song's tone was never heard";
+        const double markHeard = double(toneAt - markAt) / kRate;
+        // The tone finder places both edges to a few milliseconds.
+        EXPECT_NEAR(markHeard, kMarkSeconds, 0.015);
+        mark = toneAt;
+    }
 }
 
 TEST_F(SoundServer, ASeekSoundsFromItsNewPlace)

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -146,7 +147,7 @@ void ChildProcess::stop()
     pid_ = -1;
 }
 
-PulseServer::PulseServer(Kind kind) : kind_(kind)
+PulseServer::PulseServer(Kind kind, Sink sink) : kind_(kind), sink_(sink)
 {
     if (!dir_.isValid()) {
         problem_ = QStringLiteral("no temporary folder");
@@ -187,10 +188,15 @@ bool PulseServer::startPulseAudio(const QString &run)
     socket_ = dir_.filePath(QStringLiteral("native"));
     // -n: none of the desktop's default modules; the null sink at the usual format, and the local
     // socket, open to this user's processes without a cookie.
+    const QString sinkModule = sink_ == Sink::Pipe
+        ? QStringLiteral("module-pipe-sink sink_name=%1 file=%2 format=s16le rate=44100 channels=1 "
+                         "use_system_clock_for_timing=yes")
+              .arg(sinkName(), renderFifo())
+        : QStringLiteral("module-null-sink sink_name=%1 rate=44100 channels=2").arg(sinkName());
     const QStringList args{
         QStringLiteral("--system=no"), QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
         QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-target=stderr"),
-        QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=%1 rate=44100 channels=2").arg(sinkName()),
+        QStringLiteral("-L"), sinkModule,
         QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=%1").arg(socket_)};
     const QString log = dir_.filePath(QStringLiteral("pulseaudio.log"));
     if (!server_.start(QStringLiteral("pulseaudio"), args,
@@ -370,6 +376,16 @@ MonitorRecording::MonitorRecording(const PulseServer &server, int latencyMs)
     reader_ = std::thread([this, fd] { read(fd); });
 }
 
+MonitorRecording::MonitorRecording(const PulseServer &server, Rendered)
+{
+    // The sink made the FIFO and holds it open for writing: this end opens at once.
+    const int fd = ::open(QFile::encodeName(server.renderFifo()).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    ok_ = true;
+    reader_ = std::thread([this, fd] { read(fd); });
+}
+
 MonitorRecording::~MonitorRecording()
 {
     stop();
@@ -389,9 +405,15 @@ void MonitorRecording::read(int fd)
     bool odd = false;
     char carry = 0;
     for (;;) {
+        // A FIFO's writer never goes: the wait is bounded so that stop() ends the reading.
+        if (stopping_)
+            break;
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 50) == 0)
+            continue;
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());
         const double arrived = steadySeconds();
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n <= 0)
             break;

@@ -57,10 +57,15 @@ class PulseServer
 {
 public:
     enum class Kind { PulseAudio, PipeWire };
+    // Null: a null sink, heard through its monitor. Pipe (PulseAudio only): a pipe sink that writes
+    // what it renders, paced by the system clock, into renderFifo(); it never takes back what it
+    // rendered, so its output is what a card would have played, where a monitor shows the mixing
+    // ahead that the server rewinds when a stream goes.
+    enum class Sink { Null, Pipe };
 
-    // Starts the server and waits (generously) until it answers and its null sink is there; ok()
+    // Starts the server and waits (generously) until it answers and its sink is there; ok()
     // tells whether it did.
-    explicit PulseServer(Kind kind = Kind::PulseAudio);
+    explicit PulseServer(Kind kind = Kind::PulseAudio, Sink sink = Sink::Null);
     ~PulseServer();
 
     bool ok() const { return ok_; }
@@ -80,6 +85,7 @@ public:
     // Runs pactl with args against the server; its output in *output.
     bool pactl(const QStringList &args, QByteArray *output = nullptr) const;
     QString folder() const { return dir_.path(); }
+    QString renderFifo() const { return dir_.filePath(QStringLiteral("render.fifo")); }
 
 private:
     bool startPulseAudio(const QString &run);
@@ -88,6 +94,7 @@ private:
     bool waitAnswer(const QString &what, const QString &log);
 
     Kind kind_;
+    Sink sink_;
     QTemporaryDir dir_;
     QString socket_;
     ChildProcess server_;
@@ -117,7 +124,7 @@ private:
     bool ok_ = false;
 };
 
-// parec recording the null sink's monitor: 16-bit mono at kRate.
+// parec recording the null sink's monitor, or what a pipe sink renders: 16-bit mono at kRate.
 class MonitorRecording
 {
 public:
@@ -125,6 +132,11 @@ public:
     // latencyMs 0: parec asks for no latency of its own (the server picks, as for a desktop's
     // recorder); otherwise the fragment it asks for.
     explicit MonitorRecording(const PulseServer &server, int latencyMs = 0);
+    // What the server's pipe sink renders, read from its FIFO.
+    struct Rendered
+    {
+    };
+    MonitorRecording(const PulseServer &server, Rendered);
     ~MonitorRecording();
     bool ok() const { return ok_; }
     // Waits until the first samples arrived (the recorder is connected); false on timeout.
