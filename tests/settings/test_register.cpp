@@ -132,6 +132,14 @@ TEST_P(RegisterToolSpoiltFolders, FailsLoudlyAndKeepsTheEarlierStore)
                                "\"$2\" /second 2>\"$3/errors\"; echo $? >\"$3/status\"\n"
                                "cp \"$1/Quenlo/registry.json\" \"$3/Quenlo/\"\n")
                                .arg(QString::fromUtf8(GetParam().spoil));
+    // A chroot cannot have a mount namespace of its own (its root is no mount point whose
+    // propagation could be made private), so the case is left out there, with unshare's reason.
+    QProcess probe;
+    probe.start("unshare", {"-m", "true"});
+    ASSERT_TRUE(probe.waitForFinished(20000));
+    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        GTEST_SKIP() << "no private mount namespace here: " << probe.readAllStandardError().toStdString();
+
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", mountPoint);
