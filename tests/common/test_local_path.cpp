@@ -137,15 +137,18 @@ TEST(LocalPath, ReadsOrRefusesTheText)
         EXPECT_EQ(read.ok(), !c.path.isEmpty()) << c.name;
     }
     // A station's address as kept reads back as itself: what a list stores comes back unchanged.
-    for (const Case &c : cases)
-        if (c.rules.streams && c.path.startsWith(QLatin1String("http")))
+    for (const Case &c : cases) {
+        if (c.rules.streams && c.path.startsWith(QLatin1String("http"))) {
             EXPECT_EQ(common::ReadLocalPath(c.path, QStringLiteral("/lists"), c.rules).path, c.path) << c.name;
+        }
+    }
     for (const QString &text : {QStringLiteral("http://[::1]:8000/a"), QStringLiteral("http://user:pw@example.org/a"),
                                 QStringLiteral("http://example.org/%zz%2"), QStringLiteral("http://bücher.example/ä?x=1#f"),
                                 QStringLiteral("https://example.org/a%20b/%E2%82%AC"), QStringLiteral("http://example.org:99999/")}) {
         const common::LocalPath once = common::ReadLocalPath(text, {}, kDrop);
-        if (once.ok())
+        if (once.ok()) {
             EXPECT_EQ(common::ReadLocalPath(once.path, {}, kDrop).path, once.path) << text.toStdString();
+        }
     }
     // The root as the folder.
     EXPECT_EQ(common::ReadLocalPath("a.mp3", "/", kList).path, "/a.mp3");
