@@ -37,11 +37,7 @@ protected:
         QStandardPaths::setTestModeEnabled(true);
         ASSERT_TRUE(dir.isValid());
         const QString app = dir.path() + QStringLiteral("/app/");
-        const QString images = app + QStringLiteral("images/");
-        ASSERT_TRUE(QDir().mkpath(images));
-        const QDir skin(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../../skin/images"));
-        for (const QString &name : skin.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(skin.filePath(name), images + name)) << name.toStdString();
+        ASSERT_GT(fixtures::copyDefaultSkin(app + QStringLiteral("images/")), 0);
         first = dir.filePath(QStringLiteral("first.mp3"));
         second = dir.filePath(QStringLiteral("second.wav"));
         ASSERT_TRUE(fixtures::makeMp3(first, kToneSeconds, 660, {"--id3v1-only", "--tt", "First", "--ta", "Player"}));

@@ -42,11 +42,7 @@ protected:
         QStandardPaths::setTestModeEnabled(true);
         ASSERT_TRUE(dir.isValid());
         const QString app = dir.path() + QStringLiteral("/app/");
-        const QString images = app + QStringLiteral("images/");
-        ASSERT_TRUE(QDir().mkpath(images));
-        const QDir skin(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../../skin/images"));
-        for (const QString &name : skin.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(skin.filePath(name), images + name)) << name.toStdString();
+        ASSERT_GT(fixtures::copyDefaultSkin(app + QStringLiteral("images/")), 0);
         const QString tone = dir.filePath(QStringLiteral("tone.mp3"));
         ASSERT_TRUE(fixtures::makeMp3(tone, 8.0, 440.0));
         server = std::make_unique<fixtures::RadioServer>(tone);

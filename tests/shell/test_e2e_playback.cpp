@@ -109,12 +109,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         app = dir.path() + QStringLiteral("/app/");
         images = app + QStringLiteral("images/");
-        ASSERT_TRUE(QDir().mkpath(images));
-        const QDir skin(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../../skin/images"));
-        const QStringList files = skin.entryList(QDir::Files);
-        ASSERT_GE(files.size(), 22) << skin.path().toStdString();
-        for (const QString &name : files)
-            ASSERT_TRUE(QFile::copy(skin.filePath(name), images + name)) << name.toStdString();
+        ASSERT_GE(fixtures::copyDefaultSkin(images), 22);
 
         QObject::connect(&engine, &MediaEngine::MediaStateChanged, &receiver, [this](int, int state) {
             log.push_back({engine.MediaFile(), state, capture.seconds()});

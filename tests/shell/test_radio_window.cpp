@@ -57,11 +57,7 @@ protected:
         QStandardPaths::setTestModeEnabled(true);
         ASSERT_TRUE(dir.isValid());
         app = dir.path() + QStringLiteral("/app/");
-        const QString images = app + QStringLiteral("images/");
-        ASSERT_TRUE(QDir().mkpath(images));
-        const QDir skin(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../../skin/images"));
-        for (const QString &name : skin.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(skin.filePath(name), images + name)) << name.toStdString();
+        ASSERT_GT(fixtures::copyDefaultSkin(app + QStringLiteral("images/")), 0);
     }
 
     void TearDown() override { window.reset(); }

@@ -110,11 +110,7 @@ protected:
         ASSERT_TRUE(server->ok()) << server->problem().toStdString();
         QStandardPaths::setTestModeEnabled(true);
         ASSERT_TRUE(dir.isValid());
-        const QString images = dir.path() + QStringLiteral("/app/images/");
-        ASSERT_TRUE(QDir().mkpath(images));
-        const QDir skin(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../../skin/images"));
-        for (const QString &name : skin.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(skin.filePath(name), images + name)) << name.toStdString();
+        ASSERT_GT(fixtures::copyDefaultSkin(dir.path() + QStringLiteral("/app/images/")), 0);
         ASSERT_TRUE(recording.ok() && recording.waitStarted());
         ASSERT_TRUE(streams.ok());
     }

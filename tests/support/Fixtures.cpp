@@ -1,6 +1,8 @@
 #include "tests/support/Fixtures.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -195,6 +197,18 @@ bool UnprivilegedFiles::works(const QString &lockedFile)
 {
     QFile probe(lockedFile);
     return !probe.open(QIODevice::ReadOnly);
+}
+
+int copyDefaultSkin(const QString &images)
+{
+    const QDir skin(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../../skin/images"));
+    if (!QDir().mkpath(images))
+        return -1;
+    const QStringList names = skin.entryList(QDir::Files);
+    for (const QString &name : names)
+        if (!QFile::copy(skin.filePath(name), QDir(images).filePath(name)))
+            return -1;
+    return int(names.size());
 }
 
 } // namespace fixtures

@@ -53,6 +53,10 @@ bool writeWave(const QString &path, const std::vector<float> &interleaved, int s
 QByteArray readAll(const QString &path);
 bool writeAll(const QString &path, const QByteArray &bytes);
 
+// Makes the folder `images` and copies the source tree's default skin into it, as an install folder
+// holds it: the number of files copied, or -1 when the folder or a copy cannot be made.
+int copyDefaultSkin(const QString &images);
+
 // While alive, this process may write files of at most `bytes` bytes (root is bound too), so a write
 // fails part way as on a full disk. A write past the limit raises SIGXFSZ, which ends the process
 // unless it ignores the signal as the player does (common::IgnoreFileSizeSignal): the guard leaves the
