@@ -4,6 +4,7 @@
 #include "player/playback/AudioOutput.h"
 #include "player/playback/MediaPipeline.h"
 #include "player/playback/MidiStreamProbe.h"
+#include "player/playback/MidiTempoCopy.h"
 #include "player/playback/Mp3LengthScan.h"
 
 #include <QFile>
@@ -234,10 +235,15 @@ bool GstMediaEngine::open(const QString &path, unsigned overtakesThen)
         return fail(QStringLiteral("The file cannot be read."));
     file.close();
     bool midi = false;
-    const QString refusal = MidiRefusal(info.absoluteFilePath(), info.size(), &midi);
+    QByteArray midiSong;
+    const QString refusal = MidiRefusal(info.absoluteFilePath(), info.size(), &midi, &midiSong);
     if (!refusal.isEmpty())
         return fail(refusal);
-    gchar *uri = gst_filename_to_uri(QFile::encodeName(info.absoluteFilePath()).constData(), nullptr);
+    // A MIDI song whose tempo changes reaches GStreamer's parser with one tempo, from a copy.
+    if (midi)
+        song_.midiCopy = MidiTempoCopy::For(midiSong);
+    const QString played = song_.midiCopy ? song_.midiCopy->path() : info.absoluteFilePath();
+    gchar *uri = gst_filename_to_uri(QFile::encodeName(played).constData(), nullptr);
     if (!uri)
         return fail(QStringLiteral("The file's name cannot be handed to the media library."));
 

@@ -35,6 +35,7 @@
 #include <optional>
 
 typedef struct _GstElement GstElement;
+class MidiTempoCopy;
 class MediaPipeline;
 class Mp3LengthScan;
 
@@ -105,6 +106,7 @@ private:
         std::chrono::steady_clock::time_point endStoodSince;
         PositionClock clock;
         std::unique_ptr<Mp3LengthScan> lengthScan; // finding the exact length of an MP3
+        std::shared_ptr<const MidiTempoCopy> midiCopy; // the MIDI song played instead of the file, if any
 
         // A station (an http or https address): no length, no seek, and no file to follow it.
         bool stream = false;

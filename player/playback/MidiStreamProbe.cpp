@@ -220,7 +220,7 @@ std::span<const unsigned char> bytesOf(const QByteArray &bytes)
 
 } // namespace
 
-QString MidiRefusal(const QString &path, qint64 size, bool *midi)
+QString MidiRefusal(const QString &path, qint64 size, bool *midi, QByteArray *parsed)
 {
     *midi = false;
     if (size > kMaxMidiBytes && namedMidi(path))
@@ -243,7 +243,10 @@ QString MidiRefusal(const QString &path, qint64 size, bool *midi)
         break;
     }
     const MidiFileVerdict verdict = CheckMidiFile(bytesOf(song));
-    if (verdict.ok)
+    if (verdict.ok) {
+        if (*midi && parsed)
+            *parsed = song;
         return {};
+    }
     return QStringLiteral("Not a playable MIDI file: ") + QString::fromStdString(verdict.reason) + QLatin1Char('.');
 }

@@ -38,5 +38,6 @@ MidiStream ProbeMidiStream(const QString &path, qint64 maxBytes, std::chrono::mi
 // it (tags in front, a RIFF file) and whatever the file's name: so what it would read is found as
 // GStreamer finds it, and must pass the strict check (MidiFileCheck) first. A file named like a
 // MIDI file must pass too. Empty when the file may go on, else why not, in words for the user;
-// *midi tells whether GStreamer will parse it as MIDI. Reads the song whole, bounded.
-QString MidiRefusal(const QString &path, qint64 size, bool *midi);
+// *midi tells whether GStreamer will parse it as MIDI, and then *song (if given) holds what its
+// MIDI parser will read. Reads the song whole, bounded.
+QString MidiRefusal(const QString &path, qint64 size, bool *midi, QByteArray *song = nullptr);

@@ -1,8 +1,10 @@
 #include "player/tags/MidiFileCheck.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -42,13 +44,18 @@ struct TempoChange
     std::uint32_t microseconds;
 };
 
+// One event as read: its tick, its status (also when the track ran on the one before), and the
+// bytes after the status (data bytes; a meta event's type, length and data; a system exclusive
+// message's length and data).
+using EventVisitor = std::function<void(std::uint64_t tick, unsigned char status, Bytes body)>;
+
 // Reads one track's events, each a delta time and a message, to the end of the chunk.
 class TrackReader
 {
 public:
-    // The track's tempo changes are added to `tempos`.
-    TrackReader(Bytes track, unsigned number, std::vector<TempoChange> &tempos)
-        : track_(track), number_(number), tempos_(tempos)
+    // The track's tempo changes are added to `tempos`; each event read is handed to `visit`, if given.
+    TrackReader(Bytes track, unsigned number, std::vector<TempoChange> &tempos, EventVisitor visit = {})
+        : track_(track), number_(number), tempos_(tempos), visit_(std::move(visit))
     {
     }
 
@@ -65,6 +72,8 @@ public:
             tick_ += *delta;
             if (auto problem = event())
                 return problem;
+            if (visit_)
+                visit_(tick_, status_, track_.subspan(body_, at_ - body_));
         }
         return std::nullopt;
     }
@@ -118,6 +127,8 @@ private:
                                          : "data bytes with no status before them");
             status = running_;
         }
+        status_ = status;
+        body_ = at_;
 
         switch (status & 0xF0) {
         case 0x80:
@@ -178,30 +189,75 @@ private:
     unsigned char running_ = 0; // the last channel status; 0 when there is none to run on
     bool afterSysex_ = false;
     std::uint64_t tick_ = 0;
+    unsigned char status_ = 0; // the event's being read
+    std::size_t body_ = 0;     // where its bytes after the status begin
     std::vector<TempoChange> &tempos_;
+    EventVisitor visit_;
 };
 
-// The time from the start to `end` ticks, through the tempo changes (any order; at one tick the
-// last one given counts, as a player reading the tracks in turn would leave it).
-double secondsTo(std::uint64_t end, std::vector<TempoChange> tempos, unsigned ticksPerQuarter)
-{
-    std::stable_sort(tempos.begin(), tempos.end(),
-                     [](const TempoChange &a, const TempoChange &b) { return a.tick < b.tick; });
-    double microseconds = 0.0;
-    std::uint64_t from = 0;
-    std::uint32_t tempo = 500000; // 120 beats a minute
-    for (const TempoChange &change : tempos) {
-        if (change.tick >= end)
-            break;
-        microseconds += double(change.tick - from) * tempo;
-        from = change.tick;
-        tempo = change.microseconds;
-    }
-    microseconds += double(end - from) * tempo;
-    return microseconds / ticksPerQuarter / 1e6;
-}
+constexpr std::uint32_t kDefaultTempo = 500000; // 120 beats a minute, until a tempo event says otherwise
 
-MidiFileVerdict checkSmf(Bytes smf)
+// When each tick falls, through the tempo changes (any order; at one tick the last one given
+// counts, as a player reading the tracks in turn would leave it).
+class TempoMap
+{
+public:
+    TempoMap(std::vector<TempoChange> changes, unsigned ticksPerQuarter) : ticksPerQuarter_(ticksPerQuarter)
+    {
+        std::stable_sort(changes.begin(), changes.end(),
+                         [](const TempoChange &a, const TempoChange &b) { return a.tick < b.tick; });
+        points_.push_back({0, 0.0, kDefaultTempo});
+        for (const TempoChange &change : changes) {
+            Point &last = points_.back();
+            if (change.tick == last.tick)
+                last.microseconds = change.microseconds;
+            else
+                points_.push_back({change.tick, at(last, change.tick), change.microseconds});
+        }
+    }
+
+    double microsecondsAt(std::uint64_t tick) const
+    {
+        const auto after = std::upper_bound(points_.begin(), points_.end(), tick,
+                                            [](std::uint64_t t, const Point &p) { return t < p.tick; });
+        return at(*std::prev(after), tick);
+    }
+
+    // True when one tempo holds from the first tick to the last.
+    bool constant() const
+    {
+        return std::all_of(points_.begin(), points_.end(),
+                           [&](const Point &p) { return p.microseconds == points_.front().microseconds; });
+    }
+
+private:
+    struct Point
+    {
+        std::uint64_t tick;
+        double start;               // microseconds from the song's start to `tick`
+        std::uint32_t microseconds; // a quarter note's, from `tick` on
+    };
+
+    double at(const Point &from, std::uint64_t tick) const
+    {
+        return from.start + double(tick - from.tick) * from.microseconds / ticksPerQuarter_;
+    }
+
+    unsigned ticksPerQuarter_;
+    std::vector<Point> points_;
+};
+
+// What the check found of a file it passed, for the rewrite.
+struct SmfLayout
+{
+    unsigned format = 0;
+    unsigned declared = 0; // tracks, as the header says
+    unsigned division = 0;
+    std::vector<Bytes> tracks;
+    std::vector<TempoChange> tempos;
+};
+
+MidiFileVerdict checkSmf(Bytes smf, SmfLayout *layout = nullptr)
 {
     if (!hasTag(smf, 0, "MThd") || smf.size() < 14)
         return refuse("the MIDI header is missing or cut off");
@@ -245,13 +301,66 @@ MidiFileVerdict checkSmf(Bytes smf)
             if (auto problem = reader.check())
                 return refuse(*problem);
             end = std::max(end, reader.endTick());
+            if (layout)
+                layout->tracks.push_back(smf.subspan(at + 8, length));
         }
         at += 8 + std::size_t(length);
     }
     if (tracks < declared)
         return refuse("the MIDI header declares " + std::to_string(declared) + " tracks but the file holds "
                       + std::to_string(tracks));
-    return {true, {}, secondsTo(end, std::move(tempos), division)};
+    const double seconds = TempoMap(tempos, division).microsecondsAt(end) / 1e6;
+    if (layout) {
+        layout->format = format;
+        layout->declared = declared;
+        layout->division = division;
+        layout->tempos = std::move(tempos);
+    }
+    return {true, {}, seconds};
+}
+
+// The song of a file: the file itself, or a RIFF MIDI file's "data" chunk; empty with `why` set
+// when the wrapping is wrong.
+Bytes songOf(Bytes bytes, std::string &why)
+{
+    if (!hasTag(bytes, 0, "RIFF"))
+        return bytes;
+    // A RIFF MIDI file: the song is the "data" chunk, which GStreamer finds only as the first one.
+    if (bytes.size() < 20 || !hasTag(bytes, 8, "RMID"))
+        why = "a RIFF file that is not a MIDI file";
+    else if (le32(bytes, 4) > bytes.size() - 8)
+        why = "the RIFF header claims more bytes than the file holds";
+    else if (!hasTag(bytes, 12, "data"))
+        why = "the RIFF MIDI file does not start with its data chunk";
+    else if (const std::uint32_t length = le32(bytes, 16);
+             length > bytes.size() - 20 || le32(bytes, 4) < 12 || length > le32(bytes, 4) - 12)
+        why = "the RIFF data chunk runs past the end of the file";
+    else
+        return bytes.subspan(20, length);
+    return {};
+}
+
+void putBe32(std::vector<unsigned char> &out, std::size_t at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out[at + std::size_t(i)] = (v >> (24 - 8 * i)) & 0xFF;
+}
+
+void putNumber(std::vector<unsigned char> &out, std::uint32_t v)
+{
+    unsigned char groups[4];
+    int n = 0;
+    do {
+        groups[n++] = v & 0x7F;
+        v >>= 7;
+    } while (v && n < 4);
+    while (n-- > 0)
+        out.push_back(groups[n] | (n ? 0x80 : 0));
+}
+
+void putTempo(std::vector<unsigned char> &out)
+{
+    out.insert(out.end(), {0xFF, 0x51, 0x03, (kOneTempo >> 16) & 0xFF, (kOneTempo >> 8) & 0xFF, kOneTempo & 0xFF});
 }
 
 } // namespace
@@ -263,17 +372,67 @@ bool LooksLikeMidiFile(std::span<const unsigned char> head)
 
 MidiFileVerdict CheckMidiFile(std::span<const unsigned char> bytes)
 {
-    if (!hasTag(bytes, 0, "RIFF"))
-        return checkSmf(bytes);
-    // A RIFF MIDI file: the song is the "data" chunk, which GStreamer finds only as the first one.
-    if (bytes.size() < 20 || !hasTag(bytes, 8, "RMID"))
-        return refuse("a RIFF file that is not a MIDI file");
-    if (le32(bytes, 4) > bytes.size() - 8)
-        return refuse("the RIFF header claims more bytes than the file holds");
-    if (!hasTag(bytes, 12, "data"))
-        return refuse("the RIFF MIDI file does not start with its data chunk");
-    const std::uint32_t length = le32(bytes, 16);
-    if (length > bytes.size() - 20 || le32(bytes, 4) < 12 || length > le32(bytes, 4) - 12)
-        return refuse("the RIFF data chunk runs past the end of the file");
-    return checkSmf(bytes.subspan(20, length));
+    std::string why;
+    const Bytes song = songOf(bytes, why);
+    return why.empty() ? checkSmf(song) : refuse(why);
+}
+
+std::optional<std::vector<unsigned char>> MidiWithOneTempo(std::span<const unsigned char> bytes)
+{
+    std::string why;
+    const Bytes song = songOf(bytes, why);
+    SmfLayout layout;
+    if (!why.empty() || !checkSmf(song, &layout).ok)
+        return std::nullopt;
+    const TempoMap tempo(layout.tempos, layout.division);
+    if (tempo.constant())
+        return std::nullopt;
+
+    constexpr double kTickMicroseconds = double(kOneTempo) / kOneTempoDivision;
+    constexpr std::uint32_t kLongestDelta = 0x0FFFFFFF; // four bytes of seven bits
+    std::vector<unsigned char> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, (unsigned char)(layout.format), 0, 0,
+                                      (kOneTempoDivision >> 8) & 0xFF, kOneTempoDivision & 0xFF};
+    out[10] = (layout.declared >> 8) & 0xFF;
+    out[11] = layout.declared & 0xFF;
+    out.reserve(song.size() + song.size() / 2 + 64);
+    bool tooLong = false;
+    for (std::size_t i = 0; i < layout.tracks.size() && !tooLong; ++i) {
+        const std::size_t chunk = out.size();
+        out.insert(out.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 0});
+        std::uint64_t written = 0; // the new tick of the last event written
+        if (i == 0) {
+            out.push_back(0);
+            putTempo(out);
+        }
+        std::vector<TempoChange> unused;
+        TrackReader reader(layout.tracks[i], unsigned(i + 1), unused, [&](std::uint64_t tick, unsigned char status, Bytes body) {
+            if (tooLong || (status == 0xFF && body[0] == 0x51))
+                return; // the one tempo stands for every tempo event
+            const double when = std::round(tempo.microsecondsAt(tick) / kTickMicroseconds);
+            if (!(when <= kMaxOneTempoTicks)) {
+                tooLong = true;
+                return;
+            }
+            // Rounding keeps the order of events: later ticks never fall earlier.
+            std::uint64_t delta = std::uint64_t(when) - written;
+            written = std::uint64_t(when);
+            // A wait longer than one delta time can hold is carried by the same tempo said again.
+            for (; delta > kLongestDelta; delta -= kLongestDelta) {
+                putNumber(out, kLongestDelta);
+                putTempo(out);
+            }
+            putNumber(out, std::uint32_t(delta));
+            // Every message with its own status: none runs on from another.
+            out.push_back(status);
+            out.insert(out.end(), body.begin(), body.end());
+        });
+        reader.check();
+        if (out.size() - chunk - 8 > 0xFFFFFFFFu)
+            tooLong = true;
+        else
+            putBe32(out, chunk + 4, std::uint32_t(out.size() - chunk - 8));
+    }
+    if (tooLong)
+        return std::nullopt;
+    return out;
 }
