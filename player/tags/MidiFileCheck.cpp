@@ -400,14 +400,10 @@ std::optional<std::vector<unsigned char>> MidiWithOneTempo(std::span<const unsig
         const std::size_t chunk = out.size();
         out.insert(out.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 0});
         std::uint64_t written = 0; // the new tick of the last event written
-        if (i == 0) {
-            out.push_back(0);
-            putTempo(out);
-        }
         std::vector<TempoChange> unused;
         TrackReader reader(layout.tracks[i], unsigned(i + 1), unused, [&](std::uint64_t tick, unsigned char status, Bytes body) {
-            if (tooLong || (status == 0xFF && body[0] == 0x51))
-                return; // the one tempo stands for every tempo event
+            if (tooLong)
+                return;
             const double when = std::round(tempo.microsecondsAt(tick) / kTickMicroseconds);
             if (!(when <= kMaxOneTempoTicks)) {
                 tooLong = true;
@@ -422,7 +418,12 @@ std::optional<std::vector<unsigned char>> MidiWithOneTempo(std::span<const unsig
                 putTempo(out);
             }
             putNumber(out, std::uint32_t(delta));
-            // Every message with its own status: none runs on from another.
+            // Every message with its own status: none runs on from another. A tempo event stays
+            // where it is (it may be what ends its track), with the one tempo.
+            if (status == 0xFF && body[0] == 0x51) {
+                putTempo(out);
+                return;
+            }
             out.push_back(status);
             out.insert(out.end(), body.begin(), body.end());
         });

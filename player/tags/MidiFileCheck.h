@@ -39,7 +39,7 @@ MidiFileVerdict CheckMidiFile(std::span<const unsigned char> bytes);
 
 // The one tempo and the division of a song rewritten by MidiWithOneTempo: a tick is half a
 // millisecond, so no event moves by more than a quarter of one.
-inline constexpr std::uint32_t kOneTempo = 500000; // microseconds a quarter note
+inline constexpr std::uint32_t kOneTempo = 500000; // microseconds a quarter note, as before any tempo event
 inline constexpr unsigned kOneTempoDivision = 1000; // ticks a quarter note
 // The longest song rewritten, in its ticks (about 140 years): past it, doubles no longer count ticks.
 inline constexpr double kMaxOneTempoTicks = 9e15;
@@ -48,9 +48,9 @@ inline constexpr double kMaxOneTempoTicks = 9e15;
 // before it, and gives the length of the whole song at its last tempo: a song whose tempo changes
 // plays with its notes early or late, some lost, and its length wrong. This gives the same song
 // with one tempo (kOneTempo) and a fine division (kOneTempoDivision): every event at the tick of
-// the time it is heard through the original tempos, the tempo events replaced by one at the start
-// of the first track, every other event and the tracks' order kept, each message with its own
-// status byte. A RIFF MIDI file comes back as its Standard MIDI File. Nothing (std::nullopt) when
+// the time it is heard through the original tempos, every tempo event kept in its place but
+// saying the one tempo (which is also the tempo until one is said), every other event and the
+// tracks' order kept, each message with its own status byte. A RIFF MIDI file comes back as its Standard MIDI File. Nothing (std::nullopt) when
 // the song plays right as it is (one tempo from start to end), when the check refuses it, or when
 // it lasts longer than the rewrite counts. Pure.
 std::optional<std::vector<unsigned char>> MidiWithOneTempo(std::span<const unsigned char> bytes);

@@ -213,6 +213,22 @@ TEST(MidiOneTempo, RunningStatusAcrossTempoEventsKeepsItsNotes)
     EXPECT_EQ(notes, (std::vector<QByteArray>{"0.000 0 60 64 ", "0.500 0 62 64 ", "1.000 0 60 0 "}));
 }
 
+TEST(MidiOneTempo, TempoEventThatEndsItsTrackKeepsTheSongsLength)
+{
+    // Format 0, 96 ticks a quarter, no end of track: a note at 0, and a tempo event 48 ticks of
+    // 120 bpm later (0.25 s), which is where the track, and the song, ends.
+    const QByteArray song = QByteArray("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\x0B", 22)
+                            + QByteArray("\x00\x90\x3C\x40" "\x30\xFF\x51\x03\x0F\x42\x40", 11);
+    const MidiFileVerdict original = CheckMidiFile(span(song));
+    ASSERT_TRUE(original.ok) << original.reason;
+    EXPECT_NEAR(original.seconds, 0.25, 1e-9);
+    const auto rewritten = MidiWithOneTempo(span(song));
+    ASSERT_TRUE(rewritten);
+    const MidiFileVerdict checked = CheckMidiFile(*rewritten);
+    ASSERT_TRUE(checked.ok) << checked.reason;
+    EXPECT_NEAR(checked.seconds, 0.25, 0.001);
+}
+
 struct UnchangedCase
 {
     const char *name;
