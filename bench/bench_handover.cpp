@@ -146,11 +146,7 @@ struct Scene
         QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QDir().mkpath(music);
         const QString app = dir.filePath("app");
-        const QString images = app + "/images/";
-        QDir().mkpath(images);
-        const QDir skin(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/../skin/images");
-        for (const QString &name : skin.entryList(QDir::Files))
-            QFile::copy(skin.filePath(name), images + name);
+        fixtures::copyDefaultSkin(app + "/images/");
         store = dir.filePath("store");
         WriteRegistryValue(RegistryStore(store), kRegistryKeyPath, QStringLiteral("Path"), app, REG_SZ);
         for (int i = 0; i < 2 * kRuns + 2; ++i) {

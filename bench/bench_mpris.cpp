@@ -66,11 +66,7 @@ struct InstallFolder
     InstallFolder()
     {
         app = dir.path() + QStringLiteral("/app/");
-        const QString images = app + QStringLiteral("images/");
-        QDir().mkpath(images);
-        const QDir skin(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../skin/images"));
-        for (const QString &name : skin.entryList(QDir::Files))
-            QFile::copy(skin.filePath(name), images + name);
+        fixtures::copyDefaultSkin(app + QStringLiteral("images/"));
         const QString one = dir.filePath(QStringLiteral("one.wav"));
         const QString two = dir.filePath(QStringLiteral("two.wav"));
         if (!fixtures::makeToneWav(one, 20.0) || !fixtures::makeToneWav(two, 20.0))

@@ -13,6 +13,7 @@
 #include "player/settings/RegistryQuery.h"
 #include "player/settings/RegistryStore.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/SessionBus.h"
 #include "tests/support/Icecast.h"
 #include "tests/support/SoundServer.h"
 
@@ -44,27 +45,6 @@ double now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// A session bus of the benchmark's own, for the player and its remote control.
-class SessionBus
-{
-public:
-    explicit SessionBus(const QString &folder)
-    {
-        int fd = -1;
-        if (!daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"}, {}, folder + "/dbus.log", &fd))
-            return;
-        char c;
-        while (::read(fd, &c, 1) == 1 && c != '\n')
-            address_ += c;
-        ::close(fd);
-    }
-    QString address() const { return address_; }
-
-private:
-    sound::ChildProcess daemon_;
-    QString address_;
-};
-
 struct PlayerSetUp
 {
     QString name;
@@ -81,10 +61,7 @@ PlayerSetUp quenlo()
     p.program = QCoreApplication::applicationDirPath() + "/quenlo";
     p.stop = {"playerctl", "--player=quenlo", "stop"};
     const QString app = p.home->path() + "/app";
-    QDir().mkpath(app + "/images");
-    const QDir skin(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/../skin/images");
-    for (const QString &name : skin.entryList(QDir::Files))
-        QFile::copy(skin.filePath(name), app + "/images/" + name);
+    fixtures::copyDefaultSkin(app + "/images");
     const RegistryStore store(p.home->path() + "/.config/Quenlo");
     WriteRegistryValue(store, kRegistryKeyPath, QStringLiteral("Path"), app, REG_SZ);
     return p;
@@ -113,9 +90,10 @@ std::vector<double> measure(PlayerSetUp &player, const sound::PulseServer &serve
     const QString h = player.home->path();
     QDir().mkpath(h + "/run");
     QFile::setPermissions(h + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    SessionBus bus(h);
-    if (bus.address().isEmpty()) {
-        state.SkipWithError("dbus-daemon did not start");
+    // A session bus of the benchmark's own, for the player and its remote control.
+    fixtures::SessionBus bus;
+    if (QString why; !bus.start(&why)) {
+        state.SkipWithError(why.toStdString().c_str());
         return {};
     }
     QStringList env = server.clientEnvironment();

@@ -214,11 +214,7 @@ struct Install
     Install()
     {
         app = dir.path() + QStringLiteral("/app/");
-        const QString images = app + QStringLiteral("images/");
-        QDir().mkpath(images);
-        const QDir skin(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../skin/images"));
-        for (const QString &name : skin.entryList(QDir::Files))
-            QFile::copy(skin.filePath(name), images + name);
+        fixtures::copyDefaultSkin(app + QStringLiteral("images/"));
     }
     void setPlaylist(const QStringList &songs) const
     {
