@@ -46,12 +46,12 @@ constexpr gint64 kStreamBufferNs = 1 * GST_SECOND;
 constexpr double kStartWatermark = 0.25;
 constexpr double kRefillWatermark = 0.99;
 
-// Whether an element is one of the queues that say how full a station's buffer is.
+// Whether an element is the queue (in front of the decoder) that says how full a station's buffer is.
 bool isBufferingQueue(GstElement *element)
 {
     GstElementFactory *factory = gst_element_get_factory(element);
     const gchar *name = factory ? gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)) : nullptr;
-    return g_strcmp0(name, "queue2") == 0 || g_strcmp0(name, "multiqueue") == 0;
+    return g_strcmp0(name, "queue2") == 0;
 }
 
 // Whether a file may follow without the engine's checks of an open: a plain, non-empty file,
