@@ -170,7 +170,6 @@ void GstMediaEngine::sampleStream()
             // Sound comes: a reconnect under way is over, and the tries start afresh.
             song_.streamHeard = true;
             song_.reconnects = 0;
-            pipeline_->streamHeard();
             StreamNews news = song_.news;
             news.notice.clear();
             setNews(news);

@@ -40,19 +40,6 @@ constexpr double kNsPerSecond = 1e9;
 // of the decoder), whatever the server sends: the rest waits in the network until it is needed.
 constexpr int kStreamBufferBytes = 512 * 1024;
 constexpr gint64 kStreamBufferNs = 1 * GST_SECOND;
-// The share of that buffer a station's first sound waits for (a quarter of a second), and the
-// share a refill waits for once it has been heard: a listener waits for the start, while a stream
-// that has run dry once is better given the whole second before it goes on.
-constexpr double kStartWatermark = 0.25;
-constexpr double kRefillWatermark = 0.99;
-
-// Whether an element is the queue (in front of the decoder) that says how full a station's buffer is.
-bool isBufferingQueue(GstElement *element)
-{
-    GstElementFactory *factory = gst_element_get_factory(element);
-    const gchar *name = factory ? gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)) : nullptr;
-    return g_strcmp0(name, "queue2") == 0;
-}
 
 // Whether a file may follow without the engine's checks of an open: a plain, non-empty file,
 // not a MIDI song (which must pass the MIDI check and loads a soundfont: it is opened as any song is).
@@ -249,10 +236,6 @@ struct MediaPipeline::Streams
             const QByteArray &font = gstsupport::soundFontPath();
             if (!font.isEmpty())
                 g_object_set(element, "soundfont", font.constData(), nullptr);
-        } else if (isBufferingQueue(element)) {
-            const Streams &s = **static_cast<std::shared_ptr<Streams> *>(data);
-            if (s.streamTimeout.load() > 0)
-                g_object_set(element, "high-watermark", kStartWatermark, nullptr);
         } else if (g_strcmp0(name, "decodebin") == 0) {
             const auto &streams = *static_cast<std::shared_ptr<Streams> *>(data);
             g_signal_connect_data(element, "autoplug-select", G_CALLBACK(guardMidiParser),
@@ -337,20 +320,6 @@ void MediaPipeline::setStreamUri(const QByteArray &url, int timeoutSeconds)
     g_object_set(playbin_.get(), "flags", kPlayAudioOnly | kPlayBuffering, "buffer-size", kStreamBufferBytes,
                  "buffer-duration", kStreamBufferNs, nullptr);
     g_object_set(playbin_.get(), "uri", url.constData(), nullptr);
-}
-
-void MediaPipeline::streamHeard()
-{
-    GstIterator *elements = gst_bin_iterate_recurse(GST_BIN(playbin_.get()));
-    GValue item = G_VALUE_INIT;
-    while (gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
-        auto *element = GST_ELEMENT(g_value_get_object(&item));
-        if (isBufferingQueue(element))
-            g_object_set(element, "high-watermark", kRefillWatermark, nullptr);
-        g_value_reset(&item);
-    }
-    g_value_unset(&item);
-    gst_iterator_free(elements);
 }
 
 MediaPipeline::Preroll MediaPipeline::preroll(int budgetMs, int ceilingMs, const std::function<bool()> &overtaken,

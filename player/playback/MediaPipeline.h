@@ -52,9 +52,6 @@ public:
     // waited for: the connection is made once the pipeline is brought up, and its failures come
     // as errors on the bus.
     void setStreamUri(const QByteArray &url, int timeoutSeconds);
-    // A station's first sound waits for only a part of the buffer; once it is heard, a refill after
-    // the stream ran dry waits for the whole of it again.
-    void streamHeard();
     enum class Preroll { Ready, Failed, Overtaken };
     Preroll preroll(int budgetMs, int ceilingMs, const std::function<bool()> &overtaken, QString *error,
                     bool *sinkFailed);
